@@ -1,0 +1,14 @@
+// platform.h: the system API as the module sees it: <windows.h> on Windows,
+// the device library's declarations (coredll.h) elsewhere.
+#ifndef HOURDIAL_PLATFORM_H
+#define HOURDIAL_PLATFORM_H
+
+#if defined(_WIN32)
+#include <windows.h>
+#define WIDE(s) L##s  // UTF-16 literal: WCHAR is wchar_t on Windows
+#else
+#include "coredll.h"
+#define WIDE(s) u##s  // UTF-16 literal: WCHAR is char16_t elsewhere
+#endif
+
+#endif

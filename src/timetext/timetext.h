@@ -1,0 +1,42 @@
+// timetext.h: time values, the clock, reading time text, writing time and
+// duration text, and converting texts between 8-bit and UTF-16.
+#ifndef HOURDIAL_TIMETEXT_H
+#define HOURDIAL_TIMETEXT_H
+
+#include <stdint.h>
+
+#include "platform.h"
+
+// Seconds since 1904-01-01 00:00:00 local wall-clock time.
+typedef uint32_t TimeValue;
+
+enum {
+    TIME_TEXT_SIZE = 12,     // time-of-day text: 11 characters and the terminator
+    DURATION_TEXT_SIZE = 7,  // duration text: "998:59" and the terminator
+    TIME_FORMAT_LAST = 8,    // formats 0 to 8 are pictures; others the system's
+};
+
+// Calendar fields of value, taken as unsigned; the platform's success flag.
+BOOL TimeValueToSystemTime(TimeValue value, SYSTEMTIME* out);
+
+// The current local time as a TimeValue (low 32 bits, milliseconds dropped).
+TimeValue NowTimeValue(void);
+
+// Seconds named by a typed time text; -1 for an empty text. Never rejects.
+int32_t ParseTimeText(const char* text);
+
+// The time of day of value as text in out, in picture format (0 to 8) or the
+// system's format. capacity counts UTF-16 units with the terminator, at most 12.
+void FormatTimeOfDay(char* out, TimeValue value, int32_t format, int32_t capacity);
+
+// Duration text "h:mm" of seconds in a new 7-byte block from the host, or
+// null when the host has no memory. The caller owns the block.
+char* FormatDuration(int32_t seconds);
+
+// src as UTF-16 in dst, at most limit units, the last one a terminator.
+void WidenText(WCHAR* dst, const char* src, int32_t limit);
+
+// src as 8-bit text in dst (low byte of each unit), terminator included.
+void NarrowText(char* dst, const WCHAR* src);
+
+#endif
