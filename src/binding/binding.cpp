@@ -1,0 +1,155 @@
+// binding.cpp: the message filter and the edit-field trigger that opens the
+// picker when the bound edit control takes the focus and writes the chosen
+// time back into it.
+#include "binding/binding.h"
+
+#include <string.h>
+
+#include "instance/instance.h"
+#include "linkage/host_services.h"
+#include "picker/picker.h"
+#include "timetext/timetext.h"
+
+
+// Sees every message of the running form. Arrow keys up and down, and a tap
+// outside the bound control, forget the last focus; EN_SETFOCUS runs the
+// trigger. Writes 0 into the handled flag whenever an instance is current,
+// and leaves it alone otherwise. For other messages: one host call, no
+// allocation.
+void OnMessageFilter(const MSG* message, uint8_t* handled) {
+    PickerInstance* record = CurrentInstance();
+    if (!record) return;
+
+    switch (message->message) {
+    case WM_KEYDOWN: {
+        WORD key = LOWORD(message->wParam);
+        if ((key == VK_UP || key == VK_DOWN) && (record = CurrentInstance())) record->LastFocus = 0;
+        break;
+    }
+    case WM_COMMAND:
+        if (HIWORD(message->wParam) == EN_SETFOCUS) OnEditFocus();
+        break;
+    case WM_LBUTTONDOWN: {
+        uint16_t x, y;
+        PeekPointerPos(&x, &y);  // also when nothing is bound
+        uint32_t control = (record = CurrentInstance()) ? record->EditCtrl : 0;
+        if (control && LOBYTE(Host()->HitTestControl(control, x, y)) == 0 &&
+            (record = CurrentInstance()))
+            record->LastFocus = 0;
+        break;
+    }
+    default:
+        break;
+    }
+    if (handled) *handled = 0;
+}
+
+
+// The position tested for a tap is that of the next pending pointer message
+// (for a quick tap its button-up), which is taken off the queue.
+void PeekPointerPos(uint16_t* x, uint16_t* y) {
+    MSG pending;
+    if (PeekMessageW(&pending, NULL, WM_MOUSEMOVE, WM_LBUTTONUP, PM_REMOVE)) {
+        *x = LOWORD(pending.lParam);
+        *y = HIWORD(pending.lParam);
+    } else {
+        *x = 0;
+        *y = 0;
+    }
+}
+
+
+int32_t ReleaseFocus(void) {
+    SetFocus(NULL);
+    return 1;
+}
+
+
+// Field readers for the trigger: each asks the host for the record anew; no
+// current record reads as 0.
+static uint32_t EditCtrl(void) {
+    PickerInstance* r = CurrentInstance();
+    return r ? r->EditCtrl : 0;
+}
+static uint8_t AllowEdits(void) {
+    PickerInstance* r = CurrentInstance();
+    return r ? r->AllowEdits : 0;
+}
+static int32_t HMode(void) {
+    PickerInstance* r = CurrentInstance();
+    return r ? r->HMode : 0;
+}
+
+
+// The trigger. Opens the picker when the bound control has the focus, unless
+// edits are allowed and the focus came back to the control handled last, the
+// picker is disabled, or only empty fields are picked and this one holds text.
+// Writes the chosen time as text, tells the host, gives the control's text
+// back, takes the focus away unless edits are allowed, and remembers the focus
+// value (except after a cancelled picker). Returns 1 when it wrote text.
+int32_t OnEditFocus(void) {
+    uint32_t focus = 0;
+    int32_t result = 0;
+    int cancelled = 0;
+    char* text = 0;
+    PickerInstance* record;
+    uint32_t control = EditCtrl();
+
+    if (!control) goto remember;
+    focus = Host()->GetFocusControl();
+    if (!focus) goto remember;
+    if (focus != Host()->ControlKey(control, -1)) goto remember;  // another control
+    if (AllowEdits() && (record = CurrentInstance()) && focus == record->LastFocus) goto remember;
+    if (!((record = CurrentInstance()) && record->Enabled)) goto release;
+
+    text = Host()->GetControlText(control);
+    if ((record = CurrentInstance()) && record->EmptyOnly && text && text[0]) goto give_back;
+
+    {
+        TimeValue preset;
+        if ((record = CurrentInstance()) && record->UseCurrTime && HMode() == 0)
+            preset = NowTimeValue();
+        else if (text && text[0])
+            preset = (TimeValue)ParseTimeText(text);
+        else
+            preset = 0;
+
+        // The caption is copied out of the record: the record is the host's
+        // and the picker runs a message loop.
+        char title[FORM_TITLE_SIZE] = "";
+        if ((record = CurrentInstance())) {
+            memcpy(title, record->FormTitle, FORM_TITLE_SIZE - 1);
+            title[FORM_TITLE_SIZE - 1] = '\0';
+        }
+        int32_t seconds = PickFromTimeValue(preset, title);
+        if (seconds == -1) {
+            cancelled = 1;
+            goto give_back;
+        }
+
+        char buffer[TIME_TEXT_SIZE] = "";
+        if (HMode() == 0) {
+            int32_t format = (record = CurrentInstance()) ? record->TimeFormat : DEFAULT_TIME_FORMAT;
+            FormatTimeOfDay(buffer, (TimeValue)seconds, format, TIME_TEXT_SIZE);
+        } else {
+            char* duration = FormatDuration(seconds);
+            if (!duration) goto give_back;  // no memory: the field keeps its text
+            memcpy(buffer, duration, DURATION_TEXT_SIZE);
+            buffer[DURATION_TEXT_SIZE - 1] = '\0';
+            Host()->MemFree(duration);
+        }
+        Host()->SetControlText(focus, buffer, (uint16_t)strlen(buffer));
+        uint32_t context = Host()->QueryContext(&g_ExtLinkage);
+        Host()->AfterTextChange(&g_ExtLinkage, context);
+        result = 1;
+    }
+
+give_back:
+    if (text) Host()->MemFree(text);
+release:
+    if (!AllowEdits()) ReleaseFocus();
+    if (cancelled) return result;
+remember:
+    if ((record = CurrentInstance())) record->LastFocus = focus;
+    return result;
+}
