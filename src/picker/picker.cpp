@@ -1,0 +1,404 @@
+// picker.cpp: the picker dialog (its procedure, the filling and sizing of its
+// lists, the small list and control routines) and one modal run of it, from a
+// preset to the seconds chosen.
+//
+// Nothing here allocates: texts reach the platform through fixed UTF-16
+// buffers, numbers are written into a small fixed buffer. The current record
+// and the globals block are asked for anew at every field access.
+#include "picker/picker.h"
+
+#include <stdlib.h>
+
+#include "instance/instance.h"
+#include "linkage/linkage.h"
+
+const char PICKER_MODULE_NAME[] = "ztk_hourdial.sfx";
+
+// RT_DIALOG as a UTF-16 resource type, whatever the character set of the
+// system headers.
+#define PICKER_DIALOG_TYPE MAKEINTRESOURCEW(5)
+
+enum {
+    NUMBER_TEXT_SIZE = 12,      // a 32-bit number in decimal and the terminator
+    PLACE_TOP_OFFSET = 27,      // dialog top below the owner's client top, pixels
+    PLACE_EXTRA_HEIGHT = 27,    // outer height over the dialog's client height
+    LIST_WIDTH = 40,            // width of a resized list, pixels
+    LIST_ROWS_MAX = 10,         // rows a resized list shows at most
+    HOUR_TOP_MAX_DURATION = 10, // last first-visible hour row, duration modes
+    HOUR_TOP_MAX_DAY = 14,      // last first-visible hour row, time of day
+    HOURS_PER_DAY = 24,
+    MINUTES_PER_HOUR = 60,
+    TENTHS_MMODE = 6,           // minute mode of tenths of an hour
+};
+
+// Labels of the hour list in the time-of-day mode; the index is the hour.
+static const char* const HOUR_LABELS[HOURS_PER_DAY] = {
+    "12 AM", " 1", " 2", " 3", " 4", " 5", " 6 AM", " 7", " 8", " 9", "10", "11",
+    "12 PM", " 1", " 2", " 3", " 4", " 5", " 6 PM", " 7", " 8", " 9", "10", "11",
+};
+
+
+static int32_t Clamp(int32_t value, int32_t low, int32_t high) {
+    if (value < low) return low;
+    if (value > high) return high;
+    return value;
+}
+
+
+/* ---- List and control routines ---------------------------------------- */
+
+// Appends text to list id; the new index, LB_ERR / LB_ERRSPACE, or -1 when
+// the dialog has no such control.
+int32_t ListAddText(HWND dialog, int id, const char* text) {
+    HWND list = GetDlgItem(dialog, id);
+    if (!list) return -1;
+    WCHAR wide[LIST_TEXT_SIZE];
+    WidenText(wide, text ? text : "", LIST_TEXT_SIZE);
+    return (int32_t)SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)wide);
+}
+
+
+// The selected index of list id; -1 when nothing is selected or no control.
+int32_t ListGetSel(HWND dialog, int id) {
+    HWND list = GetDlgItem(dialog, id);
+    if (!list) return -1;
+    return (int32_t)SendMessageW(list, LB_GETCURSEL, 0, 0);
+}
+
+
+// Selects row index of list id; 1 done, 0 refused or no control.
+int32_t ListSetSel(HWND dialog, int id, int32_t index) {
+    HWND list = GetDlgItem(dialog, id);
+    if (!list) return 0;
+    if (SendMessageW(list, LB_SETCURSEL, (WPARAM)index, 0) == LB_ERR) return 0;
+    return 1;
+}
+
+
+// Scrolls list id so that row index is its first visible one; 1 done, 0
+// refused or no control.
+int32_t ListSetTop(HWND dialog, int id, int32_t index) {
+    HWND list = GetDlgItem(dialog, id);
+    if (!list) return 0;
+    if (SendMessageW(list, LB_SETTOPINDEX, (WPARAM)index, 0) == LB_ERR) return 0;
+    return 1;
+}
+
+
+// Shows (show not 0) or hides control id; 1 done, 0 no control.
+int32_t ShowDlgItem(HWND dialog, int id, int32_t show) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) return 0;
+    ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+    return 1;
+}
+
+
+// Sets the text of control id; what SetDlgItemTextW returns.
+BOOL SetItemText(HWND dialog, int id, const char* text) {
+    WCHAR wide[LIST_TEXT_SIZE];
+    WidenText(wide, text ? text : "", LIST_TEXT_SIZE);
+    return SetDlgItemTextW(dialog, id, wide);
+}
+
+
+/* ---- Placing and sizing ------------------------------------------------ */
+
+// Moves the dialog 27 pixels below the top of its owner's client area, as
+// wide as that area and 27 pixels taller than its own client area. 1 moved;
+// 0 for a null dialog or one without an owner, which then stays put.
+int32_t PlacePickerDialog(HWND dialog) {
+    if (!dialog) return 0;
+    HWND owner = GetParent(dialog);
+    if (!owner) return 0;
+    RECT outer = {0, 0, 0, 0};
+    RECT own = {0, 0, 0, 0};
+    GetClientRect(owner, &outer);
+    GetClientRect(dialog, &own);
+    MoveWindow(dialog, outer.left, outer.top + PLACE_TOP_OFFSET, outer.right - outer.left,
+               (own.bottom - own.top) + PLACE_EXTRA_HEIGHT, TRUE);
+    return 1;
+}
+
+
+// Makes list id show rows rows (rows times its item height, plus 2 for the
+// border) and, when width > 0, width pixels wide; its left and top stay. 1
+// resized; 0 when the dialog has no such control.
+int32_t SizeListRows(HWND dialog, int id, int32_t rows, int32_t width, BOOL repaint) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) return 0;
+    RECT box = {0, 0, 0, 0};
+    GetWindowRect(control, &box);
+    POINT topLeft = {box.left, box.top};
+    POINT bottomRight = {box.right, box.bottom};
+    ScreenToClient(dialog, &topLeft);
+    ScreenToClient(dialog, &bottomRight);
+    int32_t itemHeight = (int32_t)SendMessageW(control, LB_GETITEMHEIGHT, 0, 0);
+    int32_t height = rows * itemHeight + 2;
+    if (width > 0) bottomRight.x = topLeft.x + width;
+    MoveWindow(control, topLeft.x, topLeft.y, bottomRight.x - topLeft.x, height, repaint);
+    return 1;
+}
+
+
+/* ---- Filling ------------------------------------------------------------ */
+
+// The hour list of a duration of 0 to hourMode hours: the numbers, at most
+// ten rows, the preset hour StartPos rows below the top (no scrolling for
+// StartPos 0).
+static void FillDurationHours(HWND dialog, int32_t hourMode, int32_t initHour) {
+    char number[NUMBER_TEXT_SIZE];
+    for (int32_t hour = 0; hour <= hourMode; hour++) {
+        _itoa(hour, number, 10);
+        ListAddText(dialog, IDC_HOUR_LIST, number);
+    }
+    int32_t rows = hourMode + 1;
+    if (rows > LIST_ROWS_MAX) rows = LIST_ROWS_MAX;
+    SizeListRows(dialog, IDC_HOUR_LIST, rows, LIST_WIDTH, FALSE);
+
+    PickerInstance* record = CurrentInstance();
+    int32_t startPos = record ? record->StartPos : 0;
+    if (startPos != 0) {
+        ListSetTop(dialog, IDC_HOUR_LIST, Clamp(initHour - startPos, 0, HOUR_TOP_MAX_DURATION));
+    }
+}
+
+
+// The 24 labelled hours of a day, the preset hour StartPos rows below the top
+// (also for StartPos 0); the list keeps its template size.
+static void FillDayHours(HWND dialog, int32_t initHour) {
+    for (int hour = 0; hour < HOURS_PER_DAY; hour++) {
+        ListAddText(dialog, IDC_HOUR_LIST, HOUR_LABELS[hour]);
+    }
+    PickerInstance* record = CurrentInstance();
+    if (!record) return;
+    int32_t startPos = record->StartPos;
+    ListSetTop(dialog, IDC_HOUR_LIST, Clamp(initHour - startPos, 0, HOUR_TOP_MAX_DAY));
+}
+
+
+// Minute mode 0: tens 0 to 5 and units 0 to 9, both at template size.
+static void FillTensAndUnits(HWND dialog, int32_t initMinute) {
+    char number[NUMBER_TEXT_SIZE];
+    for (int32_t tens = 0; tens < 6; tens++) {
+        _itoa(tens, number, 10);
+        ListAddText(dialog, IDC_MIN_LIST, number);
+    }
+    for (int32_t units = 0; units < 10; units++) {
+        _itoa(units, number, 10);
+        ListAddText(dialog, IDC_MINUNIT_LIST, number);
+    }
+    ListSetSel(dialog, IDC_MIN_LIST, initMinute / 10);
+    ListSetSel(dialog, IDC_MINUNIT_LIST, initMinute % 10);
+}
+
+
+// The minute modes of one list: steps of minuteMode minutes, or for mode 6
+// the tenths of an hour "0.0" to "0.9" under an empty label.
+static void FillSteps(HWND dialog, int32_t minuteMode, int32_t initMinute) {
+    ShowDlgItem(dialog, IDC_MINUNIT_LIST, 0);
+    if (minuteMode <= 0) return;  // not a mode the setter admits; nothing to step by
+
+    if (minuteMode == TENTHS_MMODE) {
+        char tenth[4] = {'0', '.', '0', '\0'};
+        for (char digit = '0'; digit <= '9'; digit++) {
+            tenth[2] = digit;
+            ListAddText(dialog, IDC_MIN_LIST, tenth);
+        }
+        SetItemText(dialog, IDC_MIN_LABEL, "");
+    } else {
+        char number[NUMBER_TEXT_SIZE];
+        for (int32_t minute = 0; minute < MINUTES_PER_HOUR; minute += minuteMode) {
+            _itoa(minute, number, 10);
+            ListAddText(dialog, IDC_MIN_LIST, number);
+        }
+    }
+    int32_t rows = MINUTES_PER_HOUR / minuteMode;
+    if (rows > LIST_ROWS_MAX) rows = LIST_ROWS_MAX;
+    SizeListRows(dialog, IDC_MIN_LIST, rows, LIST_WIDTH, FALSE);
+    ListSetSel(dialog, IDC_MIN_LIST, initMinute / minuteMode);
+}
+
+
+// Runs once on WM_INITDIALOG: places the dialog and fills, sizes, scrolls and
+// selects its lists from the current record's modes and the preset in the
+// globals. Returns 1. Without a current record or globals block nothing is
+// filled.
+int32_t FillPicker(HWND dialog) {
+    PickerInstance* record = CurrentInstance();
+    if (!record) return 1;
+    int32_t hourMode = record->HMode;
+    if (!(record = CurrentInstance())) return 1;
+    int32_t minuteMode = record->MMode;
+    ExtensionGlobals* globals = Globals();
+    if (!globals) return 1;
+    int32_t initHour = globals->InitHour;
+    if (!(globals = Globals())) return 1;
+    int32_t initMinute = globals->InitMinute;
+
+    PlacePickerDialog(dialog);
+
+    if (hourMode != 0) {
+        FillDurationHours(dialog, hourMode, initHour);
+    } else {
+        FillDayHours(dialog, initHour);
+    }
+    ListSetSel(dialog, IDC_HOUR_LIST, initHour);
+
+    if (minuteMode == 0) {
+        FillTensAndUnits(dialog, initMinute);
+    } else {
+        FillSteps(dialog, minuteMode, initMinute);
+    }
+    return 1;
+}
+
+
+// Fills the dialog when it is created; OK and Cancel end the modal loop with
+// WM_QUIT 1 and 0. Never calls EndDialog: the dialog runs modelessly inside
+// RunModalLoop.
+INT_PTR CALLBACK PickerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    (void)lParam;
+    switch (message) {
+    case WM_DESTROY:
+        return TRUE;
+    case WM_INITDIALOG:
+        FillPicker(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            PostQuitMessage(1);
+            break;
+        case IDCANCEL:
+            PostQuitMessage(0);
+            break;
+        default:
+            break;  // list notifications and the like
+        }
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+
+/* ---- Invocation --------------------------------------------------------- */
+
+// Creates the dialog templateId of the module loaded as moduleName over the
+// active window (stored into *owner at once), with title as its caption (cut
+// to 32 characters). The dialog, hidden and filled, or null.
+HWND CreatePickerDialog(const char* moduleName, HWND* owner, int32_t templateId,
+                        const char* title, DLGPROC dialogProc) {
+    WCHAR text[CAPTION_SIZE];
+    WidenText(text, moduleName ? moduleName : "", CAPTION_SIZE);
+    HMODULE module = GetModuleHandleW(text);
+    *owner = GetActiveWindow();
+    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW((WORD)templateId), PICKER_DIALOG_TYPE);
+    HGLOBAL dialogTemplate = LoadResource(module, resource);
+    HWND dialog = CreateDialogIndirectParamW(module, (LPCDLGTEMPLATEW)dialogTemplate, *owner,
+                                             dialogProc, 0);
+    if (dialog) {
+        WidenText(text, title ? title : "", CAPTION_SIZE);
+        SetWindowTextW(dialog, text);
+    }
+    return dialog;
+}
+
+
+// Shows the dialog with its owner disabled and dispatches the thread's
+// messages, keyboard input through the dialog first, until WM_QUIT. The
+// owner is enabled again; returns the low 16 bits of WM_QUIT's wParam.
+uint16_t RunModalLoop(HWND dialog, HWND owner) {
+    EnableWindow(owner, FALSE);
+    ShowWindow(dialog, SW_SHOW);
+    UpdateWindow(dialog);
+    MSG message;
+    for (;;) {
+        if (GetMessageW(&message, NULL, 0, 0) == 0) break;
+        if (!IsDialogMessageW(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    EnableWindow(owner, TRUE);
+    return LOWORD(message.wParam);
+}
+
+
+// The minutes that the minute lists select under minuteMode, or -1 when a
+// list the mode uses has no selection.
+static int32_t SelectedMinutes(HWND dialog, int32_t minuteMode) {
+    int32_t steps = ListGetSel(dialog, IDC_MIN_LIST);
+    if (steps == -1) return -1;
+    if (minuteMode == 5 || minuteMode == 6 || minuteMode == 10 || minuteMode == 15) {
+        return steps * minuteMode;
+    }
+    int32_t units = ListGetSel(dialog, IDC_MINUNIT_LIST);
+    if (units == -1) return -1;
+    return steps * 10 + units;
+}
+
+
+// One modal run of the picker for the current record, preset to hour and
+// minute (limited to the hour mode and to 0..59). The seconds chosen with OK,
+// or -1: Cancel, no selection, no dialog, no current record or no globals.
+// Without a record or globals the system is not touched.
+int32_t RunPicker(int32_t hour, int32_t minute, const char* title) {
+    PickerInstance* record = CurrentInstance();
+    if (!record) return -1;
+    int32_t hourMode = record->HMode;
+    if (!(record = CurrentInstance())) return -1;
+    int32_t minuteMode = record->MMode;
+
+    if (hour < 0) hour = 0;
+    if (hourMode == 0) {
+        if (hour > HOURS_PER_DAY - 1) hour = HOURS_PER_DAY - 1;
+    } else if (hour > hourMode) {
+        hour = hourMode;
+    }
+    minute = Clamp(minute, 0, MINUTES_PER_HOUR - 1);
+
+    ExtensionGlobals* globals = Globals();
+    if (!globals) return -1;
+    globals->InitHour = hour;
+    if (!(globals = Globals())) return -1;
+    globals->InitMinute = minute;
+
+    HWND owner = NULL;
+    HWND dialog = CreatePickerDialog(PICKER_MODULE_NAME, &owner, IDD_PICKER, title,
+                                     PickerDialogProc);
+    if (!dialog) return -1;  // nothing would end a loop; the owner stays enabled
+
+    int32_t result = -1;
+    uint16_t code = RunModalLoop(dialog, owner);
+    if (code == 1) {
+        int32_t hourIndex = ListGetSel(dialog, IDC_HOUR_LIST);
+        if (hourIndex != -1) {
+            int32_t minutes = SelectedMinutes(dialog, minuteMode);
+            if (minutes != -1) result = hourIndex * 3600 + minutes * 60;
+        }
+    }
+    DestroyWindow(dialog);
+    return result;
+}
+
+
+// Runs the picker preset from a time value: the hour and minute of its day;
+// for duration modes of 24 hours and more the whole hours of the value
+// (signed), at most HMode. What RunPicker returns; -1 without a record.
+int32_t PickFromTimeValue(TimeValue value, const char* title) {
+    SYSTEMTIME parts = {0, 0, 0, 0, 0, 0, 0, 0};
+    TimeValueToSystemTime(value, &parts);
+    int32_t hour = parts.wHour;
+    int32_t minute = parts.wMinute;
+
+    PickerInstance* record = CurrentInstance();
+    if (!record) return -1;
+    int32_t hourMode = record->HMode;
+    if (hourMode > HOURS_PER_DAY - 1) {
+        hour = (int32_t)value / 3600;
+        if (hour > hourMode) hour = hourMode;
+    }
+    return RunPicker(hour, minute, title);
+}
