@@ -163,12 +163,10 @@ bool RecordOf(const LoadedObject& object, HRSRC resource, ResourceRecord* out) {
 
 
 // The record behind a resource handle: of module when given, else of any
-// loaded object. Sets ERROR_INVALID_HANDLE and gives false when none has it.
+// loaded object. False for a null handle (the last error left as it is) and,
+// with ERROR_INVALID_HANDLE, for a handle that no loaded object has.
 bool LookUpRecord(HMODULE module, HRSRC resource, ResourceRecord* out) {
-    if (!resource) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return false;
-    }
+    if (!resource) return false;
     bool found = false;
     if (module) {
         LoadedObject object;
@@ -222,19 +220,16 @@ using coredll::module::ResourceRecord;
 
 
 // The resource of the given type and name in module (null: the main
-// program). Null with ERROR_INVALID_HANDLE for a module handle that no loaded
-// object has, ERROR_RESOURCE_DATA_NOT_FOUND for a module without resources,
+// program). Null with ERROR_RESOURCE_DATA_NOT_FOUND for a module handle that
+// no loaded object has or a module without resources,
 // ERROR_RESOURCE_TYPE_NOT_FOUND when no resource has the type and
 // ERROR_RESOURCE_NAME_NOT_FOUND when none of that type has the name. Among
 // languages, neutral is preferred, then en-US, then the first found.
 extern "C" HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
     using namespace coredll::module;
     LoadedObject object;
-    if (!FindLoadedObject(module, &object)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    ByteRange file = ResourceNote(object);
+    ByteRange file;
+    if (FindLoadedObject(module, &object)) file = ResourceNote(object);
     if (!file.data) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
@@ -266,8 +261,8 @@ extern "C" HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type
 }
 
 
-// The address of the resource's data in the loaded image; null with
-// ERROR_INVALID_HANDLE for a handle that FindResourceW did not give.
+// The address of the resource's data in the loaded image; null for a null
+// handle, and with ERROR_INVALID_HANDLE for one that FindResourceW did not give.
 extern "C" HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource) {
     ResourceRecord record;
     if (!coredll::module::LookUpRecord(module, resource, &record)) return nullptr;
@@ -281,8 +276,8 @@ extern "C" LPVOID WINAPI LockResource(HGLOBAL resourceData) {
 }
 
 
-// The size of the resource's data in bytes; 0 with ERROR_INVALID_HANDLE for
-// a handle that FindResourceW did not give.
+// The size of the resource's data in bytes; 0 for a null handle, and with
+// ERROR_INVALID_HANDLE for one that FindResourceW did not give.
 extern "C" DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource) {
     ResourceRecord record;
     if (!coredll::module::LookUpRecord(module, resource, &record)) return 0;
