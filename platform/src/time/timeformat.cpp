@@ -1,0 +1,304 @@
+// timeformat.cpp: GetTimeFormatW over built-in locale data, with the user's
+// overrides of the time format and the AM/PM designators, and the
+// automation calls that select the locale and set those overrides.
+//
+// Picture elements: h and hh (12-hour clock), H and HH (24-hour clock), m and
+// mm, s and ss, t (first character of the designator) and tt; a run longer
+// than two counts as two. Text in single quotes is copied, '' inside it
+// standing for one quote; an unterminated quote runs to the end. Every other
+// character passes unchanged.
+//
+// A field that a flag removes (seconds under TIME_NOSECONDS, minutes and
+// seconds under TIME_NOMINUTESORSECONDS, designators under TIME_NOTIMEMARKER)
+// takes the separator before it with it, back to the end of the last hour,
+// minute or second written; the text behind it up to the next field letter is
+// dropped too, except plain spaces outside quotes, which stay.
+#include <string.h>
+#include <strings.h>
+
+#include <mutex>
+#include <string>
+
+#include "coredll_auto.h"
+#include "time/calendar.h"
+
+namespace {
+
+struct LocaleData {
+    const char* name;      // "en-US"
+    LCID lcid;             // its locale identifier
+    const WCHAR* format;   // standard time format
+    const WCHAR* am;       // designator for hours 0 to 11
+    const WCHAR* pm;       // designator for hours 12 to 23
+};
+
+const LocaleData LOCALES[] = {
+    {"en-US", 0x0409, u"h:mm:ss tt", u"AM", u"PM"},
+    {"en-GB", 0x0809, u"HH:mm:ss", u"am", u"pm"},
+    {"de-DE", 0x0407, u"HH:mm:ss", u"", u""},
+    {"ko-KR", 0x0412, u"tt h:mm:ss", u"\uC624\uC804", u"\uC624\uD6C4"},
+    {"ja-JP", 0x0411, u"H:mm:ss", u"\u5348\u524D", u"\u5348\u5F8C"},
+};
+const size_t LOCALE_COUNT = sizeof LOCALES / sizeof LOCALES[0];
+const size_t DEFAULT_LOCALE = 0;  // en-US
+
+const DWORD KNOWN_TIME_FLAGS =
+    TIME_NOMINUTESORSECONDS | TIME_NOSECONDS | TIME_NOTIMEMARKER | TIME_FORCE24HOURFORMAT;
+
+struct LocaleState {
+    std::mutex lock;
+    size_t selected = DEFAULT_LOCALE;
+    std::u16string userFormat;  // empty: the locale's own
+    std::u16string userAm;      // empty: the locale's own
+    std::u16string userPm;      // empty: the locale's own
+};
+
+LocaleState& Locale() {
+    static LocaleState state;
+    return state;
+}
+
+
+// What one call formats with: the picture and both designators.
+struct FormatSettings {
+    std::u16string picture;
+    std::u16string am;
+    std::u16string pm;
+};
+
+
+// Index of the locale data that lcid names, the selected locale for the
+// neutral and default identifiers; false for an unknown identifier.
+bool ResolveLocale(LCID lcid, size_t selected, size_t* index) {
+    if (lcid == LOCALE_NEUTRAL || lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT) {
+        *index = selected;
+        return true;
+    }
+    for (size_t i = 0; i < LOCALE_COUNT; i++) {
+        if (LOCALES[i].lcid == lcid) {
+            *index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+
+bool IsFieldLetter(WCHAR c) {
+    return c == u'h' || c == u'H' || c == u'm' || c == u's' || c == u't';
+}
+
+
+// Reads quoted text starting behind the opening quote at *i; appends it to
+// out when out is given and leaves *i behind the closing quote.
+void ReadQuoted(const std::u16string& picture, size_t* i, std::u16string* out) {
+    size_t n = picture.size();
+    while (*i < n) {
+        WCHAR c = picture[*i];
+        if (c == u'\'') {
+            if (*i + 1 < n && picture[*i + 1] == u'\'') {
+                if (out) out->push_back(u'\'');
+                *i += 2;
+                continue;
+            }
+            *i += 1;
+            return;
+        }
+        if (out) out->push_back(c);
+        *i += 1;
+    }
+}
+
+
+void AppendNumber(std::u16string* out, int value, bool twoDigits) {
+    if (twoDigits || value >= 10) {
+        out->push_back((WCHAR)(u'0' + value / 10 % 10));
+    }
+    out->push_back((WCHAR)(u'0' + value % 10));
+}
+
+
+bool IsRemoved(WCHAR letter, DWORD flags) {
+    switch (letter) {
+    case u's': return (flags & (TIME_NOSECONDS | TIME_NOMINUTESORSECONDS)) != 0;
+    case u'm': return (flags & TIME_NOMINUTESORSECONDS) != 0;
+    case u't': return (flags & TIME_NOTIMEMARKER) != 0;
+    default: return false;
+    }
+}
+
+
+// The text of time under settings and flags, without the terminator.
+std::u16string Render(const SYSTEMTIME& time, const FormatSettings& settings, DWORD flags) {
+    const std::u16string& picture = settings.picture;
+    const std::u16string& designator = time.wHour < 12 ? settings.am : settings.pm;
+    int hour12 = time.wHour % 12 == 0 ? 12 : time.wHour % 12;
+    bool force24 = (flags & TIME_FORCE24HOURFORMAT) != 0;
+    std::u16string out;
+    size_t keep = 0;  // end of the last hour, minute or second written
+    size_t n = picture.size();
+    size_t i = 0;
+    while (i < n) {
+        WCHAR c = picture[i];
+        if (c == u'\'') {
+            i++;
+            ReadQuoted(picture, &i, &out);
+            continue;
+        }
+        if (!IsFieldLetter(c)) {
+            out.push_back(c);
+            i++;
+            continue;
+        }
+        size_t run = 1;
+        while (i + run < n && picture[i + run] == c) run++;
+        i += run;
+        bool twoDigits = run >= 2;
+        if (IsRemoved(c, flags)) {
+            out.resize(keep);
+            while (i < n && !IsFieldLetter(picture[i])) {
+                if (picture[i] == u'\'') {
+                    i++;
+                    ReadQuoted(picture, &i, nullptr);
+                    continue;
+                }
+                if (picture[i] == u' ') out.push_back(u' ');
+                i++;
+            }
+            continue;
+        }
+        switch (c) {
+        case u'h': AppendNumber(&out, force24 ? time.wHour : hour12, twoDigits); break;
+        case u'H': AppendNumber(&out, time.wHour, twoDigits); break;
+        case u'm': AppendNumber(&out, time.wMinute, twoDigits); break;
+        case u's': AppendNumber(&out, time.wSecond, twoDigits); break;
+        case u't':
+            if (twoDigits) {
+                out += designator;
+            } else if (!designator.empty()) {
+                out.push_back(designator[0]);
+            }
+            break;
+        }
+        if (c != u't') keep = out.size();
+    }
+    return out;
+}
+
+}  // namespace
+
+
+// Formats the time fields of time (the current local time when null) in the
+// locale named by lcid. Returns the units written with the terminator, or
+// with capacity 0 the units needed. Errors, each with 0 and the last error:
+// ERROR_INVALID_PARAMETER for a negative capacity, a missing buffer, an
+// unknown locale or a time field out of range; ERROR_INVALID_FLAGS for a
+// picture with LOCALE_NOUSEROVERRIDE; ERROR_INSUFFICIENT_BUFFER when the text
+// does not fit, the buffer then holding as much of it as fits, terminated.
+extern "C" int WINAPI GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time,
+                                     LPCWSTR picture, LPWSTR buffer, int capacity) {
+    if (capacity < 0 || (capacity > 0 && !buffer)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (picture && (flags & LOCALE_NOUSEROVERRIDE)) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+
+    FormatSettings settings;
+    {
+        LocaleState& state = Locale();
+        std::lock_guard<std::mutex> hold(state.lock);
+        size_t index;
+        if (!ResolveLocale(locale, state.selected, &index)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const LocaleData& data = LOCALES[index];
+        bool user = index == state.selected && !(flags & LOCALE_NOUSEROVERRIDE);
+        settings.am = user && !state.userAm.empty() ? state.userAm : data.am;
+        settings.pm = user && !state.userPm.empty() ? state.userPm : data.pm;
+        if (picture) {
+            settings.picture = picture;
+        } else {
+            settings.picture = user && !state.userFormat.empty() ? state.userFormat : data.format;
+        }
+    }
+
+    SYSTEMTIME now;
+    if (!time) {
+        GetLocalTime(&now);
+        time = &now;
+    }
+    if (time->wHour >= 24 || time->wMinute >= 60 || time->wSecond >= 60 ||
+        time->wMilliseconds >= 1000) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+
+    std::u16string text = Render(*time, settings, flags & KNOWN_TIME_FLAGS);
+    int needed = (int)text.size() + 1;
+    if (capacity == 0) return needed;
+    if (capacity < needed) {
+        memcpy(buffer, text.data(), (size_t)(capacity - 1) * sizeof(WCHAR));
+        buffer[capacity - 1] = 0;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    memcpy(buffer, text.data(), text.size() * sizeof(WCHAR));
+    buffer[text.size()] = 0;
+    return needed;
+}
+
+
+/* ---- Automation ------------------------------------------------------- */
+
+// Names are matched without regard to case.
+bool AutoSetLocale(const char* name) {
+    if (!name) return false;
+    for (size_t i = 0; i < LOCALE_COUNT; i++) {
+        if (strcasecmp(LOCALES[i].name, name) == 0) {
+            LocaleState& state = Locale();
+            std::lock_guard<std::mutex> hold(state.lock);
+            state.selected = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+
+std::vector<std::string> AutoLocaleNames() {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < LOCALE_COUNT; i++) names.push_back(LOCALES[i].name);
+    return names;
+}
+
+
+void AutoSetUserTimeFormat(const WCHAR* picture) {
+    LocaleState& state = Locale();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.userFormat = picture ? picture : u"";
+}
+
+
+void AutoSetUserDesignators(const WCHAR* am, const WCHAR* pm) {
+    LocaleState& state = Locale();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.userAm = am ? am : u"";
+    state.userPm = pm ? pm : u"";
+}
+
+
+void AutoResetTimeAndLocale() {
+    {
+        LocaleState& state = Locale();
+        std::lock_guard<std::mutex> hold(state.lock);
+        state.selected = DEFAULT_LOCALE;
+        state.userFormat.clear();
+        state.userAm.clear();
+        state.userPm.clear();
+    }
+    AutoUseRealClock();
+}
