@@ -1,0 +1,193 @@
+// Duration text in host blocks, and time-of-day text through the platform's
+// formatter.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "coredll_auto.h"
+#include "fake_host.h"
+#include "timetext/timetext.h"
+
+namespace {
+
+struct DurationCase {
+    int32_t seconds;
+    const char* text;
+};
+
+const DurationCase DURATION_CASES[] = {
+    {0, "0:00"},
+    {59, "0:00"},
+    {60, "0:01"},
+    {600, "0:10"},
+    {3599, "0:59"},
+    {3600, "1:00"},
+    {5400, "1:30"},
+    {7740, "2:09"},
+    {86399, "23:59"},
+    {90000, "25:00"},
+    {360000, "100:00"},
+    {3596399, "998:59"},
+    {3596400, "0:00"},
+    {3600000, "1:00"},
+    {INT32_MAX, "120:14"},  // 2147483647 mod 3596400 is 432847
+    // Negative counts keep their sign while the text fits the block; from
+    // 100 hours on they stop at -99:59. Less than a minute reads 0:00.
+    {-1, "0:00"},
+    {-59, "0:00"},
+    {-60, "-0:01"},
+    {-5400, "-1:30"},
+    {-86399, "-23:59"},
+    {-359999, "-99:59"},
+    {-360000, "-99:59"},
+    {-3596399, "-99:59"},
+    {-3596400, "0:00"},
+    {-3600000, "-1:00"},
+    {INT32_MIN, "-99:59"},
+};
+
+using FormatDuration_ = HostTest;
+
+TEST_F(FormatDuration_, WritesHoursAndTwoDigitMinutesIntoASevenByteBlock) {
+    for (const DurationCase& c : DURATION_CASES) {
+        int allocsBefore = fakehost::TheLedger().allocs;
+        char* text = FormatDuration(c.seconds);
+        ASSERT_NE(text, nullptr) << c.seconds;
+        EXPECT_EQ(fakehost::TheLedger().allocs, allocsBefore + 1) << c.seconds;
+        EXPECT_EQ(fakehost::TheLedger().lastSize, 7u) << c.seconds;
+        EXPECT_STREQ(text, c.text) << "seconds " << c.seconds;
+        EXPECT_TRUE(fakehost::GuardIntact(text, 7)) << "seconds " << c.seconds;
+        Release(text);
+    }
+}
+
+// Every count of minutes a duration can show, written and read back.
+TEST_F(FormatDuration_, EveryMinuteOfNineHundredNinetyNineHours) {
+    char expected[16];
+    for (int32_t minutes = 0; minutes < 999 * 60; minutes++) {
+        char* text = FormatDuration(minutes * 60 + 59);
+        ASSERT_NE(text, nullptr);
+        snprintf(expected, sizeof expected, "%d:%02d", minutes / 60, minutes % 60);
+        ASSERT_STREQ(text, expected);
+        Release(text);
+    }
+}
+
+TEST_F(FormatDuration_, ReturnsNullWhenTheHostHasNoMemory) {
+    fakehost::TheLedger().failAlloc = true;
+    EXPECT_EQ(FormatDuration(5400), nullptr);
+    EXPECT_EQ(FormatDuration(-360000), nullptr);
+    EXPECT_EQ(fakehost::TheLedger().allocs, 2);
+}
+
+// The table is read from entry 1 at each call, never kept.
+TEST_F(FormatDuration_, AsksTheTableInEntryOneAtEachCall) {
+    HostServices other{};
+    other.MemAlloc = [](uint32_t) -> void* { return nullptr; };
+    g_ExtLinkage.Entry[ENTRY_SERVICES] = (uintptr_t)&other;
+    EXPECT_EQ(FormatDuration(60), nullptr);
+    g_ExtLinkage.Entry[ENTRY_SERVICES] = (uintptr_t)&table;
+    char* text = FormatDuration(60);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "0:01");
+    Release(text);
+}
+
+
+// FormatTimeOfDay into a 12-byte text with guard bytes behind it.
+struct TimeText {
+    char bytes[TIME_TEXT_SIZE + 8];
+    TimeText() { memset(bytes, 0x5A, sizeof bytes); }
+    bool GuardIntact() const {
+        for (size_t i = TIME_TEXT_SIZE; i < sizeof bytes; i++)
+            if (bytes[i] != 0x5A) return false;
+        return true;
+    }
+};
+
+std::string Format(TimeValue value, int32_t format, int32_t capacity = 12) {
+    TimeText out;
+    FormatTimeOfDay(out.bytes, value, format, capacity);
+    EXPECT_TRUE(out.GuardIntact()) << "format " << format << " wrote past 12 bytes";
+    return std::string(out.bytes);
+}
+
+struct PictureCase {
+    int32_t format;
+    const char* at2105;
+    const char* at0030;
+};
+
+const PictureCase PICTURE_CASES[] = {
+    {0, "9:05", "12:30"},     {1, "9:05 PM", "12:30 AM"}, {2, "21:05", "0:30"},
+    {3, "9.05", "12.30"},     {4, "9.05 PM", "12.30 AM"}, {5, "21.05", "0.30"},
+    {6, "9 PM", "12 AM"},     {7, "21", "0"},             {8, "21,05", "0,30"},
+};
+
+using FormatTimeOfDay_ = HostTest;
+
+TEST_F(FormatTimeOfDay_, WritesTheNinePictures) {
+    for (const PictureCase& c : PICTURE_CASES) {
+        EXPECT_EQ(Format(75900, c.format), c.at2105) << "format " << c.format << " at 21:05";
+        EXPECT_EQ(Format(1800, c.format), c.at0030) << "format " << c.format << " at 00:30";
+    }
+}
+
+// Formats above 8, read as unsigned, take the locale's own time format.
+TEST_F(FormatTimeOfDay_, OtherFormatsTakeTheSystemFormat) {
+    const int32_t formats[] = {9, 100, -1, INT32_MIN, INT32_MAX};
+    for (int32_t format : formats) {
+        EXPECT_EQ(Format(75900, format), "9:05:00 PM") << "format " << format;
+        EXPECT_EQ(Format(1800 + 7, format), "12:30:07 AM") << "format " << format;
+    }
+    ASSERT_TRUE(AutoSetLocale("de-DE"));
+    EXPECT_EQ(Format(75900, DEFAULT_TIME_FORMAT), "21:05:00");
+    EXPECT_EQ(Format(75900, 1), "9:05 ") << "de-DE has no designators";
+}
+
+TEST_F(FormatTimeOfDay_, OnlyTheTimeOfDayCounts) {
+    for (int32_t format = -1; format <= 9; format++) {
+        EXPECT_EQ(Format(106200, format), Format(19800, format)) << "format " << format;
+        EXPECT_EQ(Format(4294967295u, format), Format(6 * 3600 + 28 * 60 + 15, format))
+            << "format " << format;
+    }
+}
+
+// The user's designators and time format apply to the pictures, never to
+// the system format.
+TEST_F(FormatTimeOfDay_, UserSettingsApplyToPicturesOnly) {
+    AutoSetUserDesignators(u"a.m.", u"p.m.");
+    AutoSetUserTimeFormat(u"HH:mm");
+    EXPECT_EQ(Format(75900, 1), "9:05 p.m.");
+    EXPECT_EQ(Format(1800, 4), "12.30 a.m.");
+    EXPECT_EQ(Format(75900, 6), "9 p.m.");
+    EXPECT_EQ(Format(75900, 2), "21:05");
+    EXPECT_EQ(Format(75900, -1), "9:05:00 PM");
+    EXPECT_EQ(Format(75900, DEFAULT_TIME_FORMAT), "9:05:00 PM");
+}
+
+// The capacity is capped at 12 units. A designator long enough to need 13
+// shows it: capped, the formatter cuts the text to 11 characters instead of
+// writing past the 12-unit buffer.
+TEST_F(FormatTimeOfDay_, CapsTheCapacityAtTwelve) {
+    AutoSetUserDesignators(u"AMAMAMAM", u"PMPMPMPM");  // "9:05 PMPMPMPM" is 13
+    for (int32_t capacity : {12, 13, 100, INT32_MAX}) {
+        EXPECT_EQ(Format(75900, 1, capacity), "9:05 PMPMPM") << "capacity " << capacity;
+    }
+    AutoSetUserDesignators(u"AMAMAM", u"PMPMPM");  // "9:05 PMPMPM" is 11, fits
+    EXPECT_EQ(Format(75900, 1, 13), "9:05 PMPMPM");
+}
+
+// A smaller capacity passes unchanged: too small a buffer leaves what the
+// formatter wrote within it, and one that cannot hold anything an empty text.
+TEST_F(FormatTimeOfDay_, PassesASmallerCapacityOn) {
+    EXPECT_EQ(Format(75900, 0, 5), "9:05");          // fits exactly
+    EXPECT_EQ(Format(75900, 1, 5), "9:05");          // cut by the formatter
+    EXPECT_EQ(Format(75900, -1, 5), "9:05");
+    EXPECT_EQ(Format(75900, 2, 1), "");
+    EXPECT_EQ(Format(75900, 2, 0), "") << "capacity 0 only asks for the size";
+    EXPECT_EQ(Format(75900, 2, -1), "") << "a negative capacity fails";
+    EXPECT_EQ(Format(75900, 2, INT32_MIN), "");
+}
+
+}  // namespace

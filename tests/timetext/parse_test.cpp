@@ -1,0 +1,101 @@
+// Reading typed time text into seconds.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "timetext/timetext.h"
+
+namespace {
+
+struct ParseCase {
+    std::string text;
+    int32_t seconds;
+    const char* reading;
+};
+
+std::string Repeat(char c, size_t n) {
+    return std::string(n, c);
+}
+
+const ParseCase PARSE_CASES[] = {
+    {"9:05 PM", 75900, "21:05"},
+    {"9:05:00 PM", 75900, "21:05:00"},
+    {"12:30 AM", 1800, "00:30"},
+    {"12:30 PM", 45000, "the M resets hour 12, the P adds twelve hours"},
+    {"12:05 PM", 43500, "12:05"},
+    {"12:30", 45000, "12:30"},
+    {"12 AM", 0, "00:00"},
+    {"12 PM", 43200, "12:00"},
+    {"12", 43200, "12:00"},
+    {"0:30 PM", 45000, "12:30"},
+    {"5 pm", 61200, "17:00"},
+    {"7.30 am", 27000, "07:30"},
+    {"9h05", 32700, "any single character separates"},
+    {"21,05", 75900, "21:05"},
+    {"13:45:20", 49520, "13:45:20"},
+    {"1:2:3", 3723, "01:02:03"},
+    {"10:5", 36300, "each field has its own value"},
+    {"007:08", 25680, "leading zeros"},
+    {"23:59:59", 86399, "23:59:59"},
+    {"9:75", 36900, "no range test"},
+    {"12.30 a", 45000, "without an m or M hour 12 stays"},
+    {"12:30 p", 88200, "hour 12 stays and twelve hours are added"},
+    {"17:30 PM", 106200, "an afternoon mark on a 24-hour reading"},
+    {"9::05", 32405, "two separators: the minute field is empty, 05 lands in the seconds"},
+    {"9: 05", 32405, "one character is skipped, so 05 lands in the seconds"},
+    {"9:05pm pm", 75900, "the afternoon mark counts once"},
+    {"012 AM", 0, "hour field 012 reads as 12"},
+    {"", -1, "the empty text"},
+    // Texts that do not begin with a digit count from -1.
+    {":30", 1799, "minutes behind a skipped first character"},
+    {"x12", 719, "minutes behind a skipped first character"},
+    {"pm", 43199, "only the afternoon mark"},
+    {"noon", -1, "nothing read"},
+    {" 9:05", 544, "a leading space: 9 is read as minutes, 05 as seconds"},
+    // A field takes its value from its first three digits; the whole run is
+    // still passed over before the next field.
+    {"1234", 442800, "hour run of four digits reads 123"},
+    {"1234:05", 443100, "123 hours and 5 minutes"},
+    {"1:2345:6", 3600 + 234 * 60 + 6, "minute run of four digits reads 234"},
+    {"1:2:34567", 3600 + 120 + 345, "second run of five digits reads 345"},
+    {"0000000009:05", 300, "the run's first three digits are 000"},
+    {Repeat('9', 255), 999 * 3600, "a 255-digit hour run"},
+    // Bytes above 0x7F are not digits.
+    {"9\xB9", 32400, "superscript one is no digit"},
+    {"\xB2" "30", 1799, "superscript two is no digit"},
+    // Lengths count modulo 256.
+    {"2:15" + Repeat('x', 252), -1, "256 characters count as empty"},
+    {"2:15 " + Repeat('x', 290) + "p", 8100, "only the first 40 of 296 characters are searched for p"},
+    {"2:15 " + Repeat('x', 249) + "p", 8100 + 43200, "255 characters: the p at the end counts"},
+    {"12" + Repeat('x', 255) + "m", 0, "the m search runs past the 8-bit length"},
+    {"12" + Repeat('x', 256), 43200, "no m anywhere: hour 12 stays"},
+};
+
+TEST(ParseTimeText, ReadsEachText) {
+    for (const ParseCase& c : PARSE_CASES) {
+        EXPECT_EQ(ParseTimeText(c.text.c_str()), c.seconds)
+            << "text \"" << (c.text.size() > 40 ? c.text.substr(0, 40) + "..." : c.text)
+            << "\" (" << c.text.size() << " characters): " << c.reading;
+    }
+}
+
+// The texts that the nine pictures write read back as the minute they show,
+// morning times for the pictures without a designator; every minute of the
+// day is tried.
+TEST(ParseTimeText, ReadsBackEveryMinuteOfTheDay) {
+    char text[16];
+    for (int minute = 0; minute < 24 * 60; minute++) {
+        int h = minute / 60, m = minute % 60;
+        int h12 = h % 12 == 0 ? 12 : h % 12;
+        snprintf(text, sizeof text, "%d:%02d %s", h12, m, h < 12 ? "AM" : "PM");
+        ASSERT_EQ(ParseTimeText(text), minute * 60) << text;
+        snprintf(text, sizeof text, "%d.%02d", h, m);
+        ASSERT_EQ(ParseTimeText(text), minute * 60) << text;
+        snprintf(text, sizeof text, "%d,%02d", h, m);
+        ASSERT_EQ(ParseTimeText(text), minute * 60) << text;
+        snprintf(text, sizeof text, "%d:%02d:00 %s", h12, m, h < 12 ? "AM" : "PM");
+        ASSERT_EQ(ParseTimeText(text), minute * 60) << text;
+    }
+}
+
+}  // namespace
