@@ -35,6 +35,90 @@ WINUSERAPI void AutoSetUserDesignators(const WCHAR* am, const WCHAR* pm);
 WINUSERAPI void AutoResetTimeAndLocale();
 
 /* ---- Windows, input and rendering ------------------------------------- */
-/* (window-layer section) */
+#include <functional>
+
+// User input. Each call queues one action; actions become window messages
+// only when a message loop of this thread reads its queue (GetMessageW,
+// PeekMessageW), one action at a time, so that each one finds the windows
+// as the earlier ones left them.
+//
+// A tap at a screen point goes to the top-most visible window under it
+// (pop-ups above their owners, children above parents; statics let it
+// through to the window beneath; a disabled child passes it to its parent,
+// a disabled top-level window drops it) as WM_LBUTTONDOWN then WM_LBUTTONUP
+// with client coordinates in lParam and the screen point in pt; the tap
+// activates that window's top-level window first.
+WINUSERAPI void AutoTap(int x, int y);
+// Taps the centre of a window's rectangle; false for a bad handle.
+WINUSERAPI bool AutoTapWindow(HWND window);
+// Taps the middle of a list box row; false unless the row is in view.
+WINUSERAPI bool AutoTapListRow(HWND list, int index);
+// A key press (WM_KEYDOWN, WM_KEYUP) for the focus window, or the active
+// window when none has the focus; with shift, wrapped in Shift down and up.
+WINUSERAPI void AutoKey(UINT virtualKey, bool shift = false);
+// Typed text: one WM_CHAR per UTF-16 unit of the UTF-8 text, to the focus.
+WINUSERAPI void AutoType(const char* text);
+// Queued actions that have not become messages yet.
+WINUSERAPI size_t AutoPendingInput();
+
+// Idle actions run when GetMessageW finds nothing to return: first the
+// one-shot actions, in the order given, then the hook while it returns true
+// (false removes it). With none left, GetMessageW prints what waits and the
+// windows on the screen to stderr and aborts instead of waiting for ever.
+WINUSERAPI void AutoWhenIdle(std::function<void()> action);
+WINUSERAPI void AutoSetIdleHook(std::function<bool()> hook);
+
+// One window's state, as a test or a person would want to see it. Text is
+// UTF-8. For a list box the list fields are filled; elsewhere they are
+// empty, -1 or 0.
+struct AutoWindowInfo {
+    HWND handle = nullptr;        // the window
+    std::string className;        // "#32770", "BUTTON", ... or as registered
+    int id = 0;                   // GWL_ID of a child
+    std::string text;             // window text
+    RECT window{};                // window rectangle, screen coordinates
+    RECT client{};                // client area, screen coordinates
+    DWORD style = 0;              // GWL_STYLE
+    DWORD exStyle = 0;            // GWL_EXSTYLE
+    bool visible = false;         // IsWindowVisible
+    bool enabled = false;         // IsWindowEnabled
+    bool focused = false;         // has the keyboard focus
+    bool active = false;          // the active window
+    HWND parent = nullptr;        // parent of a child
+    HWND owner = nullptr;         // owner of a top-level window
+    std::vector<std::string> items;  // list box items
+    int selection = -1;           // list box selection
+    int topIndex = 0;             // list box first visible row
+    int itemHeight = 0;           // list box row height
+    int visibleRows = 0;          // list box whole rows in view
+};
+// False for a bad handle.
+WINUSERAPI bool AutoInspect(HWND window, AutoWindowInfo* info);
+// Top-level windows, top of the z-order first, and a window's children in
+// template (z) order.
+WINUSERAPI std::vector<HWND> AutoTopLevelWindows();
+WINUSERAPI std::vector<HWND> AutoChildWindows(HWND window);
+// The first top-level window with this class (null: any) and text (null:
+// any), top first; null when there is none.
+WINUSERAPI HWND AutoFindWindow(const char* className, const char* text);
+
+// The screen size GetSystemMetrics reports (240 x 320 by default).
+WINUSERAPI void AutoSetScreenSize(int width, int height);
+
+// Back to the start: destroys every window, empties this thread's queue and
+// pending input, clears the quit request, focus, active window and idle
+// actions, unregisters every class registered with RegisterClassW, and
+// restores the default screen size.
+WINUSERAPI void AutoResetWindows();
+
+// A window and its visible children drawn as text, one character cell per
+// 4 x 13 pixels: the frame and caption bar, labels, list boxes with their
+// rows in view (">" marks the selection; "^" and "v" in the right column
+// mark rows scrolled out above and below), push buttons as [Text] and the
+// default one as [[Text]], edit fields as [text] with "_" at the caret
+// while focused, and "*" before the control that has the focus.
+WINUSERAPI std::string AutoRender(HWND window);
+// Every visible top-level window, bottom first, on one screen-sized canvas.
+WINUSERAPI std::string AutoRenderScreen();
 
 #endif

@@ -1,0 +1,511 @@
+// dialog.cpp: dialogs from in-memory templates (the standard DLGTEMPLATE
+// layout), the default dialog procedure, the dialog manager's keyboard
+// handling (IsDialogMessageW) and the tab and group order of controls.
+#include <cstring>
+
+#include "window_internal.h"
+
+namespace coredll {
+
+namespace {
+
+constexpr WORD kOrdinalMark = 0xFFFF;         // an ordinal follows in a template
+constexpr LONG_PTR kDialogFont = 0x0F0E;       // the font handle WM_SETFONT carries
+constexpr size_t kTemplateHeaderBytes = 18;    // DLGTEMPLATE, WORD packed
+constexpr size_t kItemHeaderBytes = 18;        // DLGITEMTEMPLATE, WORD packed
+
+
+// Dialog units to pixels, rounded half away from zero as MulDiv does.
+int Scale(int value, int base, int divisor) {
+    long long p = (long long)value * base;
+    return int(p >= 0 ? (p + divisor / 2) / divisor : -((-p + divisor / 2) / divisor));
+}
+
+
+// A reader of the WORD-packed template bytes.
+struct TemplateReader {
+    const unsigned char* base;  // start of the template
+    size_t at;                  // byte offset of the next field
+
+    WORD Word() {
+        WORD v;
+        std::memcpy(&v, base + at, sizeof v);
+        at += 2;
+        return v;
+    }
+    DWORD Dword() {
+        DWORD v;
+        std::memcpy(&v, base + at, sizeof v);
+        at += 4;
+        return v;
+    }
+    const WCHAR* Here() const { return reinterpret_cast<const WCHAR*>(base + at); }
+    std::u16string String() {
+        std::u16string s;
+        for (WORD c = Word(); c; c = Word()) s.push_back(char16_t(c));
+        return s;
+    }
+    void AlignDword() { at = (at + 3) & ~size_t(3); }
+};
+
+
+// A menu, class or text field: nothing (0x0000), an ordinal (0xFFFF, n)
+// or a NUL-terminated string.
+struct NameField {
+    bool present = false;
+    bool ordinal = false;
+    WORD number = 0;
+    std::u16string text;
+};
+
+
+NameField ReadName(TemplateReader& r) {
+    NameField f;
+    WORD first;
+    std::memcpy(&first, r.base + r.at, sizeof first);
+    if (first == 0) {
+        r.at += 2;
+        return f;
+    }
+    f.present = true;
+    if (first == kOrdinalMark) {
+        r.at += 2;
+        f.ordinal = true;
+        f.number = r.Word();
+        return f;
+    }
+    f.text = r.String();
+    return f;
+}
+
+
+const char16_t* ClassOfOrdinal(WORD ordinal) {
+    switch (ordinal) {
+    case 0x0080: return u"BUTTON";
+    case 0x0081: return u"EDIT";
+    case 0x0082: return u"STATIC";
+    case 0x0083: return u"LISTBOX";
+    case 0x0084: return u"SCROLLBAR";
+    case 0x0085: return u"COMBOBOX";
+    default: return nullptr;
+    }
+}
+
+
+bool IsTabCandidate(const Window& w) {
+    return (w.style & (WS_VISIBLE | WS_DISABLED | WS_TABSTOP)) == (WS_VISIBLE | WS_TABSTOP);
+}
+
+
+bool IsGroupCandidate(const Window& w) {
+    return (w.style & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE;
+}
+
+
+int IndexOf(const std::vector<HWND>& v, HWND h) {
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i] == h) return int(i);
+    return -1;
+}
+
+
+HWND FindDefButton(HWND dialog) {
+    auto d = Find(dialog);
+    if (!d) return nullptr;
+    std::vector<HWND> kids = d->children;
+    for (HWND c : kids)
+        if (SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) return c;
+    return nullptr;
+}
+
+
+// Moves the default-button look with the focus: a push button that takes
+// the focus becomes the default one; any other control gives the look back
+// to the dialog's default button.
+void SetDefButton(HWND dialog, HWND focusNew) {
+    auto d = Find(dialog);
+    if (!d || !focusNew) return;
+    HWND old = FindDefButton(dialog);
+    LRESULT code = SendMessageW(focusNew, WM_GETDLGCODE, 0, 0);
+    if (!(code & (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON))) {
+        focusNew = nullptr;
+        for (HWND c : d->children) {
+            auto w = Find(c);
+            if (w && LONG(w->id) == d->defId) focusNew = c;
+        }
+        code = focusNew ? SendMessageW(focusNew, WM_GETDLGCODE, 0, 0) : 0;
+        if (!(code & (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON))) focusNew = nullptr;
+    }
+    if (old && old != focusNew) SendMessageW(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    if (focusNew && (code & DLGC_UNDEFPUSHBUTTON))
+        SendMessageW(focusNew, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+
+void FocusControl(HWND control) {
+    if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessageW(control, EM_SETSEL, 0, -1);
+    SetFocus(control);
+}
+
+
+void SaveFocus(HWND dialog) {
+    HWND focus = GetFocus();
+    auto d = Find(dialog);
+    if (d && focus && focus != dialog && IsDescendant(dialog, focus)) d->dlgFocus = focus;
+}
+
+
+void RestoreFocus(HWND dialog) {
+    auto d = Find(dialog);
+    if (!d) return;
+    if (!d->dlgFocus || !Find(d->dlgFocus) || !IsDescendant(dialog, d->dlgFocus) ||
+        d->dlgFocus == dialog) {
+        d->dlgFocus = GetNextDlgTabItem(dialog, nullptr, FALSE);
+        if (!d->dlgFocus) return;
+    }
+    SetFocus(d->dlgFocus);
+}
+
+
+// What the dialog manager does with a message the dialog procedure left.
+LRESULT DialogDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+    *handled = true;
+    auto d = Find(dialog);
+    switch (message) {
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) RestoreFocus(dialog);
+        else SaveFocus(dialog);
+        return 0;
+    case WM_SETFOCUS:
+        RestoreFocus(dialog);
+        return 0;
+    case WM_CLOSE: {
+        HWND cancel = GetDlgItem(dialog, IDCANCEL);
+        if (!cancel || IsWindowEnabled(cancel))
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(cancel));
+        return 0;
+    }
+    case WM_NEXTDLGCTL: {
+        HWND dest = reinterpret_cast<HWND>(wParam);
+        if (!lParam) dest = GetNextDlgTabItem(dialog, GetFocus(), wParam ? TRUE : FALSE);
+        if (dest && Find(dest)) {
+            FocusControl(dest);
+            if ((d = Find(dialog))) d->dlgFocus = dest;
+        }
+        SetDefButton(dialog, dest);
+        return 0;
+    }
+    case DM_GETDEFID:
+        return d ? LRESULT(DWORD(MAKELONG(d->defId, DC_HASDEFID))) : 0;
+    case DM_SETDEFID: {
+        if (!d) return FALSE;
+        HWND old = nullptr, now = nullptr;
+        for (HWND c : d->children) {
+            auto w = Find(c);
+            if (!w) continue;
+            if (LONG(w->id) == d->defId) old = c;
+            if (LONG(w->id) == LONG(WORD(wParam))) now = c;
+        }
+        d->defId = int(WORD(wParam));
+        if (old && old != now && (SendMessageW(old, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+            SendMessageW(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        if (now && (SendMessageW(now, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
+            SendMessageW(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        return TRUE;
+    }
+    default:
+        *handled = false;
+        return 0;
+    }
+}
+
+}  // namespace
+
+
+// The next control of the same group (controls from one WS_GROUP to the
+// next), visible and enabled, wrapping within the group.
+HWND NextGroupItem(HWND dialog, HWND control, bool previous) {
+    auto d = Find(dialog);
+    if (!d || d->children.empty()) return nullptr;
+    const auto& kids = d->children;
+    int at = control ? IndexOf(kids, control) : -1;
+    if (at < 0) return kids.front();
+    int n = int(kids.size());
+    int start = at;
+    while (start > 0) {
+        auto w = Find(kids[size_t(start)]);
+        if (w && (w->style & WS_GROUP)) break;
+        --start;
+    }
+    int end = at + 1;
+    while (end < n) {
+        auto w = Find(kids[size_t(end)]);
+        if (w && (w->style & WS_GROUP)) break;
+        ++end;
+    }
+    int size = end - start;
+    for (int step = 1; step <= size; ++step) {
+        int offset = previous ? (at - start - step) % size : (at - start + step) % size;
+        if (offset < 0) offset += size;
+        auto w = Find(kids[size_t(start + offset)]);
+        if (w && IsGroupCandidate(*w)) return w->handle;
+    }
+    return control;
+}
+
+}  // namespace coredll
+
+using namespace coredll;
+
+// Creates a modeless dialog from a standard template: the dialog hidden
+// (shown at the end when the template has WS_VISIBLE), its controls in
+// template order, WM_SETFONT where the template names a font, then
+// WM_INITDIALOG; a TRUE answer gives the focus to the first tab stop.
+// Extended templates are not read: null with ERROR_INVALID_PARAMETER.
+WINUSERAPI HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate,
+                                                  HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+    if (!dialogTemplate) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (owner && !Checked(owner)) return nullptr;
+    TemplateReader r{reinterpret_cast<const unsigned char*>(dialogTemplate), 0};
+    DWORD style = r.Dword();
+    if ((style & 0xFFFFu) == 0x0001u && (style >> 16) == 0xFFFFu) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    DWORD exStyle = r.Dword();
+    WORD count = r.Word();
+    short x = short(r.Word()), y = short(r.Word()), cx = short(r.Word()), cy = short(r.Word());
+    r.at = kTemplateHeaderBytes;
+    NameField menu = ReadName(r);
+    (void)menu;  // menus are not part of this system's dialogs
+    NameField cls = ReadName(r);
+    std::u16string caption = r.String();
+    if (style & DS_SETFONT) {
+        r.Word();    // point size: the layer's dialog font metrics are fixed
+        r.String();  // typeface
+    }
+
+    if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
+    DWORD createStyle = style & ~WS_VISIBLE;
+    Window probe;
+    probe.style = createStyle;
+    probe.exStyle = exStyle;
+    RECT n = NonClientInsets(probe);
+    int width = Scale(cx, kDialogBaseX, 4) + n.left + n.right;
+    int height = Scale(cy, kDialogBaseY, 8) + n.top + n.bottom;
+    int left = Scale(x, kDialogBaseX, 4), top = Scale(y, kDialogBaseY, 8);
+    if (!(style & WS_CHILD)) {
+        LayerState& s = Layer();
+        if (style & DS_CENTER) {
+            left = (s.screenWidth - width) / 2;
+            top = (s.screenHeight - height) / 2;
+        } else if (owner && !(style & DS_ABSALIGN)) {
+            POINT p{left, top};
+            ClientToScreen(owner, &p);
+            left = p.x;
+            top = p.y;
+        }
+        if (left + width > s.screenWidth) left = s.screenWidth - width;
+        if (top + height > s.screenHeight) top = s.screenHeight - height;
+        if (left < 0) left = 0;
+        if (top < 0) top = 0;
+    }
+
+    const WCHAR* className = u"#32770";
+    std::u16string customClass;
+    if (cls.present && cls.ordinal) {
+        className = MAKEINTRESOURCEW(cls.number);
+    } else if (cls.present) {
+        customClass = cls.text;
+        className = customClass.c_str();
+    }
+    HWND dialog = CreateWindowExW(exStyle, className, caption.c_str(), createStyle, left, top, width,
+                                  height, owner, nullptr, instance, nullptr);
+    if (!dialog) return nullptr;
+    auto d = Find(dialog);
+    d->kind = ClassKind::Dialog;
+    d->dlgProc = dialogProc;
+    d->defId = IDOK;
+    bool hasFont = (style & DS_SETFONT) != 0;
+    if (hasFont) SendMessageW(dialog, WM_SETFONT, WPARAM(kDialogFont), 0);
+
+    HWND defButton = nullptr;
+    for (WORD i = 0; i < count && Find(dialog); ++i) {
+        r.AlignDword();
+        DWORD itemStyle = r.Dword();
+        DWORD itemEx = r.Dword();
+        short ix = short(r.Word()), iy = short(r.Word()), icx = short(r.Word()),
+              icy = short(r.Word());
+        WORD id = r.Word();
+        NameField itemClass = ReadName(r);
+        const WCHAR* text = r.Here();
+        NameField itemText = ReadName(r);
+        (void)itemText;
+        WORD extraBytes = r.Word();
+        LPVOID data = nullptr;
+        if (extraBytes) {
+            data = const_cast<unsigned char*>(r.base + r.at - 2);
+            r.at += extraBytes;
+        }
+        std::u16string itemClassName;
+        const WCHAR* itemClassPtr = nullptr;
+        if (itemClass.ordinal) {
+            itemClassPtr = ClassOfOrdinal(itemClass.number);
+        } else if (itemClass.present) {
+            itemClassName = itemClass.text;
+            itemClassPtr = itemClassName.c_str();
+        }
+        HWND control = nullptr;
+        if (itemClassPtr) {
+            control = CreateWindowExW(itemEx, itemClassPtr, text,
+                                      (itemStyle & ~WS_POPUP) | WS_CHILD, Scale(ix, kDialogBaseX, 4),
+                                      Scale(iy, kDialogBaseY, 8), Scale(icx, kDialogBaseX, 4),
+                                      Scale(icy, kDialogBaseY, 8), dialog,
+                                      reinterpret_cast<HMENU>(uintptr_t(id)), instance, data);
+        } else {
+            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        }
+        if (!control) {
+            if (Find(dialog)) DestroyWindow(dialog);
+            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+            return nullptr;
+        }
+        if (hasFont) SendMessageW(control, WM_SETFONT, WPARAM(kDialogFont), 0);
+        if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) {
+            if (defButton) SendMessageW(defButton, BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
+            defButton = control;
+            if ((d = Find(dialog))) d->defId = int(id);
+        }
+    }
+    if (!(d = Find(dialog))) return nullptr;
+
+    d->dlgFocus = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    LRESULT wantFocus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(d->dlgFocus),
+                                     initParam);
+    if (wantFocus && (d = Find(dialog))) {
+        HWND focus = GetNextDlgTabItem(dialog, nullptr, FALSE);
+        if (!focus) focus = NextGroupItem(dialog, nullptr, false);
+        if (focus) {
+            d->dlgFocus = focus;
+            SetFocus(focus);
+        }
+    }
+    if (!Find(dialog)) return nullptr;
+    if (style & WS_VISIBLE) ShowWindow(dialog, SW_SHOWNORMAL);
+    return Find(dialog) ? dialog : nullptr;
+}
+
+
+// The dialog class's window procedure: the dialog procedure first, the
+// dialog manager's default for what it leaves (FALSE). For a message the
+// dialog procedure handles, the result is DWL_MSGRESULT, except for
+// WM_INITDIALOG, whose result is the procedure's own.
+WINUSERAPI LRESULT WINAPI DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto d = Find(dialog);
+    if (!d) return 0;
+    if (d->kind != ClassKind::Dialog) return DefWindowProcW(dialog, message, wParam, lParam);
+    d->msgResult = 0;
+    INT_PTR result = 0;
+    if (d->dlgProc) result = d->dlgProc(dialog, message, wParam, lParam);
+    if (!result && Find(dialog)) {
+        bool handled = false;
+        LRESULT r = DialogDefault(dialog, message, wParam, lParam, &handled);
+        if (handled) return r;
+        if (message != WM_INITDIALOG) return DefWindowProcW(dialog, message, wParam, lParam);
+    }
+    if (message == WM_INITDIALOG) return result;
+    d = Find(dialog);
+    return d ? d->msgResult : 0;
+}
+
+
+// The dialog manager's keyboard: Tab and Shift+Tab among the tab stops,
+// arrows within a group, Enter for the default push button, Esc for
+// IDCANCEL, each unless the focused control asks for the key through
+// WM_GETDLGCODE; any other message of the dialog's windows is translated
+// and dispatched here. FALSE for a message of another window.
+WINUSERAPI BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG message) {
+    if (!message || !Find(dialog) || !message->hwnd) return FALSE;
+    if (message->hwnd != dialog && !IsDescendant(dialog, message->hwnd)) return FALSE;
+    switch (message->message) {
+    case WM_KEYDOWN: {
+        LRESULT code = SendMessageW(message->hwnd, WM_GETDLGCODE, message->wParam,
+                                    reinterpret_cast<LPARAM>(message));
+        if (code & DLGC_WANTMESSAGE) break;
+        switch (message->wParam) {
+        case VK_TAB:
+            if (code & DLGC_WANTTAB) break;
+            SendMessageW(dialog, WM_NEXTDLGCTL, ShiftIsDown() ? 1 : 0, 0);
+            return TRUE;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            if (code & DLGC_WANTARROWS) break;
+            SendMessageW(dialog, WM_NEXTDLGCTL,
+                         reinterpret_cast<WPARAM>(NextGroupItem(
+                             dialog, message->hwnd,
+                             message->wParam == VK_LEFT || message->wParam == VK_UP)),
+                         1);
+            return TRUE;
+        case VK_ESCAPE:
+            SendMessageW(dialog, WM_COMMAND, IDCANCEL,
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+            return TRUE;
+        case VK_RETURN: {
+            HWND focus = GetFocus();
+            if (focus && focus != dialog && IsDescendant(dialog, focus) &&
+                (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)) {
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(focus));
+                return TRUE;
+            }
+            DWORD def = DWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0));
+            if (HIWORD(def) == DC_HASDEFID) {
+                HWND button = GetDlgItem(dialog, LOWORD(def));
+                if (!button || IsWindowEnabled(button))
+                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(LOWORD(def), BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(button));
+            } else {
+                SendMessageW(dialog, WM_COMMAND, IDOK,
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+            }
+            return TRUE;
+        }
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    TranslateMessage(message);
+    DispatchMessageW(message);
+    return TRUE;
+}
+
+
+// The next (or previous) visible, enabled WS_TABSTOP control after the
+// given one in template order, wrapping; from the start (or the end) when
+// the control is null.
+WINUSERAPI HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+    auto d = Checked(dialog);
+    if (!d) return nullptr;
+    const auto& kids = d->children;
+    int n = int(kids.size());
+    if (n == 0) return nullptr;
+    int at = control ? IndexOf(kids, control) : -1;
+    if (at < 0) at = previous ? 0 : n - 1;  // so the first step lands on the end or the start
+    for (int step = 1; step <= n; ++step) {
+        int i = previous ? ((at - step) % n + n) % n : (at + step) % n;
+        auto w = Find(kids[size_t(i)]);
+        if (w && IsTabCandidate(*w)) return w->handle;
+    }
+    return nullptr;
+}
