@@ -1,0 +1,186 @@
+// host.h: the stand-in for the host forms runtime. One Host object at a time
+// loads an extension module file, owns the services table, the forms and
+// their controls, the current instance of each call, script method calls and
+// their results, and a ledger of every block of memory handed to the module.
+// Every breach of the contract by the module (a call of a slot the host does
+// not provide, a block freed twice, an argument fetched that the script did
+// not pass, ...) is printed to stderr and kept as a violation that tests check.
+#ifndef SFXHOST_HOST_H
+#define SFXHOST_HOST_H
+
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sfxhost/abi.h"
+#include "sfxhost/ledger.h"
+
+namespace sfxhost {
+
+// One argument of a script method call: an integer or a string.
+struct Arg {
+    bool IsString = false;
+    int32_t Number = 0;
+    std::string Text;
+
+    static Arg Int(int32_t value);
+    static Arg Str(std::string text);
+    std::string Describe() const;  // 42 or "text"
+};
+
+// What one script method call handed back and what it did to get there.
+struct MethodResult {
+    enum Kind { NONE, INT, STRING };
+    Kind Result = NONE;      // which result service was called
+    int32_t Number = 0;      // ReturnInt's value
+    std::string Text;        // ReturnString's text (the host freed the block)
+    int Fetched = 0;         // arguments fetched by the method
+    int Results = 0;         // result services called (more than 1 is a violation)
+    bool Called = false;     // the method handler was there and ran
+};
+
+// One call of a host service, as the recorder keeps it.
+struct ServiceCall {
+    int Slot = 0;
+    std::string Name;              // the slot's name, "unused" for the others
+    std::vector<uintptr_t> Args;   // the arguments as numbers, in order
+    std::string Text;              // the string argument, if the slot takes one
+    uintptr_t Result = 0;          // the result as a number; 0 for void
+    std::string Brief() const;     // the name and its telling arguments: "SetEntry 2"
+    std::string Describe() const;  // every argument and the result
+};
+
+struct RaisedError {
+    std::string Text;
+    int32_t Number = 0;
+};
+
+struct TextChange {
+    uint32_t Context = 0;  // AfterTextChange's context value
+};
+
+// A rectangle in client coordinates of the form: left/top inside,
+// right/bottom outside.
+struct Rect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// The handled flag the host puts into every filter call before the call.
+const uint8_t HANDLED_INITIAL = 0x5A;
+
+class Host {
+public:
+    Host();   // becomes the current host; only one may exist at a time
+    ~Host();  // unloads a module still loaded and frees every block
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The host the services reach; null when there is none.
+    static Host* Current();
+
+    // ---- The module --------------------------------------------------------
+
+    // Loads the module file and finds its two exports; calls nothing in it.
+    // False with LoadError() naming the file and what is wrong.
+    bool Open(const std::string& path);
+    const std::string& LoadError() const;
+    // Uses a record and a load function of the caller's own in place of a
+    // module file, so that the services can be driven without one.
+    void Attach(LinkageView* record, LoadHandler on_load);
+    // Writes entry 1, calls OnExtensionLoad and reads the handler entries
+    // back. Returns what OnExtensionLoad returned.
+    int32_t Start();
+    // Open and Start; true when both worked and the load returned 1.
+    bool Load(const std::string& path);
+    // Calls the unload handler read at load (entry 4), when there is one.
+    void CallUnload();
+    // Unloads the library file. The record is no longer reachable after it.
+    void Close();
+    // CallUnload, then Close.
+    void Unload();
+    bool IsOpen() const;
+    const std::string& ModulePath() const;
+
+    LinkageView* Linkage() const;  // the module's g_ExtLinkage, or null
+    std::vector<uint8_t> LinkageBytes() const;  // the record's bytes as they are now
+    uintptr_t Entry(int index) const;
+    uintptr_t Handler(int entry) const;  // the handler entry as read after the load
+    const ServiceTable* Services() const;
+
+    // ---- Forms and controls ------------------------------------------------
+
+    int AddForm(const std::string& title);
+    // An edit control with its text at a rectangle of the form; its handle.
+    uint32_t AddEdit(int form, uint16_t number, const std::string& text, Rect rect = Rect());
+    // An extension control with the designer's properties; absent names give
+    // null from GetProperty. Returns its handle.
+    uint32_t AddExtension(int form, uint16_t number,
+                          const std::map<std::string, std::string>& properties);
+    // Makes this form the running one: ControlFromNumber and the filter use it.
+    void SetRunningForm(int form);
+    int RunningForm() const;
+
+    uint32_t FocusValue(uint32_t control) const;  // what ControlKey(control, -1) gives
+    void SetFocusControl(uint32_t control);       // 0: no control has the focus
+    uint32_t FocusControl() const;                // handle of the focused control, or 0
+    std::string ControlText(uint32_t control) const;
+    void SetText(uint32_t control, const std::string& text);
+    Rect ControlRect(uint32_t control) const;  // client coordinates of its form
+
+    // ---- Instances and calls ----------------------------------------------
+
+    // Calls the create handler while the control is current. False when the
+    // control is unknown, not an extension control, or no module is loaded.
+    bool CreateInstance(uint32_t control);
+    // Calls the destroy handler while the control is current.
+    bool DestroyInstance(uint32_t control);
+    // What the module stored with SetInstanceData for the control, or null.
+    void* InstanceData(uint32_t control) const;
+    // Runs one script method of the control with these arguments.
+    MethodResult CallMethod(uint32_t control, int32_t number, const std::vector<Arg>& args);
+    // Hands one message to the filter while the control is current (0: with
+    // no instance current); the handled flag starts at HANDLED_INITIAL.
+    // Returns the flag as the filter left it.
+    uint8_t Filter(uint32_t control, const MSG& message);
+    uint32_t CurrentControl() const;  // the control current in this call, or 0
+
+    // ---- What the module did ------------------------------------------------
+
+    const std::vector<std::string>& Messages() const;  // ShowMessage texts
+    const std::vector<RaisedError>& Errors() const;    // RaiseError calls
+    const std::vector<TextChange>& TextChanges() const;
+    uint32_t LastContext() const;  // the last value QueryContext gave; 0 before any
+
+    // The recorder of every service call, off until switched on.
+    void Record(bool on);
+    const std::vector<ServiceCall>& Calls() const;
+    std::vector<std::string> Briefs() const;  // Brief() of every recorded call
+    void ClearCalls();
+
+    Ledger& Memory();
+    const Ledger& Memory() const;
+
+    // Breaches of the contract, in order; also printed to stderr.
+    const std::vector<std::string>& Violations() const;
+    void ClearViolations();
+    void Violation(const std::string& what);
+
+    // Every violation and every block still held by the module (with what
+    // handed it out); empty when clean.
+    std::vector<std::string> Problems() const;
+    // "clean", or the problems one per line.
+    std::string Verdict() const;
+
+    struct Impl;
+    Impl& State();
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sfxhost
+
+#endif

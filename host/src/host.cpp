@@ -1,0 +1,712 @@
+// host.cpp: the host object: loading and unloading a module file, forms and
+// controls, instances, method calls and filter calls, and the observations
+// the tests read back.
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "host_internal.h"
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#endif
+
+namespace sfxhost {
+
+const char* const EXPORT_LOAD = "OnExtensionLoad";
+const char* const EXPORT_LINKAGE = "g_ExtLinkage";
+
+namespace {
+
+Host* g_host = nullptr;  // the one current host; services reach it through Current()
+
+
+// ---- The library file, per system ----------------------------------------
+
+#if defined(_WIN32)
+
+std::wstring Widen(const std::string& text) {
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(length > 0 ? (size_t)length : 1, L'\0');
+    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], length);
+    wide.resize(wcslen(wide.c_str()));
+    return wide;
+}
+
+void* OpenLibrary(const std::string& path, std::string* error) {
+    HMODULE module = LoadLibraryW(Widen(path).c_str());
+    if (!module) *error = "the system cannot load it (error " + std::to_string(GetLastError()) + ")";
+    return (void*)module;
+}
+
+void* FindSymbol(void* library, const char* name) {
+    return (void*)GetProcAddress((HMODULE)library, name);
+}
+
+void CloseLibrary(void* library) {
+    FreeLibrary((HMODULE)library);
+}
+
+#else
+
+void* OpenLibrary(const std::string& path, std::string* error) {
+    // A bare name would send dlopen searching the library path.
+    std::string where = path.find('/') == std::string::npos ? "./" + path : path;
+    void* library = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        *error = std::string("the system cannot load it (") + (why ? why : "unknown reason") + ")";
+    }
+    return library;
+}
+
+void* FindSymbol(void* library, const char* name) {
+    return dlsym(library, name);
+}
+
+void CloseLibrary(void* library) {
+    dlclose(library);
+}
+
+#endif
+
+}  // namespace
+
+
+std::string Hex(uintptr_t value) {
+    char text[32];
+    snprintf(text, sizeof text, "0x%08llX", (unsigned long long)value);
+    return text;
+}
+
+
+// ---- Arguments, calls ------------------------------------------------------
+
+Arg Arg::Int(int32_t value) {
+    Arg arg;
+    arg.Number = value;
+    return arg;
+}
+
+
+Arg Arg::Str(std::string text) {
+    Arg arg;
+    arg.IsString = true;
+    arg.Text = std::move(text);
+    return arg;
+}
+
+
+std::string Arg::Describe() const {
+    return IsString ? "\"" + Text + "\"" : std::to_string(Number);
+}
+
+
+namespace {
+
+std::string Signed(uintptr_t value) {
+    return std::to_string((int32_t)(uint32_t)value);
+}
+
+}  // namespace
+
+
+std::string ServiceCall::Brief() const {
+    auto arg = [this](size_t i) { return i < Args.size() ? Args[i] : 0; };
+    switch (Slot) {
+    case SLOT_SET_ENTRY: return Name + " " + Signed(arg(1));
+    case SLOT_GET_PROPERTY: return Name + " " + Text;
+    case SLOT_SET_INSTANCE_DATA: return arg(1) ? Name : Name + " 0";
+    case SLOT_CONTROL_FROM_NUMBER: return Name + " " + std::to_string(arg(0));
+    case SLOT_CONTROL_KEY: return Name + " " + Hex(arg(0)) + " " + Signed(arg(1));
+    case SLOT_GET_CONTROL_TEXT: return Name + " " + Hex(arg(0));
+    case SLOT_RAISE_ERROR: return Name + " \"" + Text + "\" " + Signed(arg(1));
+    case SLOT_SHOW_MESSAGE: return Name + " \"" + Text + "\"";
+    case SLOT_AFTER_TEXT_CHANGE: return Name + " " + Hex(arg(1));
+    case SLOT_HIT_TEST_CONTROL:
+        return Name + " " + Hex(arg(0)) + " " + std::to_string(arg(1)) + " " +
+               std::to_string(arg(2));
+    case SLOT_SET_CONTROL_TEXT:
+        return Name + " " + Hex(arg(0)) + " \"" + Text + "\" " + std::to_string(arg(2));
+    case SLOT_MEM_ALLOC: return Name + " " + std::to_string(arg(0));
+    case SLOT_RETURN_STRING: return Name + " \"" + Text + "\"";
+    case SLOT_NEXT_STRING_ARG: return Name + " " + Signed(arg(0));
+    case SLOT_RETURN_INT: return Name + " " + Signed(arg(0));
+    default: break;
+    }
+    if (!IsProvidedSlot(Slot)) return "unused slot " + std::to_string(Slot);
+    return Name;
+}
+
+
+std::string ServiceCall::Describe() const {
+    std::string text = Name + "(";
+    for (size_t i = 0; i < Args.size(); ++i) text += (i ? ", " : "") + Hex(Args[i]);
+    text += ")";
+    if (!Text.empty()) text += " \"" + Text + "\"";
+    return text + " -> " + Hex(Result);
+}
+
+
+const char* SlotName(int slot) {
+    switch (slot) {
+    case SLOT_SET_ENTRY: return "SetEntry";
+    case SLOT_QUERY_CONTEXT: return "QueryContext";
+    case SLOT_GET_PROPERTY: return "GetProperty";
+    case SLOT_GET_INSTANCE_DATA: return "GetInstanceData";
+    case SLOT_SET_INSTANCE_DATA: return "SetInstanceData";
+    case SLOT_CONTROL_FROM_NUMBER: return "ControlFromNumber";
+    case SLOT_CONTROL_KEY: return "ControlKey";
+    case SLOT_GET_CONTROL_TEXT: return "GetControlText";
+    case SLOT_GET_FOCUS_CONTROL: return "GetFocusControl";
+    case SLOT_SHOW_MESSAGE: return "ShowMessage";
+    case SLOT_RAISE_ERROR: return "RaiseError";
+    case SLOT_AFTER_TEXT_CHANGE: return "AfterTextChange";
+    case SLOT_HIT_TEST_CONTROL: return "HitTestControl";
+    case SLOT_SET_CONTROL_TEXT: return "SetControlText";
+    case SLOT_MEM_FREE: return "MemFree";
+    case SLOT_MEM_ALLOC: return "MemAlloc";
+    case SLOT_RETURN_STRING: return "ReturnString";
+    case SLOT_NEXT_INT_ARG: return "NextIntArg";
+    case SLOT_NEXT_STRING_ARG: return "NextStringArg";
+    case SLOT_RETURN_INT: return "ReturnInt";
+    default: return "unused";
+    }
+}
+
+
+bool IsProvidedSlot(int slot) {
+    return strcmp(SlotName(slot), "unused") != 0;
+}
+
+
+// ---- State helpers ---------------------------------------------------------
+
+Control* Host::Impl::FindControl(uint32_t handle) {
+    auto found = Controls.find(handle);
+    return found == Controls.end() ? nullptr : &found->second;
+}
+
+
+Control* Host::Impl::FindByFocus(uint32_t focus) {
+    if (focus == 0) return nullptr;
+    for (auto& entry : Controls)
+        if (entry.second.Focus == focus) return &entry.second;
+    return nullptr;
+}
+
+
+Control* Host::Impl::CurrentControl() {
+    return Current ? FindControl(Current) : nullptr;
+}
+
+
+void Host::Impl::Note(int slot, std::initializer_list<uintptr_t> args, uintptr_t result,
+                      const std::string& text) {
+    if (!Recording) return;
+    ServiceCall call;
+    call.Slot = slot;
+    call.Name = SlotName(slot);
+    call.Args.assign(args.begin(), args.end());
+    call.Text = text;
+    call.Result = result;
+    Calls.push_back(call);
+}
+
+
+void Host::Impl::CheckLink(int slot, const void* link) {
+    if (Linkage && link == Linkage) return;
+    g_host->Violation(std::string(SlotName(slot)) + " given " + Hex((uintptr_t)link) +
+                      " where the linkage record " + Hex((uintptr_t)Linkage) + " belongs");
+}
+
+
+// ---- The host object ---------------------------------------------------------
+
+Host::Host() : impl_(new Impl) {
+    if (g_host) {
+        fprintf(stderr, "sfxhost: a second host was made while one is alive\n");
+        fflush(stderr);
+        abort();
+    }
+    g_host = this;
+    FillServiceTable(impl_->Table);
+}
+
+
+Host::~Host() {
+    if (impl_->Linkage) Unload();
+    g_host = nullptr;
+}
+
+
+Host* Host::Current() {
+    return g_host;
+}
+
+
+Host::Impl& Host::State() {
+    return *impl_;
+}
+
+
+bool Host::Open(const std::string& path) {
+    Impl& h = *impl_;
+    if (h.Library || h.Linkage) Close();
+    h.Path = path;
+    h.LoadError.clear();
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        h.LoadError = "module file '" + path + "' not found";
+        return false;
+    }
+    std::string why;
+    void* library = OpenLibrary(path, &why);
+    if (!library) {
+        h.LoadError = "module file '" + path + "' is not a loadable module: " + why;
+        return false;
+    }
+    void* on_load = FindSymbol(library, EXPORT_LOAD);
+    void* linkage = FindSymbol(library, EXPORT_LINKAGE);
+    if (!on_load || !linkage) {
+        h.LoadError = "module file '" + path + "' is not an extension module: it does not export " +
+                      (!on_load ? EXPORT_LOAD : EXPORT_LINKAGE);
+        CloseLibrary(library);
+        return false;
+    }
+    h.Library = library;
+    h.OnLoad = (LoadHandler)on_load;
+    h.Linkage = (LinkageView*)linkage;
+    h.Started = false;
+    for (uintptr_t& handler : h.Handlers) handler = 0;
+    return true;
+}
+
+
+void Host::Attach(LinkageView* record, LoadHandler on_load) {
+    Impl& h = *impl_;
+    if (h.Library || h.Linkage) Close();
+    h.Path = "(attached record)";
+    h.LoadError.clear();
+    h.Linkage = record;
+    h.OnLoad = on_load;
+    h.Started = false;
+    for (uintptr_t& handler : h.Handlers) handler = 0;
+}
+
+
+const std::string& Host::LoadError() const {
+    return impl_->LoadError;
+}
+
+
+int32_t Host::Start() {
+    Impl& h = *impl_;
+    if (!h.Linkage || !h.OnLoad) {
+        Violation("Start with no module open");
+        return 0;
+    }
+    h.Linkage->Entry[ENTRY_SERVICES] = (uintptr_t)&h.Table;
+    int32_t result = h.OnLoad();
+    h.Started = true;
+    for (int entry : {ENTRY_UNLOAD, ENTRY_CREATE, ENTRY_DESTROY, ENTRY_FILTER, ENTRY_METHOD})
+        h.Handlers[entry] = h.Linkage->Entry[entry];
+    return result;
+}
+
+
+bool Host::Load(const std::string& path) {
+    if (!Open(path)) return false;
+    int32_t result = Start();
+    if (result != 1) {
+        impl_->LoadError = "module file '" + path + "': OnExtensionLoad returned " +
+                           std::to_string(result);
+        return false;
+    }
+    return true;
+}
+
+
+void Host::CallUnload() {
+    Impl& h = *impl_;
+    if (!h.Linkage || !h.Handlers[ENTRY_UNLOAD]) return;
+    uint32_t saved = h.Current;
+    h.Current = 0;
+    ((PlainHandler)h.Handlers[ENTRY_UNLOAD])();
+    h.Current = saved;
+}
+
+
+void Host::Close() {
+    Impl& h = *impl_;
+    if (h.Library) CloseLibrary(h.Library);
+    h.Library = nullptr;
+    h.Linkage = nullptr;
+    h.OnLoad = nullptr;
+    h.Started = false;
+    for (uintptr_t& handler : h.Handlers) handler = 0;
+}
+
+
+void Host::Unload() {
+    CallUnload();
+    Close();
+}
+
+
+bool Host::IsOpen() const {
+    return impl_->Linkage != nullptr;
+}
+
+
+const std::string& Host::ModulePath() const {
+    return impl_->Path;
+}
+
+
+LinkageView* Host::Linkage() const {
+    return impl_->Linkage;
+}
+
+
+std::vector<uint8_t> Host::LinkageBytes() const {
+    std::vector<uint8_t> bytes;
+    if (!impl_->Linkage) return bytes;
+    const uint8_t* p = (const uint8_t*)impl_->Linkage;
+    bytes.assign(p, p + sizeof(LinkageView));
+    return bytes;
+}
+
+
+uintptr_t Host::Entry(int index) const {
+    if (!impl_->Linkage || index < 0 || index >= LINKAGE_ENTRIES) return 0;
+    return impl_->Linkage->Entry[index];
+}
+
+
+uintptr_t Host::Handler(int entry) const {
+    if (entry < 0 || entry >= LINKAGE_ENTRIES) return 0;
+    return impl_->Handlers[entry];
+}
+
+
+const ServiceTable* Host::Services() const {
+    return &impl_->Table;
+}
+
+
+// ---- Forms and controls --------------------------------------------------------
+
+int Host::AddForm(const std::string& title) {
+    Impl& h = *impl_;
+    Form form;
+    form.Id = h.NextForm++;
+    form.Title = title;
+    h.Forms[form.Id] = form;
+    if (!h.Running) h.Running = form.Id;
+    return form.Id;
+}
+
+
+namespace {
+
+// Handles, focus values and context values come from unrelated ranges, so
+// that one passed where another belongs is noticed.
+Control MakeControl(Host::Impl& h, int form, uint16_t number) {
+    Control control;
+    ++h.ControlsMade;
+    control.Handle = 0x4A000000u + h.ControlsMade * 0x1357u;
+    control.Focus = 0x00F0C000u + h.ControlsMade * 0x02B1u;
+    control.Form = form;
+    control.Number = number;
+    return control;
+}
+
+}  // namespace
+
+
+uint32_t Host::AddEdit(int form, uint16_t number, const std::string& text, Rect rect) {
+    Impl& h = *impl_;
+    if (!h.Forms.count(form)) {
+        Violation("AddEdit on form " + std::to_string(form) + ", which does not exist");
+        return 0;
+    }
+    Control control = MakeControl(h, form, number);
+    control.Type = Control::EDIT;
+    control.Text = text;
+    control.Box = rect;
+    h.Controls[control.Handle] = control;
+    h.Forms[form].Controls.push_back(control.Handle);
+    return control.Handle;
+}
+
+
+uint32_t Host::AddExtension(int form, uint16_t number,
+                            const std::map<std::string, std::string>& properties) {
+    Impl& h = *impl_;
+    if (!h.Forms.count(form)) {
+        Violation("AddExtension on form " + std::to_string(form) + ", which does not exist");
+        return 0;
+    }
+    Control control = MakeControl(h, form, number);
+    control.Type = Control::EXTENSION;
+    control.Properties = properties;
+    h.Controls[control.Handle] = control;
+    h.Forms[form].Controls.push_back(control.Handle);
+    return control.Handle;
+}
+
+
+void Host::SetRunningForm(int form) {
+    impl_->Running = form;
+}
+
+
+int Host::RunningForm() const {
+    return impl_->Running;
+}
+
+
+uint32_t Host::FocusValue(uint32_t handle) const {
+    Control* control = impl_->FindControl(handle);
+    return control ? control->Focus : 0;
+}
+
+
+void Host::SetFocusControl(uint32_t handle) {
+    Impl& h = *impl_;
+    Control* control = h.FindControl(handle);
+    if (handle && !control) {
+        Violation("SetFocusControl of " + Hex(handle) + ", which is no control handle");
+        return;
+    }
+    h.FocusControl = handle;
+}
+
+
+uint32_t Host::FocusControl() const {
+    return impl_->FocusControl;
+}
+
+
+std::string Host::ControlText(uint32_t handle) const {
+    Control* control = impl_->FindControl(handle);
+    return control ? control->Text : std::string();
+}
+
+
+Rect Host::ControlRect(uint32_t handle) const {
+    Control* control = impl_->FindControl(handle);
+    return control ? control->Box : Rect();
+}
+
+
+void Host::SetText(uint32_t handle, const std::string& text) {
+    Control* control = impl_->FindControl(handle);
+    if (!control) {
+        Violation("SetText of " + Hex(handle) + ", which is no control handle");
+        return;
+    }
+    control->Text = text;
+}
+
+
+// ---- Instances and calls ---------------------------------------------------------
+
+namespace {
+
+// Makes a control current for the length of one handler call.
+struct CurrentScope {
+    Host::Impl& H;
+    uint32_t Saved;
+    CurrentScope(Host::Impl& h, uint32_t control) : H(h), Saved(h.Current) { h.Current = control; }
+    ~CurrentScope() { H.Current = Saved; }
+};
+
+}  // namespace
+
+
+bool Host::CreateInstance(uint32_t handle) {
+    Impl& h = *impl_;
+    Control* control = h.FindControl(handle);
+    if (!control || control->Type != Control::EXTENSION) {
+        Violation("CreateInstance of " + Hex(handle) + ", which is no extension control");
+        return false;
+    }
+    if (!h.Started || !h.Handlers[ENTRY_CREATE]) {
+        Violation("CreateInstance with no create handler registered");
+        return false;
+    }
+    CurrentScope scope(h, handle);
+    control->Created = true;
+    ((PlainHandler)h.Handlers[ENTRY_CREATE])();
+    return true;
+}
+
+
+bool Host::DestroyInstance(uint32_t handle) {
+    Impl& h = *impl_;
+    Control* control = h.FindControl(handle);
+    if (!control || control->Type != Control::EXTENSION) {
+        Violation("DestroyInstance of " + Hex(handle) + ", which is no extension control");
+        return false;
+    }
+    if (!h.Started || !h.Handlers[ENTRY_DESTROY]) {
+        Violation("DestroyInstance with no destroy handler registered");
+        return false;
+    }
+    CurrentScope scope(h, handle);
+    ((PlainHandler)h.Handlers[ENTRY_DESTROY])();
+    return true;
+}
+
+
+void* Host::InstanceData(uint32_t handle) const {
+    Control* control = impl_->FindControl(handle);
+    return control ? control->InstanceData : nullptr;
+}
+
+
+MethodResult Host::CallMethod(uint32_t handle, int32_t number, const std::vector<Arg>& args) {
+    Impl& h = *impl_;
+    MethodResult result;
+    Control* control = h.FindControl(handle);
+    if (!control || control->Type != Control::EXTENSION) {
+        Violation("CallMethod on " + Hex(handle) + ", which is no extension control");
+        return result;
+    }
+    if (!h.Started || !h.Handlers[ENTRY_METHOD]) {
+        Violation("CallMethod with no method handler registered");
+        return result;
+    }
+    MethodCall call;
+    call.Number = number;
+    call.Args = &args;
+    call.Result = &result;
+    MethodCall* saved = h.Method;
+    h.Method = &call;
+    {
+        CurrentScope scope(h, handle);
+        ((MethodHandler)h.Handlers[ENTRY_METHOD])(number);
+    }
+    h.Method = saved;
+    result.Called = true;
+    return result;
+}
+
+
+uint8_t Host::Filter(uint32_t handle, const MSG& message) {
+    Impl& h = *impl_;
+    uint8_t handled = HANDLED_INITIAL;
+    if (handle) {
+        Control* control = h.FindControl(handle);
+        if (!control || control->Type != Control::EXTENSION) {
+            Violation("Filter for " + Hex(handle) + ", which is no extension control");
+            return handled;
+        }
+    }
+    if (!h.Started || !h.Handlers[ENTRY_FILTER]) {
+        Violation("Filter with no message filter registered");
+        return handled;
+    }
+    CurrentScope scope(h, handle);
+    ((FilterHandler)h.Handlers[ENTRY_FILTER])(&message, &handled);
+    return handled;
+}
+
+
+uint32_t Host::CurrentControl() const {
+    return impl_->Current;
+}
+
+
+// ---- Observations ---------------------------------------------------------------
+
+const std::vector<std::string>& Host::Messages() const {
+    return impl_->Messages;
+}
+
+
+const std::vector<RaisedError>& Host::Errors() const {
+    return impl_->Errors;
+}
+
+
+const std::vector<TextChange>& Host::TextChanges() const {
+    return impl_->TextChanges;
+}
+
+
+uint32_t Host::LastContext() const {
+    return impl_->LastContext;
+}
+
+
+void Host::Record(bool on) {
+    impl_->Recording = on;
+}
+
+
+const std::vector<ServiceCall>& Host::Calls() const {
+    return impl_->Calls;
+}
+
+
+std::vector<std::string> Host::Briefs() const {
+    std::vector<std::string> briefs;
+    for (const ServiceCall& call : impl_->Calls) briefs.push_back(call.Brief());
+    return briefs;
+}
+
+
+void Host::ClearCalls() {
+    impl_->Calls.clear();
+}
+
+
+Ledger& Host::Memory() {
+    return impl_->Memory;
+}
+
+
+const Ledger& Host::Memory() const {
+    return impl_->Memory;
+}
+
+
+const std::vector<std::string>& Host::Violations() const {
+    return impl_->Violations;
+}
+
+
+void Host::ClearViolations() {
+    impl_->Violations.clear();
+}
+
+
+void Host::Violation(const std::string& what) {
+    impl_->Violations.push_back(what);
+    fprintf(stderr, "sfxhost: violation: %s\n", what.c_str());
+    fflush(stderr);
+}
+
+
+std::vector<std::string> Host::Problems() const {
+    std::vector<std::string> problems = impl_->Violations;
+    for (const Block& block : impl_->Memory.Overrun())
+        problems.push_back("written past the end of " + block.Origin + " #" +
+                           std::to_string(block.Serial));
+    for (const std::string& leak : impl_->Memory.Leaks()) problems.push_back(leak);
+    return problems;
+}
+
+
+std::string Host::Verdict() const {
+    std::vector<std::string> problems = Problems();
+    if (problems.empty()) return "clean";
+    std::string text;
+    for (const std::string& problem : problems) text += problem + "\n";
+    return text;
+}
+
+}  // namespace sfxhost

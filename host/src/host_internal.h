@@ -1,0 +1,100 @@
+// host_internal.h: the host's state, shared by the host object and the
+// service functions that reach it through the current-host global.
+#ifndef SFXHOST_HOST_INTERNAL_H
+#define SFXHOST_HOST_INTERNAL_H
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sfxhost/host.h"
+
+namespace sfxhost {
+
+struct Control {
+    enum Kind { EDIT, EXTENSION };
+    Kind Type = EDIT;
+    uint32_t Handle = 0;    // what ControlFromNumber gives
+    uint32_t Focus = 0;     // what ControlKey(handle, -1) and GetFocusControl give
+    int Form = 0;
+    uint16_t Number = 0;
+    std::string Text;       // edit controls
+    Rect Box;               // client coordinates of the form
+    std::map<std::string, std::string> Properties;  // extension controls
+    void* InstanceData = nullptr;  // what SetInstanceData stored
+    bool Created = false;          // the create handler ran for it
+    HWND Window = nullptr;         // the edit window of a running form
+};
+
+struct Form {
+    int Id = 0;
+    std::string Title;
+    std::vector<uint32_t> Controls;  // handles, in the order they were added
+    HWND Window = nullptr;           // the form's window while it runs
+};
+
+// The script method call in progress.
+struct MethodCall {
+    int32_t Number = 0;
+    const std::vector<Arg>* Args = nullptr;
+    size_t Next = 0;
+    MethodResult* Result = nullptr;
+};
+
+struct Host::Impl {
+    ServiceTable Table;
+
+    // The module.
+    std::string Path;
+    std::string LoadError;
+    void* Library = nullptr;  // dlopen handle or HMODULE
+    LinkageView* Linkage = nullptr;
+    LoadHandler OnLoad = nullptr;
+    uintptr_t Handlers[LINKAGE_ENTRIES] = {};
+    bool Started = false;
+
+    // Forms and controls.
+    std::map<int, Form> Forms;
+    int NextForm = 1;
+    int Running = 0;
+    std::map<uint32_t, Control> Controls;
+    uint32_t ControlsMade = 0;
+    uint32_t FocusControl = 0;
+
+    // The call in progress.
+    uint32_t Current = 0;
+    MethodCall* Method = nullptr;
+
+    // What the module did.
+    std::vector<std::string> Messages;
+    std::vector<RaisedError> Errors;
+    std::vector<TextChange> TextChanges;
+    uint32_t ContextsGiven = 0;
+    uint32_t LastContext = 0;
+
+    bool Recording = false;
+    std::vector<ServiceCall> Calls;
+
+    Ledger Memory;
+    std::vector<std::string> Violations;
+
+    Control* FindControl(uint32_t handle);
+    Control* FindByFocus(uint32_t focus);
+    Control* CurrentControl();
+    // Appends a call to the recorder when it is on.
+    void Note(int slot, std::initializer_list<uintptr_t> args, uintptr_t result,
+              const std::string& text = std::string());
+    // Checks the linkage argument of a service; a violation names the slot.
+    void CheckLink(int slot, const void* link);
+};
+
+// Fills the table: the twenty services and a reporting stub in every other slot.
+void FillServiceTable(ServiceTable& table);
+
+// Text of a number in the host's usual forms.
+std::string Hex(uintptr_t value);
+
+}  // namespace sfxhost
+
+#endif

@@ -1,0 +1,165 @@
+// sfxhost: the host stand-in as a program.
+//
+//   sfxhost demo [MODULE]   loads the module (by default ztk_hourdial.sfx next
+//                           to this program), makes one picker control on an
+//                           example form, shows its settings and the services
+//                           the module called, destroys it, unloads, and
+//                           prints the ledger's verdict. Exit 0 only when clean.
+#include <stdio.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sfxhost/host.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+using namespace sfxhost;
+
+namespace {
+
+const char MODULE_FILE[] = "ztk_hourdial.sfx";
+
+
+// The folder this program was started from, with a trailing separator.
+std::string ProgramFolder(const char* argv0) {
+    std::string path;
+#if defined(_WIN32)
+    char buffer[1024];
+    DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    if (length > 0 && length < sizeof buffer) path.assign(buffer, length);
+#else
+    char buffer[4096];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length > 0) path.assign(buffer, (size_t)length);
+#endif
+    if (path.empty()) path = argv0 ? argv0 : "";
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+
+void Usage(FILE* out) {
+    fprintf(out,
+            "usage: sfxhost demo [MODULE]\n"
+            "  demo   load the module (default: %s next to sfxhost), create one picker\n"
+            "         control from example properties, print its settings and the\n"
+            "         host services it called, destroy it, unload, print the verdict\n",
+            MODULE_FILE);
+}
+
+
+void PrintRecord(const PickerRecordView& r) {
+    char title[sizeof r.FormTitle + 1];
+    memcpy(title, r.FormTitle, sizeof r.FormTitle);
+    title[sizeof r.FormTitle] = '\0';
+    printf("  EditCtrl     0x%08X\n", (unsigned)r.EditCtrl);
+    printf("  TimeFormat   %d%s\n", (int)r.TimeFormat,
+           r.TimeFormat >= 0 && r.TimeFormat <= 8 ? "" : " (the system's format)");
+    printf("  UseCurrTime  %u\n", (unsigned)r.UseCurrTime);
+    printf("  AllowEdits   %u\n", (unsigned)r.AllowEdits);
+    printf("  EmptyOnly    %u\n", (unsigned)r.EmptyOnly);
+    printf("  Enabled      %u\n", (unsigned)r.Enabled);
+    printf("  StartPos     %u (row %u of the hour list)\n", (unsigned)r.StartPos,
+           (unsigned)r.StartPos + 1);
+    printf("  LastFocus    0x%08X\n", (unsigned)r.LastFocus);
+    printf("  FormTitle    \"%s\"\n", title);
+    printf("  HMode        %d%s\n", (int)r.HMode, r.HMode == 0 ? " (time of day)" : " (duration)");
+    printf("  MMode        %d\n", (int)r.MMode);
+}
+
+
+void PrintCalls(const Host& host, size_t from) {
+    const std::vector<ServiceCall>& calls = host.Calls();
+    for (size_t i = from; i < calls.size(); ++i) printf("  %s\n", calls[i].Brief().c_str());
+}
+
+
+int Demo(const std::string& path) {
+    Host host;
+    host.Record(true);
+    printf("module: %s\n", path.c_str());
+    if (!host.Open(path)) {
+        fprintf(stderr, "sfxhost: %s\n", host.LoadError().c_str());
+        return 2;
+    }
+    int32_t loaded = host.Start();
+    printf("OnExtensionLoad returned %d; services called:\n", (int)loaded);
+    PrintCalls(host, 0);
+    if (loaded != 1) {
+        fprintf(stderr, "sfxhost: module file '%s': OnExtensionLoad returned %d\n", path.c_str(),
+                (int)loaded);
+        host.Unload();
+        return 1;
+    }
+
+    const std::map<std::string, std::string> properties = {
+        {"EDITCTRL", "%F001.C012"}, {"TIMEFORMAT", "1"},          {"HMODE", "0"},
+        {"STARTPOS", "5"},          {"FORMTITLE", "Start time"},
+    };
+    int form = host.AddForm("Example form");
+    uint32_t edit = host.AddEdit(form, 12, "9:05 PM", Rect{10, 40, 110, 60});
+    uint32_t picker = host.AddExtension(form, 3, properties);
+    printf("\nform %d: edit control 12 = 0x%08X, picker control 3 = 0x%08X\n", form,
+           (unsigned)edit, (unsigned)picker);
+    printf("properties:");
+    for (const auto& p : properties) printf(" %s=%s", p.first.c_str(), p.second.c_str());
+    printf("\n");
+
+    size_t mark = host.Calls().size();
+    host.CreateInstance(picker);
+    printf("\ninstance created; services called:\n");
+    PrintCalls(host, mark);
+    const void* record = host.InstanceData(picker);
+    if (record && host.Memory().IsLive(record) &&
+        host.Memory().Find(record)->Size >= sizeof(PickerRecordView)) {
+        PickerRecordView view;
+        memcpy(&view, record, sizeof view);
+        printf("\nsettings of the picker control:\n");
+        PrintRecord(view);
+    } else {
+        printf("\nthe module holds no record of %u bytes for the control\n",
+               (unsigned)sizeof(PickerRecordView));
+    }
+
+    mark = host.Calls().size();
+    host.DestroyInstance(picker);
+    printf("\ninstance destroyed; services called:\n");
+    PrintCalls(host, mark);
+
+    mark = host.Calls().size();
+    host.Unload();
+    printf("\nmodule unloaded; services called:\n");
+    PrintCalls(host, mark);
+
+    std::string verdict = host.Verdict();
+    printf("\nverdict: %s%s", verdict.c_str(), verdict == "clean" ? "\n" : "");
+    return verdict == "clean" ? 0 : 1;
+}
+
+}  // namespace
+
+
+int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    if (argc < 2) {
+        Usage(stderr);
+        return 2;
+    }
+    std::string command = argv[1];
+    if (command == "-h" || command == "--help" || command == "help") {
+        Usage(stdout);
+        return 0;
+    }
+    if (command == "demo" && argc <= 3) {
+        std::string path = argc == 3 ? argv[2] : ProgramFolder(argv[0]) + MODULE_FILE;
+        return Demo(path);
+    }
+    fprintf(stderr, "sfxhost: unknown command or too many arguments: %s\n", argv[1]);
+    Usage(stderr);
+    return 2;
+}

@@ -1,0 +1,89 @@
+// module_fixture.h: end-to-end tests load the built module file through the
+// host, the way the host forms runtime does, and finish every test with the
+// host's verdict: no violation, no block left with the module.
+#ifndef TESTS_MODULE_FIXTURE_H
+#define TESTS_MODULE_FIXTURE_H
+
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sfxhost/host.h"
+
+namespace moduletest {
+
+// The module file, beside the test program in the build folder.
+const char MODULE_FILE[] = "ztk_hourdial.sfx";
+
+
+// The module opened but not yet started: the record as the system loaded it.
+class OpenModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.Open(MODULE_FILE)) << host.LoadError();
+    }
+
+    void TearDown() override {
+        host.Unload();
+        EXPECT_EQ(host.Verdict(), "clean");
+    }
+
+    sfxhost::Host host;
+};
+
+
+// The module loaded, with a form holding two edit controls (numbers 12 and
+// 13) that picker controls can be bound to.
+class LoadedModule : public OpenModule {
+protected:
+    void SetUp() override {
+        OpenModule::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(host.Start(), 1);
+        form = host.AddForm("Form");
+        edit = host.AddEdit(form, 12, "9:05 PM", sfxhost::Rect{10, 20, 110, 40});
+        other = host.AddEdit(form, 13, "", sfxhost::Rect{10, 50, 110, 70});
+    }
+
+    // A picker control with these properties, its instance created.
+    uint32_t MakePicker(const std::map<std::string, std::string>& properties) {
+        uint32_t picker = host.AddExtension(form, 3, properties);
+        host.CreateInstance(picker);
+        pickers.push_back(picker);
+        return picker;
+    }
+
+    // Instances a test left alive go the way a closing form sends them.
+    void TearDown() override {
+        for (uint32_t picker : pickers)
+            if (host.InstanceData(picker)) host.DestroyInstance(picker);
+        OpenModule::TearDown();
+    }
+
+    // The control's record as the module holds it, or all zero bytes with a
+    // failure when the module holds none of the documented size.
+    sfxhost::PickerRecordView Record(uint32_t picker) {
+        sfxhost::PickerRecordView view;
+        memset(&view, 0, sizeof view);
+        const void* record = host.InstanceData(picker);
+        const sfxhost::Block* block = host.Memory().Find(record);
+        if (!record || !block || block->Freed || block->Size < sizeof view) {
+            ADD_FAILURE() << "no live record of " << sizeof view << " bytes for the control";
+            return view;
+        }
+        memcpy(&view, record, sizeof view);
+        return view;
+    }
+
+    int form = 0;
+    uint32_t edit = 0, other = 0;
+    std::vector<uint32_t> pickers;
+};
+
+}  // namespace moduletest
+
+#endif
