@@ -6,6 +6,7 @@
 
 #include "coredll_auto.h"
 #include "fake_host.h"
+#include "format_spy.h"
 #include "timetext/timetext.h"
 
 namespace {
@@ -164,6 +165,52 @@ TEST_F(FormatTimeOfDay_, UserSettingsApplyToPicturesOnly) {
     EXPECT_EQ(Format(75900, 2), "21:05");
     EXPECT_EQ(Format(75900, -1), "9:05:00 PM");
     EXPECT_EQ(Format(75900, DEFAULT_TIME_FORMAT), "9:05:00 PM");
+}
+
+// What reaches the formatter: locale 0, and either LOCALE_NOUSEROVERRIDE with
+// no picture or flags 0 with the picture; the time of the value; a cleared
+// buffer; the capacity capped at 12 and passed unchanged below that.
+TEST_F(FormatTimeOfDay_, CallsTheFormatterAsDocumented) {
+    struct Case {
+        int32_t format;
+        int32_t capacity;
+        DWORD flags;
+        const char16_t* picture;  // null: none
+        int passedCapacity;
+    };
+    const Case cases[] = {
+        {9, 12, LOCALE_NOUSEROVERRIDE, nullptr, 12},
+        {100, 12, LOCALE_NOUSEROVERRIDE, nullptr, 12},
+        {-1, 12, LOCALE_NOUSEROVERRIDE, nullptr, 12},
+        {DEFAULT_TIME_FORMAT, 12, LOCALE_NOUSEROVERRIDE, nullptr, 12},
+        {0, 12, 0, u"h:mm", 12},
+        {1, 13, 0, u"h:mm tt", 12},
+        {2, 100, 0, u"H:mm", 12},
+        {3, 5, 0, u"h.mm", 5},
+        {4, 12, 0, u"h.mm tt", 12},
+        {5, 0, 0, u"H.mm", 0},
+        {6, -7, 0, u"h tt", -7},
+        {7, 12, 0, u"H", 12},
+        {8, 12, 0, u"H,mm", 12},
+    };
+    for (const Case& c : cases) {
+        formatspy::Calls().clear();
+        Format(106200, c.format, c.capacity);
+        ASSERT_EQ(formatspy::Calls().size(), 1u) << "format " << c.format;
+        const formatspy::Call& call = formatspy::Calls()[0];
+        EXPECT_EQ(call.locale, 0u) << "format " << c.format;
+        EXPECT_EQ(call.flags, c.flags) << "format " << c.format;
+        EXPECT_EQ(call.hasPicture, c.picture != nullptr) << "format " << c.format;
+        if (c.picture) {
+            EXPECT_TRUE(call.picture == c.picture) << "format " << c.format;
+        }
+        EXPECT_EQ(call.capacity, c.passedCapacity) << "format " << c.format << " capacity " << c.capacity;
+        EXPECT_TRUE(call.bufferCleared) << "format " << c.format;
+        EXPECT_EQ(call.time.wYear, 1904) << "format " << c.format;
+        EXPECT_EQ(call.time.wDay, 2) << "format " << c.format;
+        EXPECT_EQ(call.time.wHour, 5) << "format " << c.format;
+        EXPECT_EQ(call.time.wMinute, 30) << "format " << c.format;
+    }
 }
 
 // The capacity is capped at 12 units. A designator long enough to need 13

@@ -1,0 +1,28 @@
+// format_spy.h: what the module passed to GetTimeFormatW, call by call.
+#ifndef TIMETEXT_FORMAT_SPY_H
+#define TIMETEXT_FORMAT_SPY_H
+
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace formatspy {
+
+constexpr int BUFFER_UNITS = 12;  // the module's buffer, checked for clearing
+
+struct Call {
+    LCID locale;
+    DWORD flags;
+    SYSTEMTIME time;
+    bool hasPicture;
+    std::u16string picture;
+    int capacity;
+    bool bufferCleared;  // the first 12 units were 0 when the call was made
+};
+
+std::vector<Call>& Calls();
+
+}  // namespace formatspy
+
+#endif
