@@ -1,0 +1,317 @@
+// fill_test.cpp: the picker dialog as FillPicker leaves it for each hour and
+// minute mode (items, first visible row, selection, sizes, the label and the
+// units list), its placement over the owner, its procedure's answers, and
+// the list routines on controls the dialog lacks.
+#include "picker_fixture.h"
+
+namespace picker_test {
+namespace {
+
+const std::vector<std::string> DAY_LABELS = {
+    "12 AM", " 1", " 2", " 3", " 4", " 5", " 6 AM", " 7", " 8", " 9", "10", "11",
+    "12 PM", " 1", " 2", " 3", " 4", " 5", " 6 PM", " 7", " 8", " 9", "10", "11",
+};
+
+std::vector<std::string> Numbers(int first, int last, int step = 1) {
+    std::vector<std::string> out;
+    for (int n = first; n <= last; n += step) out.push_back(std::to_string(n));
+    return out;
+}
+
+// The recorded top-row and selection messages of one list, in order.
+std::vector<ListCall> ScrollAndSelect(int id) {
+    std::vector<ListCall> out;
+    for (const ListCall& call : g_listCalls) {
+        if (call.id == id && call.message != LB_ADDSTRING) out.push_back(call);
+    }
+    return out;
+}
+
+// The texts that FillPicker added to one list, in order.
+std::vector<std::string> Added(int id) {
+    std::vector<std::string> out;
+    for (const ListCall& call : g_listCalls) {
+        if (call.id == id && call.message == LB_ADDSTRING) out.push_back(call.text);
+    }
+    return out;
+}
+
+ListCall Top(int id, WPARAM row) { return {id, LB_SETTOPINDEX, row, ""}; }
+ListCall Sel(int id, WPARAM row) { return {id, LB_SETCURSEL, row, ""}; }
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+bool HasVisibleStyle(HWND dialog, int id) {
+    return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+class FillPickerTest : public PickerTest {
+protected:
+    // The controls' rectangles as the template alone gives them.
+    RECT TemplateRect(int id) {
+        std::vector<ListCall> calls = g_listCalls;  // of the dialog under test
+        g_fill = false;
+        HWND dialog = OpenFilled(0, 0, 4, 0, 0);
+        g_fill = true;
+        EXPECT_NE(dialog, nullptr);
+        RECT r = ClientRectOf(dialog, id);
+        DestroyWindow(dialog);
+        g_listCalls = calls;
+        return r;
+    }
+
+    // Checks that list id keeps its left and top and shows rows rows at 40
+    // pixels wide, or (rows 0) keeps the template's size.
+    void ExpectListSize(HWND dialog, int id, int rows, const char* what) {
+        RECT now = ClientRectOf(dialog, id);
+        RECT before = TemplateRect(id);
+        EXPECT_EQ(now.left, before.left) << what << ": left";
+        EXPECT_EQ(now.top, before.top) << what << ": top";
+        if (rows == 0) {
+            EXPECT_EQ(Width(now), Width(before)) << what << ": template width";
+            EXPECT_EQ(Height(now), Height(before)) << what << ": template height";
+        } else {
+            LRESULT itemHeight = ListMessage(dialog, id, LB_GETITEMHEIGHT);
+            ASSERT_GT(itemHeight, 0);
+            EXPECT_EQ(Width(now), 40) << what << ": width";
+            EXPECT_EQ(Height(now), rows * itemHeight + 2) << what << ": height of " << rows << " rows";
+        }
+    }
+};
+
+
+struct HourCase {
+    const char* what;
+    int32_t hourMode;
+    uint8_t startPos;
+    int32_t initHour;
+    std::vector<std::string> items;
+    int topRow;  // the row given to LB_SETTOPINDEX; -1 for none
+    int rows;    // rows the list is sized to; 0 for the template's size
+};
+
+TEST_F(FillPickerTest, HourListForEveryHourMode) {
+    const HourCase cases[] = {
+        {"day, hour 21, row 4: top lowered to 14", 0, 4, 21, DAY_LABELS, 14, 0},
+        {"day, hour 2, row 4: top raised to 0", 0, 4, 2, DAY_LABELS, 0, 0},
+        {"day, hour 9, row 0: top set for row 0 too", 0, 0, 9, DAY_LABELS, 9, 0},
+        {"duration 1 hour: two rows", 1, 4, 1, Numbers(0, 1), 0, 2},
+        {"duration 100 hours, hour 60, row 4: top lowered to 10", 100, 4, 60, Numbers(0, 100), 10, 10},
+        {"duration 24 hours, row 0: no top set", 24, 0, 5, Numbers(0, 24), -1, 10},
+        {"duration 8 hours, hour 7, row 2", 8, 2, 7, Numbers(0, 8), 5, 9},
+    };
+    for (const HourCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND dialog = OpenFilled(c.hourMode, 0, c.startPos, c.initHour, 0);
+        ASSERT_NE(dialog, nullptr);
+
+        EXPECT_EQ(Added(IDC_HOUR_LIST), c.items);
+        EXPECT_EQ(ListItems(dialog, IDC_HOUR_LIST), c.items);
+        std::vector<ListCall> expected;
+        if (c.topRow >= 0) expected.push_back(Top(IDC_HOUR_LIST, c.topRow));
+        expected.push_back(Sel(IDC_HOUR_LIST, c.initHour));
+        EXPECT_EQ(ScrollAndSelect(IDC_HOUR_LIST), expected) << "top row first, then the selection";
+        EXPECT_EQ(ListMessage(dialog, IDC_HOUR_LIST, LB_GETCURSEL), c.initHour);
+        if (c.topRow < 0) {
+            EXPECT_EQ(ListMessage(dialog, IDC_HOUR_LIST, LB_GETTOPINDEX), 0);
+        }
+        ExpectListSize(dialog, IDC_HOUR_LIST, c.rows, "hour list");
+        DestroyWindow(dialog);
+    }
+}
+
+
+struct MinuteCase {
+    const char* what;
+    int32_t minuteMode;
+    int32_t initMinute;
+    std::vector<std::string> items;
+    int selection;
+    int rows;  // 0: template size
+    std::vector<std::string> unitItems;
+    int unitSelection;  // -1: units list hidden
+    const char* label;
+};
+
+TEST_F(FillPickerTest, MinuteListsForEveryMinuteMode) {
+    const MinuteCase cases[] = {
+        {"tens and units, 59", 0, 59, Numbers(0, 5), 5, 0, Numbers(0, 9), 9, "Min"},
+        {"tens and units, 0", 0, 0, Numbers(0, 5), 0, 0, Numbers(0, 9), 0, "Min"},
+        {"steps of 5, 59", 5, 59, Numbers(0, 55, 5), 11, 10, {}, -1, "Min"},
+        {"tenths, 59", 6, 59, {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9"},
+         9, 10, {}, -1, ""},
+        {"steps of 10, 35", 10, 35, Numbers(0, 50, 10), 3, 6, {}, -1, "Min"},
+        {"steps of 15, 44", 15, 44, {"0", "15", "30", "45"}, 2, 4, {}, -1, "Min"},
+    };
+    for (const MinuteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND dialog = OpenFilled(0, c.minuteMode, 4, 0, c.initMinute);
+        ASSERT_NE(dialog, nullptr);
+
+        EXPECT_EQ(ListItems(dialog, IDC_MIN_LIST), c.items);
+        EXPECT_EQ(ScrollAndSelect(IDC_MIN_LIST), std::vector<ListCall>{Sel(IDC_MIN_LIST, c.selection)})
+            << "a selection and no top row";
+        EXPECT_EQ(ListMessage(dialog, IDC_MIN_LIST, LB_GETCURSEL), c.selection);
+        ExpectListSize(dialog, IDC_MIN_LIST, c.rows, "minute list");
+
+        EXPECT_EQ(ListItems(dialog, IDC_MINUNIT_LIST), c.unitItems);
+        if (c.unitSelection >= 0) {
+            EXPECT_TRUE(HasVisibleStyle(dialog, IDC_MINUNIT_LIST)) << "units list shown";
+            EXPECT_EQ(ScrollAndSelect(IDC_MINUNIT_LIST),
+                      std::vector<ListCall>{Sel(IDC_MINUNIT_LIST, c.unitSelection)});
+            ExpectListSize(dialog, IDC_MINUNIT_LIST, 0, "units list");
+        } else {
+            EXPECT_FALSE(HasVisibleStyle(dialog, IDC_MINUNIT_LIST)) << "units list hidden";
+            EXPECT_TRUE(ScrollAndSelect(IDC_MINUNIT_LIST).empty());
+        }
+        EXPECT_EQ(ItemText(GetDlgItem(dialog, IDC_MIN_LABEL)), c.label);
+        DestroyWindow(dialog);
+    }
+}
+
+
+TEST_F(FillPickerTest, AsksForTheRecordAtEachFieldAndAllocatesNothing) {
+    HWND dialog = OpenFilled(24, 5, 3, 7, 20);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(g_ledger.instanceQueries, 3) << "HMode, MMode and StartPos, each asked for anew";
+    EXPECT_EQ(g_ledger.allocations, 0);
+    DestroyWindow(dialog);
+}
+
+
+TEST_F(FillPickerTest, WithoutRecordOrGlobalsNothingIsFilled) {
+    struct Case {
+        const char* what;
+        bool record;
+        bool globals;
+    };
+    const Case cases[] = {{"no current record", false, true}, {"no globals block", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_ledger.instancePresent = c.record;
+        g_ExtLinkage.Entry[ENTRY_GLOBALS] = c.globals ? reinterpret_cast<uintptr_t>(&g_globals) : 0;
+        HWND dialog = OpenFilled(0, 0, 4, 9, 30);
+        ASSERT_NE(dialog, nullptr) << "the dialog is still created";
+        EXPECT_TRUE(g_listCalls.empty()) << "no list was touched";
+        EXPECT_TRUE(ListItems(dialog, IDC_HOUR_LIST).empty());
+        EXPECT_EQ(ItemText(GetDlgItem(dialog, IDC_MIN_LABEL)), "Min");
+        DestroyWindow(dialog);
+        g_ledger.instancePresent = true;
+        g_ExtLinkage.Entry[ENTRY_GLOBALS] = reinterpret_cast<uintptr_t>(&g_globals);
+    }
+}
+
+
+TEST_F(FillPickerTest, DialogGoesBelowTheOwnersTopAsWideAsItsClientArea) {
+    g_fill = false;
+    HWND unplaced = OpenFilled(0, 0, 4, 0, 0);
+    g_fill = true;
+    ASSERT_NE(unplaced, nullptr);
+    RECT templateClient{};
+    GetClientRect(unplaced, &templateClient);
+    DestroyWindow(unplaced);
+
+    HWND dialog = OpenFilled(0, 0, 4, 0, 0);
+    ASSERT_NE(dialog, nullptr);
+    RECT outer{};
+    GetWindowRect(dialog, &outer);
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(outer.top, 27);
+    EXPECT_EQ(Width(outer), 240);
+    EXPECT_EQ(Height(outer), Height(templateClient) + 27) << "27 pixels taller than its client area was";
+    DestroyWindow(dialog);
+}
+
+
+TEST_F(PickerTest, PlacePickerDialogMovesAnOwnedWindow) {
+    HWND popup = CreateWindowExW(0, u"PickerTestOwner", u"", WS_POPUP, 7, 9, 100, 150, owner_,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(popup, nullptr);
+    RECT client{};
+    GetClientRect(popup, &client);
+    ASSERT_EQ(Height(client), 150);
+
+    EXPECT_EQ(PlacePickerDialog(popup), 1);
+    RECT outer{};
+    GetWindowRect(popup, &outer);
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(outer.top, 27);
+    EXPECT_EQ(Width(outer), 240);
+    EXPECT_EQ(Height(outer), 177);
+    DestroyWindow(popup);
+}
+
+
+TEST_F(PickerTest, PlacePickerDialogLeavesAnUnownedWindowAndRefusesNull) {
+    EXPECT_EQ(PlacePickerDialog(nullptr), 0);
+    HWND popup = CreateWindowExW(0, u"PickerTestOwner", u"", WS_POPUP, 7, 9, 100, 150, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(PlacePickerDialog(popup), 0);
+    RECT outer{};
+    GetWindowRect(popup, &outer);
+    EXPECT_EQ(outer.left, 7);
+    EXPECT_EQ(outer.top, 9);
+    EXPECT_EQ(Width(outer), 100);
+    EXPECT_EQ(Height(outer), 150);
+    DestroyWindow(popup);
+}
+
+
+TEST_F(PickerTest, ProcedureEndsTheLoopOnlyForOkAndCancel) {
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        INT_PTR result;
+        int quitCode;  // -1: no WM_QUIT posted
+    };
+    const Case cases[] = {
+        {"OK", WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), TRUE, 1},
+        {"Cancel", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), TRUE, 0},
+        {"hour list notification", WM_COMMAND, MAKEWPARAM(IDC_HOUR_LIST, LBN_SELCHANGE), TRUE, -1},
+        {"minute list double tap", WM_COMMAND, MAKEWPARAM(IDC_MIN_LIST, LBN_DBLCLK), TRUE, -1},
+        {"WM_DESTROY", WM_DESTROY, 0, TRUE, -1},
+        {"other message", WM_USER + 5, 0, FALSE, -1},
+        {"WM_CLOSE is not handled", WM_CLOSE, 0, FALSE, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrainQueue();
+        EXPECT_EQ(PickerDialogProc(owner_, c.message, c.wParam, 0), c.result);
+        MSG quit{};
+        bool posted = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+        EXPECT_EQ(posted, c.quitCode >= 0);
+        if (posted && c.quitCode >= 0) {
+            EXPECT_EQ(quit.wParam, static_cast<WPARAM>(c.quitCode));
+        }
+    }
+}
+
+
+TEST_F(FillPickerTest, ListRoutinesOnMissingControlsAndRefusedRows) {
+    HWND dialog = OpenFilled(0, 15, 4, 0, 0);
+    ASSERT_NE(dialog, nullptr);
+    const int missing = 4242;
+    EXPECT_EQ(ListAddText(dialog, missing, "x"), -1);
+    EXPECT_EQ(ListGetSel(dialog, missing), -1);
+    EXPECT_EQ(ListSetSel(dialog, missing, 0), 0);
+    EXPECT_EQ(ListSetTop(dialog, missing, 0), 0);
+    EXPECT_EQ(ShowDlgItem(dialog, missing, 1), 0);
+    EXPECT_EQ(SizeListRows(dialog, missing, 3, 40, FALSE), 0);
+
+    EXPECT_EQ(ListSetSel(dialog, IDC_MIN_LIST, 4), 0) << "past the last of 4 items";
+    EXPECT_EQ(ListSetSel(dialog, IDC_MIN_LIST, 3), 1);
+    EXPECT_EQ(ListGetSel(dialog, IDC_MIN_LIST), 3);
+    EXPECT_EQ(ListSetTop(dialog, IDC_HOUR_LIST, 99), 0) << "past the last of 24 items";
+    EXPECT_EQ(ListAddText(dialog, IDC_MIN_LIST, "60"), 4) << "the new item's index";
+    EXPECT_EQ(ShowDlgItem(dialog, IDC_MINUNIT_LIST, 1), 1);
+    EXPECT_TRUE(HasVisibleStyle(dialog, IDC_MINUNIT_LIST));
+    EXPECT_EQ(SetItemText(dialog, IDC_MIN_LABEL, "Minutes"), TRUE);
+    EXPECT_EQ(ItemText(GetDlgItem(dialog, IDC_MIN_LABEL)), "Minutes");
+    DestroyWindow(dialog);
+}
+
+}  // namespace
+}  // namespace picker_test

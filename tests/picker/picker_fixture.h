@@ -1,0 +1,258 @@
+// picker_fixture.h: a small stand-in for the host around the picker code:
+// a services table whose GetInstanceData hands out a record the test owns
+// (or none), a globals block (or none), a counted allocator, and an active
+// owner window of 240 x 268 client pixels. The built module file is loaded
+// too, so that GetModuleHandleW("ztk_hourdial.sfx") finds the dialog
+// template; the code under test is the copy linked into the test program.
+#ifndef PICKER_TESTS_PICKER_FIXTURE_H
+#define PICKER_TESTS_PICKER_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "coredll.h"
+#include "instance/instance.h"
+#include "linkage/host_services.h"
+#include "linkage/linkage.h"
+#include "picker/picker.h"
+
+namespace picker_test {
+
+// What the fake host saw.
+struct HostLedger {
+    int allocations = 0;       // MemAlloc calls
+    int frees = 0;             // MemFree calls
+    int instanceQueries = 0;   // GetInstanceData calls
+    bool instancePresent = true;
+};
+
+inline HostLedger g_ledger;
+inline PickerInstance g_record;
+inline HostServices g_services;
+inline ExtensionGlobals g_globals;
+
+inline void* FakeGetInstanceData(ExtLinkage*) {
+    g_ledger.instanceQueries++;
+    return g_ledger.instancePresent ? &g_record : nullptr;
+}
+
+inline void* FakeMemAlloc(uint32_t size) {
+    g_ledger.allocations++;
+    return std::malloc(size);
+}
+
+inline void FakeMemFree(void* block) {
+    g_ledger.frees++;
+    std::free(block);
+}
+
+// Runs once per test when the owner window receives WM_APP: the test's look
+// at the open dialog and its user actions, from inside the modal loop.
+inline std::function<void()> g_inLoop;
+inline int g_inLoopRuns = 0;
+
+inline LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP) {
+        g_inLoopRuns++;
+        if (g_inLoop) g_inLoop();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+
+// One message that FillPicker sent to a list (or a text it set), recorded by
+// subclassing the lists before the picker's WM_INITDIALOG runs.
+struct ListCall {
+    int id;
+    UINT message;
+    WPARAM wParam;
+    std::string text;  // LB_ADDSTRING only
+    bool operator==(const ListCall& other) const {
+        return id == other.id && message == other.message && wParam == other.wParam &&
+               text == other.text;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const ListCall& call) {
+    return out << "{list " << call.id << ", message 0x" << std::hex << call.message << std::dec
+               << ", wParam " << static_cast<intptr_t>(call.wParam) << ", \"" << call.text << "\"}";
+}
+
+inline std::vector<ListCall> g_listCalls;
+inline WNDPROC g_listProcs[3];
+inline bool g_fill = true;  // false: create the dialog from the template unfilled
+
+inline int ListSlot(int id) { return id - IDC_HOUR_LIST; }
+
+inline std::string NarrowedUnits(const WCHAR* text) {
+    std::string out;
+    for (; text && *text; text++) out += *text < 0x80 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+inline LRESULT CALLBACK RecordingListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    int id = GetDlgCtrlID(list);
+    if (message == LB_ADDSTRING) {
+        g_listCalls.push_back({id, message, 0, NarrowedUnits(reinterpret_cast<const WCHAR*>(lParam))});
+    } else if (message == LB_SETTOPINDEX || message == LB_SETCURSEL) {
+        g_listCalls.push_back({id, message, wParam, ""});
+    }
+    return CallWindowProcW(g_listProcs[ListSlot(id)], list, message, wParam, lParam);
+}
+
+// Subclasses the three lists, then hands every message to the picker's own
+// procedure (or, unfilled, answers WM_INITDIALOG itself).
+inline INT_PTR CALLBACK RecordingDialogProc(HWND dialog, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        g_listCalls.clear();
+        for (int id = IDC_HOUR_LIST; id <= IDC_MINUNIT_LIST; id++) {
+            HWND list = GetDlgItem(dialog, id);
+            g_listProcs[ListSlot(id)] = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(list, GWL_WNDPROC));
+            SetWindowLongPtrW(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingListProc));
+        }
+        if (!g_fill) return TRUE;
+    }
+    return PickerDialogProc(dialog, message, wParam, lParam);
+}
+
+class PickerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!module_) module_ = dlopen("./ztk_hourdial.sfx", RTLD_NOW | RTLD_LOCAL);
+        if (!module_) fprintf(stderr, "dlopen: %s\n", dlerror());
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = OwnerProc;
+            wc.lpszClassName = u"PickerTestOwner";
+            registered = RegisterClassW(&wc) != 0;
+        }
+    }
+
+    void SetUp() override {
+        ASSERT_NE(module_, nullptr) << "the module file ztk_hourdial.sfx did not load";
+        g_ledger = HostLedger{};
+        std::memset(&g_services, 0, sizeof g_services);
+        g_services.GetInstanceData = FakeGetInstanceData;
+        g_services.MemAlloc = FakeMemAlloc;
+        g_services.MemFree = FakeMemFree;
+        std::memset(&g_record, 0, sizeof g_record);
+        g_record.TimeFormat = DEFAULT_TIME_FORMAT;
+        g_record.Enabled = 1;
+        g_record.StartPos = 4;
+        g_globals = ExtensionGlobals{DEFAULT_TIME_FORMAT, 0, 0};
+        savedServices_ = g_ExtLinkage.Entry[ENTRY_SERVICES];
+        savedGlobals_ = g_ExtLinkage.Entry[ENTRY_GLOBALS];
+        g_ExtLinkage.Entry[ENTRY_SERVICES] = reinterpret_cast<uintptr_t>(&g_services);
+        g_ExtLinkage.Entry[ENTRY_GLOBALS] = reinterpret_cast<uintptr_t>(&g_globals);
+        g_inLoop = nullptr;
+        g_inLoopRuns = 0;
+        g_listCalls.clear();
+        g_fill = true;
+
+        owner_ = CreateWindowExW(0, u"PickerTestOwner", u"Form", WS_POPUP | WS_VISIBLE, 0, 0, 240,
+                                 268, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(owner_, nullptr);
+        SetActiveWindow(owner_);
+        DrainQueue();
+    }
+
+    void TearDown() override {
+        if (owner_) DestroyWindow(owner_);
+        DrainQueue();
+        g_ExtLinkage.Entry[ENTRY_SERVICES] = savedServices_;
+        g_ExtLinkage.Entry[ENTRY_GLOBALS] = savedGlobals_;
+        EXPECT_EQ(g_ledger.allocations, g_ledger.frees) << "blocks from MemAlloc left unfreed";
+    }
+
+    // Removes whatever earlier steps left in the thread's queue, WM_QUIT too.
+    static void DrainQueue() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    // The picker dialog as FillPicker left it, created from the module's
+    // template over the owner; null when none was created.
+    HWND OpenFilled(int32_t hourMode, int32_t minuteMode, uint8_t startPos, int32_t initHour,
+                    int32_t initMinute) {
+        g_record.HMode = hourMode;
+        g_record.MMode = minuteMode;
+        g_record.StartPos = startPos;
+        g_globals.InitHour = initHour;
+        g_globals.InitMinute = initMinute;
+        SetActiveWindow(owner_);
+        HWND owner = nullptr;
+        HWND dialog = CreatePickerDialog(PICKER_MODULE_NAME, &owner, IDD_PICKER, "Picker",
+                                         RecordingDialogProc);
+        EXPECT_EQ(owner, owner_) << "the active window becomes the owner";
+        return dialog;
+    }
+
+    static void* module_;
+    HWND owner_ = nullptr;
+    uintptr_t savedServices_ = 0;
+    uintptr_t savedGlobals_ = 0;
+};
+
+inline void* PickerTest::module_ = nullptr;
+
+
+/* ---- Reading the dialog ---------------------------------------------- */
+
+inline std::string Narrowed(const std::u16string& text) {
+    std::string out;
+    for (char16_t unit : text) out += unit < 0x80 ? static_cast<char>(unit) : '?';
+    return out;
+}
+
+// Every item of a list box, in order.
+inline std::vector<std::string> ListItems(HWND dialog, int id) {
+    HWND list = GetDlgItem(dialog, id);
+    std::vector<std::string> items;
+    if (!list) return items;
+    LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; i++) {
+        LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::u16string text(static_cast<size_t>(length > 0 ? length : 0) + 1, u'\0');
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
+        text.resize(static_cast<size_t>(length > 0 ? length : 0));
+        items.push_back(Narrowed(text));
+    }
+    return items;
+}
+
+inline LRESULT ListMessage(HWND dialog, int id, UINT message) {
+    return SendMessageW(GetDlgItem(dialog, id), message, 0, 0);
+}
+
+inline std::string ItemText(HWND window) {
+    WCHAR text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return Narrowed(std::u16string(text));
+}
+
+// A control's rectangle in the dialog's client coordinates.
+inline RECT ClientRectOf(HWND dialog, int id) {
+    RECT box{};
+    GetWindowRect(GetDlgItem(dialog, id), &box);
+    POINT topLeft{box.left, box.top};
+    POINT bottomRight{box.right, box.bottom};
+    ScreenToClient(dialog, &topLeft);
+    ScreenToClient(dialog, &bottomRight);
+    return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+}  // namespace picker_test
+
+#endif
