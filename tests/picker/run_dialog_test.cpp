@@ -1,0 +1,332 @@
+// run_dialog_test.cpp: one modal run of the picker from preset to result,
+// driven as a user would through the layer's automation: the picker opens
+// over the active window, the test looks at it from inside the modal loop,
+// taps list rows and OK or Cancel or presses Enter or Esc, and checks the
+// seconds returned, the owner's state and the dialog's end.
+#include "coredll_auto.h"
+#include "picker_fixture.h"
+
+namespace picker_test {
+namespace {
+
+// The dialog that the picker opened: the active window while it runs.
+HWND OpenDialog() { return GetActiveWindow(); }
+
+void TapControl(HWND dialog, int id) {
+    EXPECT_TRUE(AutoTapWindow(GetDlgItem(dialog, id))) << "control " << id;
+}
+
+// Taps row index of a list; the row must be in view.
+void TapRow(HWND dialog, int id, int index) {
+    EXPECT_TRUE(AutoTapListRow(GetDlgItem(dialog, id), index))
+        << "row " << index << " of list " << id << " is in view";
+}
+
+void PressKey(UINT key) { AutoKey(key); }
+
+class RunPickerTest : public PickerTest {
+protected:
+    // Runs the picker for the record's modes with the given preset; inLoop
+    // looks at the open dialog and acts as the user.
+    int32_t Run(int32_t hour, int32_t minute, const char* title, std::function<void(HWND)> inLoop) {
+        HWND seen = nullptr;
+        g_inLoop = [&] {
+            seen = OpenDialog();
+            ownerEnabledInLoop_ = IsWindowEnabled(owner_) != 0;
+            dialogVisibleInLoop_ = seen && IsWindowVisible(seen);
+            if (seen && seen != owner_) inLoop(seen);
+        };
+        SetActiveWindow(owner_);
+        PostMessageW(owner_, WM_APP, 0, 0);
+        int32_t result = RunPicker(hour, minute, title);
+        dialog_ = seen;
+        return result;
+    }
+
+    int32_t RunValue(TimeValue value, std::function<void(HWND)> inLoop) {
+        HWND seen = nullptr;
+        g_inLoop = [&] {
+            seen = OpenDialog();
+            if (seen && seen != owner_) inLoop(seen);
+        };
+        SetActiveWindow(owner_);
+        PostMessageW(owner_, WM_APP, 0, 0);
+        int32_t result = PickFromTimeValue(value, "Value");
+        dialog_ = seen;
+        return result;
+    }
+
+    // After a run: the loop ran once with the dialog up and the owner
+    // disabled; now the owner is enabled again and the dialog is gone.
+    void ExpectCleanEnd() {
+        EXPECT_EQ(g_inLoopRuns, 1) << "the modal loop dispatched the owner's message";
+        EXPECT_NE(dialog_, nullptr);
+        EXPECT_NE(dialog_, owner_) << "the picker dialog was the active window";
+        EXPECT_FALSE(ownerEnabledInLoop_) << "owner disabled while the picker is up";
+        EXPECT_TRUE(dialogVisibleInLoop_) << "dialog shown while the loop runs";
+        EXPECT_TRUE(IsWindowEnabled(owner_)) << "owner enabled again";
+        EXPECT_FALSE(IsWindow(dialog_)) << "dialog destroyed";
+        EXPECT_EQ(g_ledger.allocations, 0) << "nothing allocated from the host";
+    }
+
+    HWND dialog_ = nullptr;
+    bool ownerEnabledInLoop_ = true;
+    bool dialogVisibleInLoop_ = false;
+};
+
+
+struct ChoiceCase {
+    const char* what;
+    int32_t hourMode, minuteMode;
+    int32_t hour, minute;  // preset
+    std::function<void(HWND)> act;
+    int32_t expected;
+};
+
+TEST_F(RunPickerTest, ChoicesGiveTheirSeconds) {
+    const ChoiceCase cases[] = {
+        {"hour 2, steps of 15, row 3, OK", 0, 15, 2, 0,
+         [](HWND d) {
+             TapRow(d, IDC_HOUR_LIST, 2);
+             TapRow(d, IDC_MIN_LIST, 3);
+             TapControl(d, IDOK);
+         },
+         9900},
+        {"tenths, row 5, OK", 0, 6, 0, 0,
+         [](HWND d) {
+             TapRow(d, IDC_MIN_LIST, 5);
+             TapControl(d, IDOK);
+         },
+         1800},
+        {"tens 3 and units 7 at hour 1, OK", 0, 0, 1, 0,
+         [](HWND d) {
+             TapRow(d, IDC_MIN_LIST, 3);
+             TapRow(d, IDC_MINUNIT_LIST, 7);
+             TapControl(d, IDOK);
+         },
+         3600 + 37 * 60},
+        {"12 AM and minutes 0, OK", 0, 0, 0, 0, [](HWND d) { TapControl(d, IDOK); }, 0},
+        {"duration 100, hour 60 preset, steps of 10, row 2, OK", 100, 10, 60, 0,
+         [](HWND d) {
+             TapRow(d, IDC_MIN_LIST, 2);
+             TapControl(d, IDOK);
+         },
+         60 * 3600 + 20 * 60},
+        {"Cancel", 0, 0, 9, 30, [](HWND d) { TapControl(d, IDCANCEL); }, -1},
+        {"Enter is OK", 0, 0, 21, 5, [](HWND) { PressKey(VK_RETURN); }, 21 * 3600 + 5 * 60},
+        {"Esc is Cancel", 0, 0, 21, 5, [](HWND) { PressKey(VK_ESCAPE); }, -1},
+        {"a row tapped, then Esc", 0, 15, 2, 0,
+         [](HWND d) {
+             TapRow(d, IDC_MIN_LIST, 3);
+             PressKey(VK_ESCAPE);
+         },
+         -1},
+        {"WM_QUIT 1 from elsewhere counts as OK", 0, 5, 3, 10, [](HWND) { PostQuitMessage(1); },
+         3 * 3600 + 10 * 60},
+        {"WM_QUIT's low 16 bits decide", 0, 5, 3, 10, [](HWND) { PostQuitMessage(0x10001); },
+         3 * 3600 + 10 * 60},
+        {"WM_QUIT 2 is not OK", 0, 5, 3, 10, [](HWND) { PostQuitMessage(2); }, -1},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_record.HMode = c.hourMode;
+        g_record.MMode = c.minuteMode;
+        g_inLoopRuns = 0;
+        EXPECT_EQ(Run(c.hour, c.minute, "Pick", c.act), c.expected);
+        ExpectCleanEnd();
+        DrainQueue();
+    }
+}
+
+
+TEST_F(RunPickerTest, OkWithoutASelectionIsNothingChosen) {
+    g_record.MMode = 15;
+    EXPECT_EQ(Run(4, 0, "Pick",
+                  [](HWND d) {
+                      SendMessageW(GetDlgItem(d, IDC_MIN_LIST), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+                      TapControl(d, IDOK);
+                  }),
+              -1);
+    ExpectCleanEnd();
+}
+
+
+TEST_F(RunPickerTest, MinuteModeIsTheOneReadBeforeTheDialogOpened) {
+    g_record.MMode = 15;
+    EXPECT_EQ(Run(0, 0, "Pick",
+                  [](HWND d) {
+                      TapRow(d, IDC_MIN_LIST, 3);
+                      g_record.MMode = 5;  // a script's change while the picker is up
+                      TapControl(d, IDOK);
+                  }),
+              45 * 60);
+    ExpectCleanEnd();
+}
+
+
+struct PresetCase {
+    const char* what;
+    int32_t hourMode, minuteMode;
+    int32_t hour, minute;
+    int32_t initHour, initMinute;  // as the dialog was preset
+};
+
+TEST_F(RunPickerTest, PresetsAreLimitedToTheModes) {
+    const PresetCase cases[] = {
+        {"below 0 and above 59", 0, 0, -5, 75, 0, 59},
+        {"hour 30 in a day", 0, 0, 30, 10, 23, 10},
+        {"hour 30, duration 24", 24, 0, 30, 10, 24, 10},
+        {"hour 30, duration 100", 100, 0, 30, 10, 30, 10},
+        {"minute -1", 0, 5, 7, -1, 7, 0},
+    };
+    for (const PresetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_record.HMode = c.hourMode;
+        g_record.MMode = c.minuteMode;
+        g_inLoopRuns = 0;
+        int hourSel = -2, minSel = -2;
+        EXPECT_EQ(Run(c.hour, c.minute, "Pick",
+                      [&](HWND d) {
+                          hourSel = ListGetSel(d, IDC_HOUR_LIST);
+                          minSel = ListGetSel(d, IDC_MIN_LIST);
+                          PressKey(VK_ESCAPE);
+                      }),
+                  -1);
+        EXPECT_EQ(g_globals.InitHour, c.initHour);
+        EXPECT_EQ(g_globals.InitMinute, c.initMinute);
+        EXPECT_EQ(hourSel, c.initHour) << "hour row selected";
+        int minuteStep = c.minuteMode ? c.minuteMode : 10;
+        EXPECT_EQ(minSel, c.initMinute / minuteStep) << "minute row selected";
+        ExpectCleanEnd();
+        DrainQueue();
+    }
+}
+
+
+struct ValueCase {
+    const char* what;
+    int32_t hourMode;
+    TimeValue value;
+    int32_t initHour, initMinute;
+};
+
+TEST_F(RunPickerTest, TimeValuesPresetByHourMode) {
+    const ValueCase cases[] = {
+        {"21:05 in a day", 0, 75900, 21, 5},
+        {"1:30, duration 10", 10, 5400, 1, 30},
+        {"30:15, duration 8: the hour of the day", 8, 108900, 6, 15},
+        {"30:15, duration 24: limited to 24", 24, 108900, 24, 15},
+        {"30:15, duration 48: whole hours", 48, 108900, 30, 15},
+        {"2^31 seconds, duration 48: negative hours give 0", 48, 0x80000000u, 0, 14},
+        {"2^31 + 1 day + 3 h 7 min, duration 100", 100, 0x80000000u + 86400u + 3 * 3600u + 7 * 60u,
+         0, (0x80000000u + 86400u + 3 * 3600u + 7 * 60u) / 60 % 60},
+        {"a later day in a day's mode", 0, 3 * 86400u + 8 * 3600u + 59 * 60u + 59u, 8, 59},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_record.HMode = c.hourMode;
+        g_record.MMode = 0;
+        g_inLoopRuns = 0;
+        EXPECT_EQ(RunValue(c.value, [](HWND) { PressKey(VK_ESCAPE); }), -1);
+        EXPECT_EQ(g_globals.InitHour, c.initHour);
+        EXPECT_EQ(g_globals.InitMinute, c.initMinute);
+        EXPECT_EQ(g_inLoopRuns, 1);
+        EXPECT_TRUE(IsWindowEnabled(owner_));
+        DrainQueue();
+    }
+}
+
+
+TEST_F(RunPickerTest, TitleBecomesTheCaptionCutAt32Characters) {
+    struct Case {
+        const char* what;
+        std::string title;
+        std::string caption;
+    };
+    const std::string thirtyTwo = "Start of the shift (hh:mm) 12345";
+    ASSERT_EQ(thirtyTwo.size(), 32u);
+    const Case cases[] = {
+        {"short", "Start", "Start"},
+        {"empty", "", ""},
+        {"exactly 32 characters", thirtyTwo, thirtyTwo},
+        {"40 characters", thirtyTwo + "ABCDEFGH", thirtyTwo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string shown = "(not seen)";
+        g_inLoopRuns = 0;
+        Run(0, 0, c.title.c_str(), [&](HWND d) {
+            shown = ItemText(d);
+            PressKey(VK_ESCAPE);
+        });
+        EXPECT_EQ(shown, c.caption);
+        ExpectCleanEnd();
+        DrainQueue();
+    }
+}
+
+
+TEST_F(RunPickerTest, RendersTheOpenPicker) {
+    g_record.MMode = 15;
+    std::string picture;
+    Run(2, 30, "Start", [&](HWND d) {
+        picture = AutoRender(d);
+        PressKey(VK_ESCAPE);
+    });
+    EXPECT_NE(picture.find("Start"), std::string::npos) << picture;
+    EXPECT_NE(picture.find("12 AM"), std::string::npos) << picture;
+    EXPECT_NE(picture.find("Cancel"), std::string::npos) << picture;
+    EXPECT_NE(picture.find("45"), std::string::npos) << picture;
+    ExpectCleanEnd();
+}
+
+
+TEST_F(RunPickerTest, WithoutRecordOrGlobalsNothingOpens) {
+    struct Case {
+        const char* what;
+        bool record;
+        bool globals;
+    };
+    const Case cases[] = {{"no current record", false, true}, {"no globals block", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_ledger.instancePresent = c.record;
+        g_ExtLinkage.Entry[ENTRY_GLOBALS] = c.globals ? reinterpret_cast<uintptr_t>(&g_globals) : 0;
+        g_globals.InitHour = 77;
+        g_inLoopRuns = 0;
+        EXPECT_EQ(RunPicker(9, 30, "Pick"), -1);
+        EXPECT_EQ(PickFromTimeValue(75900, "Pick"), -1);
+        EXPECT_EQ(g_globals.InitHour, 77) << "no preset stored";
+        EXPECT_EQ(GetActiveWindow(), owner_) << "no dialog opened";
+        EXPECT_TRUE(IsWindowEnabled(owner_));
+        g_ledger.instancePresent = true;
+        g_ExtLinkage.Entry[ENTRY_GLOBALS] = reinterpret_cast<uintptr_t>(&g_globals);
+    }
+}
+
+
+TEST_F(RunPickerTest, WithoutTheModuleFileNoDialogAndTheOwnerStaysEnabled) {
+    HWND owner = nullptr;
+    EXPECT_EQ(CreatePickerDialog("ztk_other.sfx", &owner, IDD_PICKER, "Pick", PickerDialogProc),
+              nullptr);
+    EXPECT_EQ(owner, owner_) << "the owner is reported also without a dialog";
+    EXPECT_EQ(CreatePickerDialog(PICKER_MODULE_NAME, &owner, 102, "Pick", PickerDialogProc), nullptr)
+        << "no template 102";
+
+    ASSERT_EQ(dlclose(module_), 0);
+    module_ = nullptr;
+    bool unloaded = GetModuleHandleW(u"ztk_hourdial.sfx") == nullptr;
+    if (unloaded) {
+        PostMessageW(owner_, WM_APP, 0, 0);
+        EXPECT_EQ(RunPicker(9, 30, "Pick"), -1);
+        EXPECT_TRUE(IsWindowEnabled(owner_)) << "the owner is never disabled";
+        EXPECT_EQ(g_inLoopRuns, 0) << "no modal loop ran";
+        EXPECT_EQ(GetActiveWindow(), owner_);
+    }
+    module_ = dlopen("./ztk_hourdial.sfx", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module_, nullptr);
+    if (!unloaded) GTEST_SKIP() << "the module file stays loaded after dlclose";
+}
+
+}  // namespace
+}  // namespace picker_test
