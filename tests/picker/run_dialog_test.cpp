@@ -277,6 +277,8 @@ TEST_F(RunPickerTest, RendersTheOpenPicker) {
     EXPECT_NE(picture.find("12 AM"), std::string::npos) << picture;
     EXPECT_NE(picture.find("Cancel"), std::string::npos) << picture;
     EXPECT_NE(picture.find("45"), std::string::npos) << picture;
+    EXPECT_NE(picture.find("> 2"), std::string::npos) << "hour 2 selected\n" << picture;
+    EXPECT_NE(picture.find(">30"), std::string::npos) << "minute 30 selected\n" << picture;
     ExpectCleanEnd();
 }
 
