@@ -1,0 +1,219 @@
+// The message queue: order, window and range filters, removal, the quit
+// request, key translation; sending; focus, activation and enabling; the
+// notifications of buttons and edit fields.
+#include "window_fixture.h"
+
+namespace conformance {
+namespace {
+
+class MessageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DrainQueue();
+        Log().clear();
+        a_ = MakePopup();
+        b_ = MakePopup();
+        ASSERT_NE(a_, nullptr);
+        ASSERT_NE(b_, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(a_);
+        DestroyWindow(b_);
+        DrainQueue();
+    }
+    HWND a_ = nullptr;
+    HWND b_ = nullptr;
+};
+
+
+std::string Take(HWND filter, UINT first, UINT last, UINT remove = PM_REMOVE) {
+    MSG m;
+    if (!PeekMessageW(&m, filter, first, last, remove)) return "none";
+    return std::to_string(m.message - WM_USER) + "@" + std::to_string(m.wParam);
+}
+
+
+TEST_F(MessageTest, PostedMessagesComeInOrderThroughRangeAndWindowFilters) {
+    PostMessageW(a_, WM_USER + 1, 1, 0);
+    PostMessageW(b_, WM_USER + 2, 2, 0);
+    PostMessageW(nullptr, WM_USER + 3, 3, 0);
+    PostMessageW(a_, WM_USER + 2, 4, 0);
+    EXPECT_EQ(Take(nullptr, 0, 0, PM_NOREMOVE), "1@1") << "PM_NOREMOVE leaves it";
+    EXPECT_EQ(Take(nullptr, WM_USER + 2, WM_USER + 3), "2@2") << "range skips the first";
+    EXPECT_EQ(Take(a_, WM_USER + 2, WM_USER + 2), "2@4") << "window and range";
+    EXPECT_EQ(Take(b_, 0, 0), "none");
+    EXPECT_EQ(Take(nullptr, 0, 0), "1@1");
+    EXPECT_EQ(Take(nullptr, 0, 0), "3@3") << "a thread message";
+    EXPECT_EQ(Take(nullptr, 0, 0), "none");
+}
+
+
+TEST_F(MessageTest, QuitComesAfterThePostedMessages) {
+    PostMessageW(a_, WM_USER + 1, 1, 0);
+    PostQuitMessage(7);
+    PostMessageW(a_, WM_USER + 2, 2, 0);
+    MSG m;
+    ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, UINT(WM_USER + 1));
+    ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, UINT(WM_USER + 2)) << "posted after the quit request, still first";
+    EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(m.message, UINT(WM_QUIT));
+    EXPECT_EQ(m.wParam, WPARAM(7));
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) << "taken once";
+}
+
+
+TEST_F(MessageTest, QuitLeavesTheQueueOnlyWhenRemoved) {
+    PostQuitMessage(3);
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.message, UINT(WM_QUIT));
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, UINT(WM_QUIT));
+    EXPECT_EQ(m.wParam, WPARAM(3));
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+
+TEST_F(MessageTest, SendCallsTheProcedureAndBadHandlesFail) {
+    EXPECT_EQ(SendMessageW(a_, WM_USER + 5, 0, 0), 105);
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log().back().hwnd, a_);
+    HWND gone = MakePopup();
+    DestroyWindow(gone);
+    SetLastError(0);
+    EXPECT_EQ(SendMessageW(gone, WM_USER + 5, 0, 0), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    SetLastError(0);
+    EXPECT_FALSE(PostMessageW(gone, WM_USER, 0, 0));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+
+TEST_F(MessageTest, TranslateMessagePostsTheCharacterOfAKey) {
+    MSG key{};
+    key.hwnd = a_;
+    key.message = WM_KEYDOWN;
+    key.wParam = 'A';
+    key.lParam = 0x001E0001;  // scan code of A, repeat 1
+    EXPECT_TRUE(TranslateMessage(&key));
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, UINT(WM_CHAR));
+    EXPECT_EQ(m.hwnd, a_);
+    EXPECT_EQ(m.wParam, WPARAM('a'));
+    MSG other{};
+    other.hwnd = a_;
+    other.message = WM_USER;
+    EXPECT_FALSE(TranslateMessage(&other));
+}
+
+
+class FocusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DrainQueue();
+        Log().clear();
+        top_ = MakePopup(nullptr, WS_POPUP | WS_VISIBLE);
+        ASSERT_NE(top_, nullptr);
+        one_ = MakeChild(top_, RecorderClass(), WS_VISIBLE, 11, 0, 0, 20, 20);
+        two_ = MakeChild(top_, RecorderClass(), WS_VISIBLE, 12, 30, 0, 20, 20);
+        SetActiveWindow(top_);
+        Log().clear();
+    }
+    void TearDown() override {
+        DestroyWindow(top_);
+        DrainQueue();
+    }
+    std::vector<std::string> FocusMessages() {
+        std::vector<std::string> out;
+        for (const auto& s : Log()) {
+            std::string who = s.hwnd == one_ ? "one" : s.hwnd == two_ ? "two" : "other";
+            if (s.message == WM_SETFOCUS) out.push_back("set " + who);
+            if (s.message == WM_KILLFOCUS) out.push_back("kill " + who);
+        }
+        return out;
+    }
+    HWND top_ = nullptr, one_ = nullptr, two_ = nullptr;
+};
+
+
+TEST_F(FocusTest, SetFocusTellsTheOldThenTheNewAndReturnsThePrevious) {
+    SetFocus(one_);
+    Log().clear();
+    EXPECT_EQ(SetFocus(two_), one_);
+    EXPECT_EQ(GetFocus(), two_);
+    EXPECT_EQ(FocusMessages(), (std::vector<std::string>{"kill one", "set two"}));
+    Log().clear();
+    EXPECT_EQ(SetFocus(nullptr), two_);
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(FocusMessages(), (std::vector<std::string>{"kill two"}));
+}
+
+
+TEST_F(FocusTest, DisabledWindowsTakeNoFocusAndDisablingRemovesIt) {
+    SetFocus(one_);
+    EXPECT_FALSE(EnableWindow(two_, FALSE)) << "was enabled";
+    EXPECT_TRUE(EnableWindow(two_, FALSE)) << "was disabled";
+    EXPECT_FALSE(IsWindowEnabled(two_));
+    EXPECT_EQ(SetFocus(two_), nullptr);
+    EXPECT_EQ(GetFocus(), one_);
+    EXPECT_FALSE(EnableWindow(one_, FALSE));
+    EXPECT_EQ(GetFocus(), nullptr) << "disabling the focus window removes the focus";
+    EXPECT_TRUE(EnableWindow(one_, TRUE));
+    EXPECT_TRUE(IsWindowEnabled(one_));
+}
+
+
+TEST_F(FocusTest, ActivationTellsBothWindows) {
+    HWND other = MakePopup(nullptr, WS_POPUP | WS_VISIBLE);
+    SetActiveWindow(top_);
+    Log().clear();
+    EXPECT_EQ(SetActiveWindow(other), top_);
+    EXPECT_EQ(GetActiveWindow(), other);
+    bool inactive = false, active = false;
+    for (const auto& s : Log()) {
+        if (s.message != WM_ACTIVATE) continue;
+        if (s.hwnd == top_ && LOWORD(s.wParam) == WA_INACTIVE) inactive = true;
+        if (s.hwnd == other && LOWORD(s.wParam) != WA_INACTIVE) active = true;
+    }
+    EXPECT_TRUE(inactive);
+    EXPECT_TRUE(active);
+    DestroyWindow(other);
+}
+
+
+TEST_F(FocusTest, ButtonsAndEditsNotifyTheirParent) {
+    HWND button = MakeChild(top_, WIDE("BUTTON"), WS_VISIBLE | BS_PUSHBUTTON, 21, 0, 30, 40, 20,
+                            WIDE("Go"));
+    HWND edit = MakeChild(top_, WIDE("Edit"), WS_VISIBLE | WS_BORDER, 22, 0, 60, 80, 20);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(edit, nullptr);
+    Log().clear();
+    SendMessageW(button, BM_CLICK, 0, 0);
+    auto commands = CommandsTo(top_);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().id, 21);
+    EXPECT_EQ(commands.back().code, BN_CLICKED);
+    EXPECT_EQ(commands.back().control, button);
+
+    Log().clear();
+    SetFocus(edit);
+    SendMessageW(edit, WM_CHAR, 'h', 1);
+    SendMessageW(edit, WM_CHAR, 'i', 1);
+    SendMessageW(edit, WM_CHAR, 0x08, 1);
+    SetFocus(one_);
+    std::vector<int> codes;
+    for (const auto& c : CommandsTo(top_))
+        if (c.id == 22 && c.control == edit &&
+            (c.code == EN_SETFOCUS || c.code == EN_CHANGE || c.code == EN_KILLFOCUS))
+            codes.push_back(c.code);  // EN_UPDATE and others are not compared
+    EXPECT_EQ(codes, (std::vector<int>{EN_SETFOCUS, EN_CHANGE, EN_CHANGE, EN_CHANGE, EN_KILLFOCUS}));
+    WCHAR text[8];
+    GetWindowTextW(edit, text, 8);
+    EXPECT_EQ(Narrow(text), "h");
+}
+
+}  // namespace
+}  // namespace conformance

@@ -1,0 +1,193 @@
+// Windows and classes: handles, class names, parent and owner, rectangles,
+// styles and window data, text, visibility, and the order of destruction.
+#include "window_fixture.h"
+
+namespace conformance {
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DrainQueue();
+        Log().clear();
+    }
+    void TearDown() override {
+        for (HWND w : made_)
+            if (IsWindow(w)) DestroyWindow(w);
+        DrainQueue();
+    }
+    HWND Keep(HWND w) {
+        made_.push_back(w);
+        return w;
+    }
+    std::vector<HWND> made_;
+};
+
+
+TEST_F(WindowTest, DestroyedHandlesFailWithInvalidWindowHandle) {
+    HWND w = MakePopup();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_TRUE(DestroyWindow(w));
+    EXPECT_FALSE(IsWindow(w));
+    HWND next = Keep(MakePopup());
+    EXPECT_NE(next, w) << "a handle is not handed out again at once";
+    struct Case {
+        const char* call;
+        bool failed;
+    } cases[] = {
+        {"GetWindowLongW", (SetLastError(0), GetWindowLongW(w, GWL_STYLE) == 0)},
+        {"DestroyWindow", (SetLastError(0), DestroyWindow(w) == FALSE)},
+        {"ShowWindow", (SetLastError(0), ShowWindow(w, SW_SHOW) == FALSE)},
+        {"SetWindowTextW", (SetLastError(0), SetWindowTextW(w, WIDE("x")) == FALSE)},
+        {"GetClientRect", [&] { RECT r; SetLastError(0); return GetClientRect(w, &r) == FALSE; }()},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(c.failed) << c.call;
+    SetLastError(0);
+    EXPECT_FALSE(DestroyWindow(w));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    SetLastError(0);
+    EXPECT_EQ(GetWindowLongW(w, GWL_STYLE), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+
+TEST_F(WindowTest, ClassNamesIgnoreCase) {
+    RecorderClass();
+    HWND a = Keep(CreateWindowExW(0, WIDE("confrecorder"), WIDE(""), WS_POPUP, 0, 0, 10, 10,
+                                  nullptr, nullptr, nullptr, nullptr));
+    EXPECT_NE(a, nullptr);
+    HWND b = Keep(CreateWindowExW(0, WIDE("button"), WIDE("b"), WS_POPUP, 0, 0, 10, 10, nullptr,
+                                  nullptr, nullptr, nullptr));
+    EXPECT_NE(b, nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = WIDE("CONFRECORDER");
+    SetLastError(0);
+    EXPECT_EQ(RegisterClassW(&wc), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
+    SetLastError(0);
+    EXPECT_EQ(CreateWindowExW(0, WIDE("NoSuchClass"), WIDE(""), WS_POPUP, 0, 0, 10, 10, nullptr,
+                              nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_CANNOT_FIND_WND_CLASS));
+}
+
+
+TEST_F(WindowTest, ParentOfAChildOwnerOfAPopup) {
+    HWND owner = Keep(MakePopup());
+    HWND popup = Keep(MakePopup(owner));
+    HWND child = MakeChild(owner, RecorderClass(), 0, 5, 0, 0, 10, 10);
+    HWND owned = Keep(CreateWindowExW(0, RecorderClass(), WIDE(""), WS_OVERLAPPED, 0, 0, 10, 10,
+                                      owner, nullptr, nullptr, nullptr));
+    EXPECT_EQ(GetParent(child), owner);
+    EXPECT_EQ(GetParent(popup), owner);
+    EXPECT_EQ(GetParent(owner), nullptr);
+    EXPECT_EQ(GetParent(owned), nullptr) << "an owned overlapped window has no parent";
+    HWND popupOfChild = Keep(MakePopup(child));
+    EXPECT_EQ(GetParent(popupOfChild), owner) << "the owner is the child's top-level window";
+}
+
+
+TEST_F(WindowTest, RectanglesOfPopupsAndChildren) {
+    HWND plain = Keep(MakePopup(nullptr, WS_POPUP, 10, 20, 200, 150));
+    RECT r;
+    GetWindowRect(plain, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 210);
+    EXPECT_EQ(r.bottom, 170);
+    GetClientRect(plain, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 200);
+    EXPECT_EQ(r.bottom, 150);
+
+    HWND bordered = Keep(MakePopup(nullptr, WS_POPUP | WS_BORDER, 10, 20, 200, 150));
+    GetClientRect(bordered, &r);
+    EXPECT_EQ(r.right, 200 - 2 * GetSystemMetrics(SM_CXBORDER));
+    EXPECT_EQ(r.bottom, 150 - 2 * GetSystemMetrics(SM_CYBORDER));
+
+    HWND child = MakeChild(bordered, RecorderClass(), 0, 1, 5, 7, 30, 40);
+    GetWindowRect(child, &r);
+    int bx = GetSystemMetrics(SM_CXBORDER), by = GetSystemMetrics(SM_CYBORDER);
+    EXPECT_EQ(r.left, 10 + bx + 5);
+    EXPECT_EQ(r.top, 20 + by + 7);
+    POINT p{r.left, r.top};
+    ScreenToClient(bordered, &p);
+    EXPECT_EQ(p.x, 5);
+    EXPECT_EQ(p.y, 7);
+    ClientToScreen(child, &p);
+    EXPECT_EQ(p.x, r.left + 5);
+    EXPECT_EQ(p.y, r.top + 7);
+
+    MoveWindow(child, 1, 2, 3, 4, FALSE);
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left, 10 + bx + 1);
+    EXPECT_EQ(r.bottom - r.top, 4);
+}
+
+
+TEST_F(WindowTest, StylesIdsAndUserData) {
+    HWND top = Keep(MakePopup());
+    HWND child = MakeChild(top, RecorderClass(), WS_TABSTOP, 42, 0, 0, 10, 10);
+    EXPECT_EQ(GetWindowLongW(child, GWL_ID), 42);
+    EXPECT_EQ(GetDlgCtrlID(child), 42);
+    EXPECT_EQ(DWORD(GetWindowLongW(child, GWL_STYLE)) & (WS_CHILD | WS_TABSTOP),
+              DWORD(WS_CHILD | WS_TABSTOP));
+    EXPECT_EQ(SetWindowLongPtrW(child, GWL_USERDATA, 99), 0);
+    EXPECT_EQ(GetWindowLongPtrW(child, GWL_USERDATA), 99);
+    EXPECT_EQ(SetWindowLongPtrW(child, GWL_USERDATA, 7), 99) << "the previous value";
+    EXPECT_EQ(GetWindowLongPtrW(child, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(RecordingProc));
+}
+
+
+TEST_F(WindowTest, TextGoesThroughTheWindowProcedure) {
+    HWND w = Keep(MakePopup());
+    EXPECT_TRUE(SetWindowTextW(w, WIDE("Hello")));
+    EXPECT_EQ(GetWindowTextLengthW(w), 5);
+    WCHAR text[8];
+    EXPECT_EQ(GetWindowTextW(w, text, 3), 2) << "truncated to the buffer";
+    EXPECT_EQ(Narrow(text), "He");
+    EXPECT_EQ(SendMessageW(w, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(text)), 5);
+    EXPECT_EQ(Narrow(text), "Hello");
+}
+
+
+TEST_F(WindowTest, VisibilityFollowsTheParents) {
+    HWND top = Keep(MakePopup());
+    HWND child = MakeChild(top, RecorderClass(), WS_VISIBLE, 1, 0, 0, 10, 10);
+    EXPECT_FALSE(IsWindowVisible(child)) << "its parent is hidden";
+    EXPECT_EQ(ShowWindow(top, SW_SHOW), FALSE);
+    EXPECT_TRUE(IsWindowVisible(child));
+    EXPECT_EQ(ShowWindow(child, SW_HIDE), TRUE);
+    EXPECT_FALSE(IsWindowVisible(child));
+    EXPECT_TRUE(IsWindowVisible(top));
+}
+
+
+TEST_F(WindowTest, DestroyTellsTheWindowThenItsChildrenAndEndsWithNcDestroy) {
+    HWND top = MakePopup();
+    HWND c1 = MakeChild(top, RecorderClass(), 0, 1, 0, 0, 10, 10);
+    HWND c2 = MakeChild(top, RecorderClass(), 0, 2, 0, 0, 10, 10);
+    HWND popup = MakePopup(top);
+    Log().clear();
+    DestroyWindow(top);
+    std::vector<std::string> order;
+    for (const auto& s : Log()) {
+        if (s.message != WM_DESTROY && s.message != WM_NCDESTROY) continue;
+        std::string who = s.hwnd == top ? "top" : s.hwnd == c1 ? "c1" : s.hwnd == c2 ? "c2"
+                        : s.hwnd == popup ? "popup" : "?";
+        order.push_back((s.message == WM_DESTROY ? "destroy " : "ncdestroy ") + who);
+    }
+    ASSERT_EQ(order.size(), 8u);
+    EXPECT_EQ(order[0], "destroy popup") << "owned windows go first";
+    EXPECT_EQ(order[1], "ncdestroy popup");
+    EXPECT_EQ(order[2], "destroy top");
+    EXPECT_EQ(order[7], "ncdestroy top") << "the window's WM_NCDESTROY comes last";
+    EXPECT_FALSE(IsWindow(c1));
+    EXPECT_FALSE(IsWindow(popup));
+}
+
+}  // namespace
+}  // namespace conformance

@@ -1,0 +1,177 @@
+// window_fixture.h: shared pieces of the window, list box, dialog and message
+// conformance cases: a message recorder, a recording window class, a
+// builder of in-memory dialog templates, and queue helpers. Only the system
+// API is used, so every case runs on the layer and on the real one.
+#ifndef CONFORMANCE_WINDOW_FIXTURE_H
+#define CONFORMANCE_WINDOW_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace conformance {
+
+// One message as a window procedure saw it.
+struct Seen {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+inline std::vector<Seen>& Log() {
+    static std::vector<Seen> log;
+    return log;
+}
+
+// Messages worth recording; others (painting, non-client, IME, ...) differ
+// between systems for reasons that are no part of these cases.
+inline bool Recorded(UINT m) {
+    switch (m) {
+    case WM_CREATE: case WM_DESTROY: case WM_NCDESTROY: case WM_SETFOCUS: case WM_KILLFOCUS:
+    case WM_COMMAND: case WM_INITDIALOG: case WM_SETFONT: case WM_CHAR: case WM_ACTIVATE:
+    case WM_ENABLE:
+        return true;
+    default:
+        return m >= WM_USER && m < WM_USER + 0x100;
+    }
+}
+
+inline LRESULT CALLBACK RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (Recorded(m)) Log().push_back(Seen{w, m, wp, lp});
+    if (m >= WM_USER && m < WM_USER + 0x100) return LRESULT(m - WM_USER + 100);
+    return DefWindowProcW(w, m, wp, lp);
+}
+
+// "ConfRecorder": a class whose windows record what they receive.
+inline const WCHAR* RecorderClass() {
+    static const WCHAR* name = [] {
+        static const WCHAR text[] = WIDE("ConfRecorder");
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = RecordingProc;
+        wc.lpszClassName = text;
+        RegisterClassW(&wc);
+        return text;
+    }();
+    return name;
+}
+
+inline HWND MakePopup(HWND owner = nullptr, DWORD style = WS_POPUP, int x = 10, int y = 20,
+                      int cx = 200, int cy = 150) {
+    return CreateWindowExW(0, RecorderClass(), WIDE("popup"), style, x, y, cx, cy, owner, nullptr,
+                           nullptr, nullptr);
+}
+
+inline HWND MakeChild(HWND parent, const WCHAR* cls, DWORD style, int id, int x, int y, int cx,
+                      int cy, const WCHAR* text = WIDE("")) {
+    return CreateWindowExW(0, cls, text, WS_CHILD | style, x, y, cx, cy, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+// Takes every message off the thread's queue without dispatching it.
+inline void DrainQueue() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) continue;
+    }
+}
+
+// Dispatches what is queued, as a message loop would.
+inline void PumpQueue() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) continue;
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+}
+
+// The WM_COMMAND notifications recorded for a window: (id, code, control).
+struct Command {
+    int id;
+    int code;
+    HWND control;
+};
+
+inline std::vector<Command> CommandsTo(HWND w) {
+    std::vector<Command> out;
+    for (const auto& s : Log())
+        if (s.hwnd == w && s.message == WM_COMMAND)
+            out.push_back(Command{LOWORD(s.wParam), HIWORD(s.wParam), reinterpret_cast<HWND>(s.lParam)});
+    return out;
+}
+
+// Builds a standard (non-extended) dialog template in memory.
+class DialogTemplate {
+public:
+    DialogTemplate(DWORD style, short x, short y, short cx, short cy, const char* caption,
+                   WORD points = 8, const char* face = "System") {
+        Dword(style);
+        Dword(0);
+        countAt_ = words_.size();
+        Word(0);
+        Word(WORD(x));
+        Word(WORD(y));
+        Word(WORD(cx));
+        Word(WORD(cy));
+        Word(0);  // no menu
+        Word(0);  // default dialog class
+        Text(caption);
+        if (style & DS_SETFONT) {
+            Word(points);
+            Text(face);
+        }
+    }
+
+    // An item with a predefined class ordinal (0x80 button ... 0x83 list box).
+    void Item(WORD classOrdinal, const char* text, WORD id, short x, short y, short cx, short cy,
+              DWORD style) {
+        while (words_.size() % 2) Word(0);  // DWORD alignment
+        Dword(style);
+        Dword(0);
+        Word(WORD(x));
+        Word(WORD(y));
+        Word(WORD(cx));
+        Word(WORD(cy));
+        Word(id);
+        Word(0xFFFF);
+        Word(classOrdinal);
+        Text(text);
+        Word(0);  // no creation data
+        ++words_[countAt_];
+    }
+
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+private:
+    void Word(WORD w) { words_.push_back(w); }
+    void Dword(DWORD d) {
+        Word(WORD(d & 0xFFFF));
+        Word(WORD(d >> 16));
+    }
+    void Text(const char* s) {
+        for (; *s; ++s) Word(WORD(static_cast<unsigned char>(*s)));
+        Word(0);
+    }
+
+    std::vector<WORD> words_;
+    size_t countAt_ = 0;
+};
+
+constexpr WORD kButton = 0x0080;
+constexpr WORD kEdit = 0x0081;
+constexpr WORD kStatic = 0x0082;
+constexpr WORD kListBox = 0x0083;
+
+inline std::string Narrow(const WCHAR* text) {
+    std::string s;
+    for (; text && *text; ++text) s.push_back(*text < 0x80 ? char(*text) : '?');
+    return s;
+}
+
+}  // namespace conformance
+
+#endif
