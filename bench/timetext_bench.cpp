@@ -1,0 +1,163 @@
+// bench_timetext: the module's time text code against the C library doing
+// the same work on the same inputs. Each pair runs in one program and the
+// ratio (module time / C library time) is printed at the end.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "coredll_auto.h"
+#include "linkage/host_services.h"
+#include "timetext/timetext.h"
+
+namespace {
+
+const char* const TEXTS[] = {"9:05 PM", "12:30 AM", "13:45:20", "7:30 AM", "23:59:59", "0:30 PM"};
+const char* const STRPTIME_FORMATS[] = {"%I:%M %p", "%I:%M %p", "%H:%M:%S", "%I:%M %p", "%H:%M:%S",
+                                        "%I:%M %p"};
+const size_t TEXT_COUNT = sizeof TEXTS / sizeof TEXTS[0];
+
+const int32_t SECONDS[] = {0, 5400, 7740, 86399, 360000, 3596399, 45000, 75900};
+const size_t SECONDS_COUNT = sizeof SECONDS / sizeof SECONDS[0];
+
+HostServices g_table{};
+
+void* BenchAlloc(uint32_t size) {
+    return malloc(size);
+}
+
+void BenchFree(void* block) {
+    free(block);
+}
+
+void InstallHost() {
+    g_table.MemAlloc = &BenchAlloc;
+    g_table.MemFree = &BenchFree;
+    g_ExtLinkage.Entry[ENTRY_SERVICES] = (uintptr_t)&g_table;
+}
+
+
+void ParseTimeText_Module(benchmark::State& state) {
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ParseTimeText(TEXTS[i]));
+        i = (i + 1) % TEXT_COUNT;
+    }
+}
+
+void ParseTimeText_strptime(benchmark::State& state) {
+    size_t i = 0;
+    for (auto _ : state) {
+        struct tm tm;
+        memset(&tm, 0, sizeof tm);
+        strptime(TEXTS[i], STRPTIME_FORMATS[i], &tm);
+        benchmark::DoNotOptimize(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+        i = (i + 1) % TEXT_COUNT;
+    }
+}
+
+void FormatDuration_Module(benchmark::State& state) {
+    InstallHost();
+    size_t i = 0;
+    for (auto _ : state) {
+        char* text = FormatDuration(SECONDS[i]);
+        benchmark::DoNotOptimize(text);
+        free(text);
+        i = (i + 1) % SECONDS_COUNT;
+    }
+}
+
+void FormatDuration_snprintf(benchmark::State& state) {
+    size_t i = 0;
+    for (auto _ : state) {
+        int32_t r = SECONDS[i] % 3596400;
+        char* text = (char*)malloc(7);
+        snprintf(text, 7, "%u:%02u", (unsigned)(r / 3600) % 1000u, (unsigned)(r / 60) % 60u);
+        benchmark::DoNotOptimize(text);
+        free(text);
+        i = (i + 1) % SECONDS_COUNT;
+    }
+}
+
+void FormatTimeOfDay_Module(benchmark::State& state) {
+    size_t i = 0;
+    char out[TIME_TEXT_SIZE];
+    for (auto _ : state) {
+        FormatTimeOfDay(out, (TimeValue)SECONDS[i] % 86400, 1, TIME_TEXT_SIZE);
+        benchmark::DoNotOptimize(out);
+        i = (i + 1) % SECONDS_COUNT;
+    }
+}
+
+void FormatTimeOfDay_strftime(benchmark::State& state) {
+    size_t i = 0;
+    char out[TIME_TEXT_SIZE];
+    for (auto _ : state) {
+        int32_t value = SECONDS[i] % 86400;
+        struct tm tm;
+        memset(&tm, 0, sizeof tm);
+        tm.tm_year = 4;
+        tm.tm_mday = 1;
+        tm.tm_hour = value / 3600;
+        tm.tm_min = value / 60 % 60;
+        strftime(out, sizeof out, "%l:%M %p", &tm);
+        benchmark::DoNotOptimize(out);
+        i = (i + 1) % SECONDS_COUNT;
+    }
+}
+
+BENCHMARK(ParseTimeText_Module);
+BENCHMARK(ParseTimeText_strptime);
+BENCHMARK(FormatDuration_Module);
+BENCHMARK(FormatDuration_snprintf);
+BENCHMARK(FormatTimeOfDay_Module);
+BENCHMARK(FormatTimeOfDay_strftime);
+
+// The console output as usual, and each run's time per iteration kept by
+// name for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nanosPerIteration;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.iterations > 0)
+                nanosPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    AutoResetTimeAndLocale();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const char* pairs[][2] = {
+        {"ParseTimeText_Module", "ParseTimeText_strptime"},
+        {"FormatDuration_Module", "FormatDuration_snprintf"},
+        {"FormatTimeOfDay_Module", "FormatTimeOfDay_strftime"},
+    };
+    printf("\n%-26s %-26s %s\n", "module", "C library", "ratio (module / C library)");
+    for (auto& pair : pairs) {
+        auto a = reporter.nanosPerIteration.find(pair[0]);
+        auto b = reporter.nanosPerIteration.find(pair[1]);
+        if (a == reporter.nanosPerIteration.end() || b == reporter.nanosPerIteration.end() ||
+            b->second <= 0) {
+            continue;  // one of the pair was filtered out
+        }
+        printf("%-26s %-26s %.2f\n", pair[0], pair[1], a->second / b->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
