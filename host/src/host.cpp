@@ -235,6 +235,9 @@ Host::Host() : impl_(new Impl) {
 
 
 Host::~Host() {
+    // As a closing host does: forms close, instances go, then the module.
+    for (auto& form : impl_->Forms)
+        if (form.second.Window) CloseForm(form.first);
     if (impl_->Linkage) Unload();
     g_host = nullptr;
 }
@@ -481,23 +484,38 @@ void Host::SetFocusControl(uint32_t handle) {
         return;
     }
     h.FocusControl = handle;
+    // On a running form the focus is the system's, and moving it sends the
+    // controls' notifications.
+    HWND form = h.Forms.count(h.Running) ? h.Forms[h.Running].Window : nullptr;
+    if (form) SetFocus(control ? control->Window : nullptr);
 }
 
 
 uint32_t Host::FocusControl() const {
-    return impl_->FocusControl;
+    Impl& h = *impl_;
+    HWND form = h.Forms.count(h.Running) ? h.Forms[h.Running].Window : nullptr;
+    if (!form) return h.FocusControl;
+    HWND focus = GetFocus();
+    if (!focus) return 0;
+    for (uint32_t handle : h.Forms[h.Running].Controls)
+        if (h.Controls[handle].Window == focus) return handle;
+    return 0;
 }
 
 
 std::string Host::ControlText(uint32_t handle) const {
     Control* control = impl_->FindControl(handle);
-    return control ? control->Text : std::string();
+    if (!control) return std::string();
+    return control->Window ? WindowText(control->Window) : control->Text;
 }
 
 
 Rect Host::ControlRect(uint32_t handle) const {
     Control* control = impl_->FindControl(handle);
-    return control ? control->Box : Rect();
+    if (!control) return Rect();
+    if (!control->Window) return control->Box;
+    auto form = impl_->Forms.find(control->Form);
+    return WindowBox(control->Window, form == impl_->Forms.end() ? nullptr : form->second.Window);
 }
 
 
@@ -508,6 +526,7 @@ void Host::SetText(uint32_t handle, const std::string& text) {
         return;
     }
     control->Text = text;
+    if (control->Window) SetWindowText8(control->Window, text);
 }
 
 

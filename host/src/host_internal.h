@@ -79,6 +79,9 @@ struct Host::Impl {
     Ledger Memory;
     std::vector<std::string> Violations;
 
+    std::vector<FilterCall> FilterLog;
+    bool ClassRegistered = false;
+
     Control* FindControl(uint32_t handle);
     Control* FindByFocus(uint32_t focus);
     Control* CurrentControl();
@@ -87,6 +90,11 @@ struct Host::Impl {
               const std::string& text = std::string());
     // Checks the linkage argument of a service; a violation names the slot.
     void CheckLink(int slot, const void* link);
+    // Hands a message of the running form to every instance's filter; true
+    // when one claimed it.
+    bool FilterAll(const MSG& message);
+    // The running form's window that this window is or lies in, or null.
+    bool InRunningForm(HWND window);
 };
 
 // Fills the table: the twenty services and a reporting stub in every other slot.
@@ -94,6 +102,12 @@ void FillServiceTable(ServiceTable& table);
 
 // Text of a number in the host's usual forms.
 std::string Hex(uintptr_t value);
+
+// A window's text as 8-bit host text, and back; a window's rectangle in
+// client coordinates of the form window.
+std::string WindowText(HWND window);
+void SetWindowText8(HWND window, const std::string& text);
+Rect WindowBox(HWND window, HWND form);
 
 }  // namespace sfxhost
 

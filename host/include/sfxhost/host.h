@@ -69,7 +69,20 @@ struct Rect {
 };
 
 // The handled flag the host puts into every filter call before the call.
+// A filter that sets it to HANDLED_CLAIMED keeps the message from being
+// dispatched; every other value lets it through.
 const uint8_t HANDLED_INITIAL = 0x5A;
+const uint8_t HANDLED_CLAIMED = 1;
+
+// One message handed to a filter while a form runs.
+struct FilterCall {
+    HWND Window = nullptr;  // the message's window
+    UINT Message = 0;
+    WPARAM WParam = 0;
+    LPARAM LParam = 0;
+    uint32_t Control = 0;   // the extension control current during the call
+    uint8_t Handled = 0;    // the flag as the filter left it
+};
 
 class Host {
 public:
@@ -146,6 +159,29 @@ public:
     // Returns the flag as the filter left it.
     uint8_t Filter(uint32_t control, const MSG& message);
     uint32_t CurrentControl() const;  // the control current in this call, or 0
+
+    // ---- The running form ----------------------------------------------------
+
+    // Makes the form run: a top-level window of the host's form class with
+    // an EDIT child for every edit control at its rectangle (client
+    // coordinates of the form, control number as the child's id), then the
+    // instance of every extension control, in the order they were added.
+    // From then on focus, text and hit tests are the windows' own.
+    bool OpenForm(int form);
+    // Destroys the form's instances, then its windows.
+    void CloseForm(int form);
+    HWND FormWindow(int form) const;
+    HWND ControlWindow(uint32_t control) const;  // null for no window
+    // The host's message loop: takes every pending message off the thread's
+    // queue and, for one of the running form's windows, hands it to the
+    // filter of each instance on the form before dispatching it. WM_COMMAND
+    // notifications reach the filters from the form's window procedure, so
+    // that the ones the controls send (EN_SETFOCUS) are seen too. Returns
+    // the number of messages taken; stops at WM_QUIT (which it leaves
+    // unhandled) or after `limit` messages.
+    int RunMessages(int limit = 100000);
+    const std::vector<FilterCall>& FilterCalls() const;
+    void ClearFilterCalls();
 
     // ---- What the module did ------------------------------------------------
 

@@ -8,8 +8,10 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#define SFXHOST_WIDE(s) L##s  // UTF-16 literal: WCHAR is wchar_t on Windows
 #else
 #include "coredll.h"
+#define SFXHOST_WIDE(s) u##s  // UTF-16 literal: WCHAR is char16_t elsewhere
 #endif
 
 #endif
