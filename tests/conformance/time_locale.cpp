@@ -1,0 +1,193 @@
+// GetTimeFormatW in the locales the layer carries data for, named by their
+// identifiers, and (on the layer only) the selected locale and the user's
+// overrides set through the automation interface.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform.h"
+#if !defined(_WIN32)
+#include "coredll_auto.h"
+#endif
+
+namespace {
+
+#if defined(_WIN32)
+bool RunningOnWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#else
+bool RunningOnWine() {
+    return false;
+}
+#endif
+
+SYSTEMTIME At(int hour, int minute, int second) {
+    SYSTEMTIME st = {2024, 3, 2, 5, (WORD)hour, (WORD)minute, (WORD)second, 0};
+    return st;
+}
+
+// The text as UTF-16 units, or an empty text with the error in *error.
+std::u16string Format(LCID locale, DWORD flags, const SYSTEMTIME& time, const WCHAR* picture,
+                      DWORD* error = nullptr) {
+    WCHAR buffer[64];
+    SetLastError(0);
+    int n = GetTimeFormatW(locale, flags, &time, picture, buffer, 64);
+    if (error) *error = n == 0 ? GetLastError() : 0;
+    std::u16string out;
+    for (int i = 0; i + 1 < n; i++) out += (char16_t)buffer[i];
+    return out;
+}
+
+std::string Show(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) {
+        if (c < 0x80) {
+            out += (char)c;
+        } else {
+            char hex[12];
+            snprintf(hex, sizeof hex, "\\u%04X", (unsigned)c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+struct LocaleCase {
+    const char* name;
+    LCID lcid;
+    std::u16string at2105;  // 21:05:07
+    std::u16string at0905;  // 09:05:07
+    std::u16string noSeconds;  // 21:05:07 with TIME_NOSECONDS
+};
+
+TEST(GetTimeFormatLocales, StandardFormatOfEachLocale) {
+    bool wine = RunningOnWine();
+    // Wine's Korean data has the designators AM and PM where Windows has
+    // its own.
+    std::u16string koAm = wine ? u"AM" : u"\uC624\uC804";
+    std::u16string koPm = wine ? u"PM" : u"\uC624\uD6C4";
+    const LocaleCase cases[] = {
+        {"en-US", 0x0409, u"9:05:07 PM", u"9:05:07 AM", u"9:05 PM"},
+        {"en-GB", 0x0809, u"21:05:07", u"09:05:07", u"21:05"},
+        {"de-DE", 0x0407, u"21:05:07", u"09:05:07", u"21:05"},
+        {"ja-JP", 0x0411, u"21:05:07", u"9:05:07", u"21:05"},
+        {"ko-KR", 0x0412, koPm + u" 9:05:07", koAm + u" 9:05:07", koPm + u" 9:05"},
+    };
+    for (const LocaleCase& c : cases) {
+        EXPECT_EQ(Show(Format(c.lcid, LOCALE_NOUSEROVERRIDE, At(21, 5, 7), nullptr)), Show(c.at2105))
+            << c.name;
+        EXPECT_EQ(Show(Format(c.lcid, LOCALE_NOUSEROVERRIDE, At(9, 5, 7), nullptr)), Show(c.at0905))
+            << c.name;
+        EXPECT_EQ(Show(Format(c.lcid, LOCALE_NOUSEROVERRIDE | TIME_NOSECONDS, At(21, 5, 7), nullptr)),
+                  Show(c.noSeconds))
+            << c.name;
+    }
+}
+
+#if !defined(_WIN32)
+
+class LayerLocale : public ::testing::Test {
+protected:
+    void SetUp() override { AutoResetTimeAndLocale(); }
+    void TearDown() override { AutoResetTimeAndLocale(); }
+};
+
+TEST_F(LayerLocale, SelectedLocaleIsWhatTheDefaultsName) {
+    for (LCID lcid : {LOCALE_NEUTRAL, LOCALE_USER_DEFAULT, LOCALE_SYSTEM_DEFAULT}) {
+        EXPECT_EQ(Show(Format(lcid, 0, At(21, 5, 7), nullptr)), "9:05:07 PM") << "lcid " << lcid;
+    }
+    ASSERT_TRUE(AutoSetLocale("de-DE"));
+    for (LCID lcid : {LOCALE_NEUTRAL, LOCALE_USER_DEFAULT, LOCALE_SYSTEM_DEFAULT}) {
+        EXPECT_EQ(Show(Format(lcid, 0, At(21, 5, 7), nullptr)), "21:05:07") << "lcid " << lcid;
+        EXPECT_EQ(Show(Format(lcid, 0, At(21, 5, 7), u"h:mm tt")), "9:05 ") << "lcid " << lcid;
+    }
+    EXPECT_EQ(Show(Format(0x0409, 0, At(21, 5, 7), nullptr)), "9:05:07 PM") << "en-US by number";
+    ASSERT_TRUE(AutoSetLocale("ko-kr")) << "names match without regard to case";
+    EXPECT_EQ(Show(Format(0, 0, At(21, 5, 7), nullptr)), "\\uC624\\uD6C4 9:05:07");
+    EXPECT_EQ(Show(Format(0, TIME_NOTIMEMARKER, At(21, 5, 7), nullptr)), " 9:05:07");
+    EXPECT_EQ(Show(Format(0, 0, At(21, 5, 7), u"t")), "\\uC624");
+}
+
+TEST_F(LayerLocale, UnknownNamesAreRefused) {
+    EXPECT_FALSE(AutoSetLocale("xx-YY"));
+    EXPECT_FALSE(AutoSetLocale(""));
+    EXPECT_FALSE(AutoSetLocale(nullptr));
+    EXPECT_EQ(Show(Format(0, 0, At(21, 5, 7), nullptr)), "9:05:07 PM") << "selection unchanged";
+    std::vector<std::string> names = AutoLocaleNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names[0], "en-US");
+    for (const std::string& name : names) EXPECT_TRUE(AutoSetLocale(name.c_str())) << name;
+}
+
+// The user's designators and time format apply under flags 0, to pictures
+// and to the standard format; LOCALE_NOUSEROVERRIDE ignores them.
+TEST_F(LayerLocale, UserOverrides) {
+    AutoSetUserDesignators(u"vorm.", u"nachm.");
+    AutoSetUserTimeFormat(u"HH 'Uhr' mm");
+    struct Case {
+        DWORD flags;
+        const WCHAR* picture;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, nullptr, "21 Uhr 05"},
+        {0, u"h:mm tt", "9:05 nachm."},
+        {0, u"t", "n"},
+        {TIME_NOMINUTESORSECONDS, nullptr, "21"},  // the literal before the minutes goes too
+        {LOCALE_NOUSEROVERRIDE, nullptr, "9:05:07 PM"},
+        {LOCALE_NOUSEROVERRIDE | TIME_NOSECONDS, nullptr, "9:05 PM"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Show(Format(0, c.flags, At(21, 5, 7), c.picture)), c.text)
+            << "flags 0x" << std::hex << c.flags << " picture " << (c.picture ? Show(c.picture) : "null");
+    }
+    EXPECT_EQ(Show(Format(0x0407, 0, At(21, 5, 7), u"h:mm tt")), "9:05 ")
+        << "overrides belong to the selected locale only";
+
+    AutoSetUserDesignators(nullptr, u"");
+    AutoSetUserTimeFormat(u"");
+    EXPECT_EQ(Show(Format(0, 0, At(21, 5, 7), nullptr)), "9:05:07 PM") << "cleared";
+    AutoSetUserDesignators(u"a", u"p");
+    AutoResetTimeAndLocale();
+    EXPECT_EQ(Show(Format(0, 0, At(21, 5, 7), u"tt")), "PM") << "reset";
+}
+
+TEST_F(LayerLocale, FixedAndOffsetClocks) {
+    SYSTEMTIME fixed = {2031, 7, 0, 4, 13, 14, 15, 160};
+    AutoSetFixedClock(fixed);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    EXPECT_EQ(now.wYear, 2031);
+    EXPECT_EQ(now.wMonth, 7);
+    EXPECT_EQ(now.wDay, 4);
+    EXPECT_EQ(now.wDayOfWeek, 5) << "the day of the week follows the date";
+    EXPECT_EQ(now.wHour, 13);
+    EXPECT_EQ(now.wMinute, 14);
+    EXPECT_EQ(now.wSecond, 15);
+    EXPECT_EQ(now.wMilliseconds, 160);
+    EXPECT_EQ(Show(Format(0, 0, At(0, 0, 0), nullptr)), "12:00:00 AM");
+    WCHAR buffer[16];
+    ASSERT_GT(GetTimeFormatW(0, 0, nullptr, u"HH:mm:ss", buffer, 16), 0);
+    EXPECT_EQ(Show(buffer), "13:14:15") << "a null time reads the fixed clock";
+
+    // Two days ahead of the real clock.
+    AutoUseRealClock();
+    SYSTEMTIME real;
+    GetLocalTime(&real);
+    AutoSetClockOffset(2 * 86400 * 1000LL);
+    GetLocalTime(&now);
+    FILETIME a, b;
+    ASSERT_TRUE(SystemTimeToFileTime(&real, &a));
+    ASSERT_TRUE(SystemTimeToFileTime(&now, &b));
+    int64_t ta = (int64_t)(((uint64_t)a.dwHighDateTime << 32) | a.dwLowDateTime);
+    int64_t tb = (int64_t)(((uint64_t)b.dwHighDateTime << 32) | b.dwLowDateTime);
+    int64_t hours = (tb - ta) / 36000000000LL;
+    EXPECT_GE(hours, 47) << "daylight saving may move local time by an hour";
+    EXPECT_LE(hours, 49);
+}
+
+#endif
+
+}  // namespace
