@@ -140,13 +140,13 @@ TEST_F(DialogTest, DialogUnitsScaleWithTheFont) {
     ScreenToClient(dialog_, &listAt);
     ScreenToClient(dialog_, &okAt);
     // Fonts differ between systems: ratios of dialog units hold within 6%.
-    auto near = [](double got, double want) { return std::abs(got - want) <= 0.06 * want + 1; };
-    EXPECT_TRUE(near(okAt.x, client.right * 81.0 / 126)) << okAt.x << " of " << client.right;
-    EXPECT_TRUE(near(okAt.y, client.bottom * 77.0 / 103)) << okAt.y << " of " << client.bottom;
-    EXPECT_TRUE(near(ok.right - ok.left, client.right * 37.0 / 126)) << ok.right - ok.left;
-    EXPECT_TRUE(near(ok.bottom - ok.top, client.bottom * 14.0 / 103)) << ok.bottom - ok.top;
-    EXPECT_TRUE(near(listAt.x, client.right * 4.0 / 126)) << listAt.x;
-    EXPECT_TRUE(near(list.right - list.left, client.right * 32.0 / 126)) << list.right - list.left;
+    auto close = [](double got, double want) { return std::abs(got - want) <= 0.06 * want + 1; };
+    EXPECT_TRUE(close(okAt.x, client.right * 81.0 / 126)) << okAt.x << " of " << client.right;
+    EXPECT_TRUE(close(okAt.y, client.bottom * 77.0 / 103)) << okAt.y << " of " << client.bottom;
+    EXPECT_TRUE(close(ok.right - ok.left, client.right * 37.0 / 126)) << ok.right - ok.left;
+    EXPECT_TRUE(close(ok.bottom - ok.top, client.bottom * 14.0 / 103)) << ok.bottom - ok.top;
+    EXPECT_TRUE(close(listAt.x, client.right * 4.0 / 126)) << listAt.x;
+    EXPECT_TRUE(close(list.right - list.left, client.right * 32.0 / 126)) << list.right - list.left;
     // The caption and frame lie outside the client area.
     EXPECT_GT(window.bottom - window.top, client.bottom);
     EXPECT_GE(window.right - window.left, client.right);
@@ -161,7 +161,8 @@ TEST_F(DialogTest, ItemsByIdAndTheirText) {
     EXPECT_EQ(GetDlgCtrlID(Item(kListId)), kListId);
     SetLastError(0);
     EXPECT_EQ(GetDlgItem(dialog_, 4242), nullptr);
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_CONTROL_ID_NOT_FOUND));
+    // Wine leaves the last error alone; Windows and the layer set 1421.
+    EXPECT_EQ(GetLastError(), RunningOnWine() ? DWORD(0) : DWORD(ERROR_CONTROL_ID_NOT_FOUND));
     WCHAR text[16];
     EXPECT_EQ(GetDlgItemTextW(dialog_, IDCANCEL, text, 16), 6u);
     EXPECT_EQ(Narrow(text), "Cancel");
@@ -219,7 +220,8 @@ TEST_F(DialogTest, TabWalksTheTabStopsInTemplateOrder) {
     EXPECT_TRUE(Key(VK_TAB));
     EXPECT_EQ(GetFocus(), Item(kEditId)) << "a disabled control is skipped";
     EXPECT_EQ(GetNextDlgTabItem(dialog_, nullptr, FALSE), Item(IDOK));
-    EXPECT_EQ(GetNextDlgTabItem(dialog_, nullptr, TRUE), Item(kEditId));
+    // Backwards from no control: the last tab stop; Wine finds none.
+    EXPECT_EQ(GetNextDlgTabItem(dialog_, nullptr, TRUE), RunningOnWine() ? nullptr : Item(kEditId));
     EXPECT_EQ(GetNextDlgTabItem(dialog_, Item(IDOK), TRUE), Item(kEditId));
     EXPECT_EQ(GetNextDlgTabItem(dialog_, Item(kEditId), TRUE), Item(IDCANCEL));
 }

@@ -68,7 +68,7 @@ TEST_F(ListBoxTest, TopIndexIsLimitedSoTheLastPageStaysFull) {
     } cases[] = {
         {0, LB_OKAY, 0},   {10, LB_OKAY, 10}, {15, LB_OKAY, 15},
         {16, LB_OKAY, 15}, {19, LB_OKAY, 15}, {3, LB_OKAY, 3},
-        {20, LB_ERR, 3},   {-1, LB_ERR, 3},
+        {20, LB_OKAY, 15}, {-1, LB_OKAY, 0},  // beyond the items: limited too
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Send(LB_SETTOPINDEX, WPARAM(c.request)), c.result) << "request " << c.request;
@@ -141,6 +141,8 @@ TEST_F(ListBoxTest, AddInsertDeleteAndReset) {
     EXPECT_EQ(Send(LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(WIDE("a"))), 0);
     EXPECT_EQ(Send(LB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(WIDE("e"))), 3);
     EXPECT_EQ(Send(LB_INSERTSTRING, 2, reinterpret_cast<LPARAM>(WIDE("c"))), 2);
+    EXPECT_EQ(Send(LB_INSERTSTRING, 9, reinterpret_cast<LPARAM>(WIDE("x"))), LB_ERR)
+        << "past the end";
     ASSERT_EQ(Send(LB_GETCOUNT), 5);
     const char* expected[] = {"a", "b", "c", "d", "e"};
     for (int i = 0; i < 5; ++i) {
@@ -178,7 +180,8 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionKeepItInViewAndNotify) {
         int selection;
         int top;
     } cases[] = {
-        {VK_DOWN, "Down", 1, 0},  {VK_END, "End", 19, 15},  {VK_HOME, "Home", 0, 0},
+        {VK_DOWN, "Down", 1, 0},  {VK_END, "End", 19, 15},  {VK_DOWN, "Down at the end", 19, 15},
+        {VK_HOME, "Home", 0, 0},  {VK_UP, "Up at the top", 0, 0},
         {VK_NEXT, "PageDown", 4, 0}, {VK_NEXT, "PageDown", 8, 4}, {VK_PRIOR, "PageUp", 4, 4},
         {VK_UP, "Up", 3, 3},      {VK_UP, "Up", 2, 2},
     };

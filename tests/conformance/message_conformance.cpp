@@ -76,6 +76,16 @@ TEST_F(MessageTest, QuitLeavesTheQueueOnlyWhenRemoved) {
 }
 
 
+TEST_F(MessageTest, QuitPassesAnyRangeFilter) {
+    PostMessageW(a_, WM_USER + 1, 1, 0);
+    PostQuitMessage(4);
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_USER + 9, WM_USER + 9, PM_REMOVE));
+    EXPECT_EQ(m.message, UINT(WM_QUIT));
+    EXPECT_EQ(Take(nullptr, 0, 0), "1@1") << "the posted message stays";
+}
+
+
 TEST_F(MessageTest, SendCallsTheProcedureAndBadHandlesFail) {
     EXPECT_EQ(SendMessageW(a_, WM_USER + 5, 0, 0), 105);
     ASSERT_FALSE(Log().empty());

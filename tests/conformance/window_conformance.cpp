@@ -45,7 +45,8 @@ TEST_F(WindowTest, DestroyedHandlesFailWithInvalidWindowHandle) {
     for (const auto& c : cases) EXPECT_TRUE(c.failed) << c.call;
     SetLastError(0);
     EXPECT_FALSE(DestroyWindow(w));
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    // Wine answers ERROR_ACCESS_DENIED (5) here; Windows and the layer 1400.
+    EXPECT_EQ(GetLastError(), RunningOnWine() ? DWORD(5) : DWORD(ERROR_INVALID_WINDOW_HANDLE));
     SetLastError(0);
     EXPECT_EQ(GetWindowLongW(w, GWL_STYLE), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
@@ -70,7 +71,9 @@ TEST_F(WindowTest, ClassNamesIgnoreCase) {
     EXPECT_EQ(CreateWindowExW(0, WIDE("NoSuchClass"), WIDE(""), WS_POPUP, 0, 0, 10, 10, nullptr,
                               nullptr, nullptr, nullptr),
               nullptr);
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_CANNOT_FIND_WND_CLASS));
+    // Wine answers ERROR_CLASS_DOES_NOT_EXIST; Windows and the layer 1407.
+    EXPECT_EQ(GetLastError(), RunningOnWine() ? DWORD(ERROR_CLASS_DOES_NOT_EXIST)
+                                              : DWORD(ERROR_CANNOT_FIND_WND_CLASS));
 }
 
 
@@ -135,10 +138,10 @@ TEST_F(WindowTest, StylesIdsAndUserData) {
     EXPECT_EQ(GetDlgCtrlID(child), 42);
     EXPECT_EQ(DWORD(GetWindowLongW(child, GWL_STYLE)) & (WS_CHILD | WS_TABSTOP),
               DWORD(WS_CHILD | WS_TABSTOP));
-    EXPECT_EQ(SetWindowLongPtrW(child, GWL_USERDATA, 99), 0);
-    EXPECT_EQ(GetWindowLongPtrW(child, GWL_USERDATA), 99);
-    EXPECT_EQ(SetWindowLongPtrW(child, GWL_USERDATA, 7), 99) << "the previous value";
-    EXPECT_EQ(GetWindowLongPtrW(child, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(RecordingProc));
+    EXPECT_EQ(SetWindowLongPtrW(child, GWLP_USERDATA, 99), 0);
+    EXPECT_EQ(GetWindowLongPtrW(child, GWLP_USERDATA), 99);
+    EXPECT_EQ(SetWindowLongPtrW(child, GWLP_USERDATA, 7), 99) << "the previous value";
+    EXPECT_EQ(GetWindowLongPtrW(child, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(RecordingProc));
 }
 
 

@@ -166,6 +166,17 @@ constexpr WORD kEdit = 0x0081;
 constexpr WORD kStatic = 0x0082;
 constexpr WORD kListBox = 0x0083;
 
+// True under Wine, whose user32 differs from Windows in a few places that
+// the cases mark; the layer follows Windows there.
+inline bool RunningOnWine() {
+#if defined(_WIN32)
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
 inline std::string Narrow(const WCHAR* text) {
     std::string s;
     for (; text && *text; ++text) s.push_back(*text < 0x80 ? char(*text) : '?');

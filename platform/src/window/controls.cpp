@@ -226,12 +226,11 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
     }
     case LB_GETTOPINDEX:
         return w->top;
-    case LB_SETTOPINDEX: {
-        int i = int(wParam);
-        if (i < 0 || (i >= int(w->items.size()) && !w->items.empty())) return LB_ERR;
-        SetTop(*w, i);
+    case LB_SETTOPINDEX:
+        // Any index is limited to 0 ... count - rows in view, as the system
+        // list box does; none is refused.
+        SetTop(*w, int(wParam));
         return LB_OKAY;
-    }
     case LB_GETITEMHEIGHT:
         return w->itemHeight;
     case LB_SETITEMHEIGHT: {
