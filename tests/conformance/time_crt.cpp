@@ -1,0 +1,55 @@
+// The C-library extras the time code relies on: _itoa, _isctype and wcslen
+// over platform text.
+#include <gtest/gtest.h>
+#include <ctype.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "platform.h"
+
+namespace {
+
+TEST(CRuntime, Itoa) {
+    struct Case {
+        int value;
+        int radix;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 10, "0"},          {7, 10, "7"},         {998, 10, "998"},
+        {-5400, 10, "-5400"},  {INT_MAX, 10, "2147483647"}, {INT_MIN, 10, "-2147483648"},
+        {255, 16, "ff"},       {-1, 16, "ffffffff"},  {5, 2, "101"},
+        {35, 36, "z"},         {-8, 8, "37777777770"},
+    };
+    for (const Case& c : cases) {
+        char buffer[40];
+        memset(buffer, 0x55, sizeof buffer);
+        EXPECT_EQ(_itoa(c.value, buffer, c.radix), buffer);
+        EXPECT_STREQ(buffer, c.text) << c.value << " in radix " << c.radix;
+    }
+}
+
+// Among 0x00 to 0x7F exactly '0' to '9' are digits, and the letter and space
+// classes agree with the C locale.
+TEST(CRuntime, IsctypeClassesOfTheAsciiRange) {
+    for (int c = 0; c < 0x80; c++) {
+        EXPECT_EQ(_isctype(c, _DIGIT) != 0, c >= '0' && c <= '9') << "code " << c;
+        EXPECT_EQ(_isctype(c, _UPPER) != 0, c >= 'A' && c <= 'Z') << "code " << c;
+        EXPECT_EQ(_isctype(c, _LOWER) != 0, c >= 'a' && c <= 'z') << "code " << c;
+        EXPECT_EQ(_isctype(c, _SPACE) != 0, c == ' ' || (c >= 9 && c <= 13)) << "code " << c;
+    }
+    EXPECT_EQ(_isctype(-1, _DIGIT), 0) << "EOF";
+    EXPECT_NE(_isctype('5', _DIGIT | _UPPER), 0) << "any class of the mask";
+}
+
+TEST(CRuntime, WcslenCountsUnits) {
+    const WCHAR empty[] = {0};
+    const WCHAR text[] = {'9', ':', '0', '5', ' ', 0xC624, 0xD6C4, 0, 'x', 0};
+    EXPECT_EQ(wcslen(empty), 0u);
+    EXPECT_EQ(wcslen(text), 7u);
+    EXPECT_EQ(wcslen(WIDE("h:mm tt")), 7u);
+}
+
+}  // namespace
