@@ -1,5 +1,5 @@
-// The C-library extras the time code relies on: _itoa, _isctype and wcslen
-// over platform text.
+// The C-library extras the time code relies on (_itoa, _isctype and wcslen
+// over platform text), and the per-thread last error.
 #include <gtest/gtest.h>
 #include <ctype.h>
 #include <limits.h>
@@ -8,6 +8,10 @@
 #include <wchar.h>
 
 #include "platform.h"
+
+#if !defined(_WIN32)
+#include <thread>
+#endif
 
 namespace {
 
@@ -50,6 +54,39 @@ TEST(CRuntime, WcslenCountsUnits) {
     EXPECT_EQ(wcslen(empty), 0u);
     EXPECT_EQ(wcslen(text), 7u);
     EXPECT_EQ(wcslen(WIDE("h:mm tt")), 7u);
+}
+
+
+DWORD g_otherThreadSaw = 0xFFFFFFFF;
+
+// Runs on a second thread: what the last error is there before and after
+// that thread sets its own.
+void LastErrorOnOtherThread() {
+    DWORD before = GetLastError();
+    SetLastError(ERROR_INVALID_FLAGS);
+    g_otherThreadSaw = before == ERROR_INSUFFICIENT_BUFFER ? 0xBAD : GetLastError();
+}
+
+#if defined(_WIN32)
+DWORD WINAPI LastErrorThread(LPVOID) {
+    LastErrorOnOtherThread();
+    return 0;
+}
+#endif
+
+TEST(LastError, IsKeptPerThread) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+#if defined(_WIN32)
+    HANDLE thread = CreateThread(nullptr, 0, LastErrorThread, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+#else
+    std::thread thread(LastErrorOnOtherThread);
+    thread.join();
+#endif
+    EXPECT_EQ(g_otherThreadSaw, (DWORD)ERROR_INVALID_FLAGS) << "0xBAD: this thread's code showed there";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
 }
 
 }  // namespace
