@@ -93,6 +93,13 @@ void DrawListBox(Canvas& c, const Window& w) {
     RECT outer = ScreenRect(w);
     int col = c.Col(outer.left);
     int width = CellsAcross(outer);
+    if (w.style & WS_BORDER) {
+        // The border takes the first column.
+        for (int i = 0; i < ListVisibleRows(w); ++i) c.Put(col, c.Row(client.top) + i, u'|');
+        ++col;
+        --width;
+    }
+    if (width < 2) width = 2;
     int row = c.Row(client.top);
     int rows = ListVisibleRows(w);
     int count = int(w.items.size());
@@ -103,12 +110,11 @@ void DrawListBox(Canvas& c, const Window& w) {
             std::u16string t = (item == w.curSel ? u">" : u" ") + w.items[size_t(item)];
             for (size_t k = 0; k < t.size() && k + 1 < line.size(); ++k) line[k] = t[k];
         }
-        char16_t mark = u' ';
+        char16_t mark = (w.style & WS_BORDER) ? u'|' : u' ';
+        if (ListShowsScrollBar(w)) mark = u':';
         if (i == 0 && w.top > 0) mark = u'^';
-        else if (i == rows - 1 && w.top + rows < count) mark = u'v';
-        else if (ListShowsScrollBar(w)) mark = u':';
+        if (i == rows - 1 && w.top + rows < count) mark = u'v';
         line.back() = mark;
-        if (i == rows - 1 && w.top + rows < count) line.back() = u'v';
         c.Write(col, row + i, line, width);
     }
 }

@@ -1,0 +1,315 @@
+// The layer's input automation, idle actions, inspection, reset and the loud
+// failure of a message loop with nothing left to wait for.
+#include "window_test_support.h"
+
+namespace layertest {
+namespace {
+
+using AutomationTest = LayerTest;
+
+
+TEST_F(AutomationTest, TapOnAListRowSelectsItAndNotifies) {
+    HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+    HWND list = Child(form, u"LISTBOX", LBS_NOTIFY | WS_BORDER, 7, 10, 10, 60, 5 * 13 + 2);
+    for (const char16_t* s : {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h"})
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessageW(list, LB_SETTOPINDEX, 2, 0);
+    EXPECT_FALSE(AutoTapListRow(list, 1)) << "row 1 is scrolled out";
+    ASSERT_TRUE(AutoTapListRow(list, 4));
+    EXPECT_EQ(AutoPendingInput(), 1u);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR) << "nothing happens before a loop reads";
+    Pump();
+    EXPECT_EQ(AutoPendingInput(), 0u);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 4);
+    EXPECT_EQ(GetFocus(), list);
+    int selchange = 0;
+    for (const auto& c : CommandsTo(form))
+        if (c.id == 7 && c.code == LBN_SELCHANGE && c.control == list) ++selchange;
+    EXPECT_EQ(selchange, 1);
+}
+
+
+TEST_F(AutomationTest, TapArrivesAsButtonDownAndUpWithClientAndScreenPoints) {
+    HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE | WS_BORDER, 20, 30, 200, 200);
+    HWND pad = CreateWindowExW(0, u"LayerRecorder", u"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, form,
+                               nullptr, nullptr, nullptr);
+    AutoTap(20 + 1 + 10 + 5, 30 + 1 + 10 + 6);
+    MSG down, up, none;
+    ASSERT_TRUE(PeekMessageW(&down, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&up, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageW(&none, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(down.message, UINT(WM_LBUTTONDOWN));
+    EXPECT_EQ(up.message, UINT(WM_LBUTTONUP));
+    for (const MSG* m : {&down, &up}) {
+        EXPECT_EQ(m->hwnd, pad);
+        EXPECT_EQ(GET_X_LPARAM(m->lParam), 5);
+        EXPECT_EQ(GET_Y_LPARAM(m->lParam), 6);
+        EXPECT_EQ(m->pt.x, 36);
+        EXPECT_EQ(m->pt.y, 47);
+    }
+}
+
+
+TEST_F(AutomationTest, PointerMessagesCanBePeekedByRangeBehindTheButtonDown) {
+    HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+    PostMessageW(form, WM_USER, 0, 0);
+    AutoTap(100, 100);
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+    EXPECT_EQ(m.message, UINT(WM_LBUTTONDOWN));
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_MOUSEMOVE, WM_LBUTTONUP, PM_REMOVE));
+    EXPECT_EQ(m.message, UINT(WM_LBUTTONUP));
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, UINT(WM_USER)) << "the posted message stays queued";
+}
+
+
+TEST_F(AutomationTest, TapsOnADisabledWindowDoNothingButItsPopupTakesThem) {
+    HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+    HWND button = Child(form, u"BUTTON", BS_PUSHBUTTON, 9, 10, 10, 60, 20, u"Go");
+    HWND dialogLike = Popup(form, WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
+    HWND ok = Child(dialogLike, u"BUTTON", BS_DEFPUSHBUTTON, IDOK, 10, 10, 50, 20, u"OK");
+    EnableWindow(form, FALSE);
+    Log().clear();
+    ASSERT_TRUE(AutoTapWindow(button));
+    EXPECT_EQ(Pump(), 0) << "no message for a disabled window";
+    EXPECT_TRUE(CommandsTo(form).empty());
+
+    ASSERT_TRUE(AutoTapWindow(ok));
+    Pump();
+    auto commands = CommandsTo(dialogLike);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].id, IDOK);
+    EXPECT_EQ(commands[0].code, BN_CLICKED);
+    EXPECT_EQ(commands[0].control, ok);
+    EXPECT_EQ(GetActiveWindow(), dialogLike);
+}
+
+
+TEST_F(AutomationTest, TapsGoToTheTopMostWindowAndThroughLabels) {
+    HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+    HWND below = Child(form, u"BUTTON", 0, 1, 0, 0, 100, 100, u"Below");
+    HWND label = Child(form, u"STATIC", 0, 2, 0, 0, 100, 30, u"Label");
+    (void)label;
+    HWND cover = Popup(nullptr, WS_POPUP | WS_VISIBLE, 50, 50, 100, 100);
+    Log().clear();
+    AutoTap(60, 60);
+    Pump();
+    ASSERT_FALSE(Log().empty());
+    bool coverGotIt = false;
+    for (const auto& s : Log())
+        if (s.hwnd == cover && s.message == WM_LBUTTONDOWN) coverGotIt = true;
+    EXPECT_TRUE(coverGotIt) << "the later pop-up lies above the form";
+    EXPECT_TRUE(CommandsTo(form).empty());
+
+    DestroyWindow(cover);
+    Log().clear();
+    AutoTap(10, 10);  // on the label, above the button
+    Pump();
+    auto commands = CommandsTo(form);
+    ASSERT_EQ(commands.size(), 1u) << "the label lets the tap through";
+    EXPECT_EQ(commands[0].control, below);
+}
+
+
+TEST_F(AutomationTest, KeysFindTheFocusWhenTheLoopReadsThem) {
+    HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+    HWND first = Child(form, u"EDIT", WS_BORDER, 1, 0, 0, 100, 20);
+    HWND second = Child(form, u"EDIT", WS_BORDER, 2, 0, 30, 100, 20);
+    SetFocus(first);
+    AutoKey('H', true);
+    AutoType("ey");
+    SetFocus(second);  // before any loop has read the input
+    Pump();
+    char16_t text[16] = {};
+    GetWindowTextW(second, text, 16);
+    EXPECT_EQ(std::u16string(text), u"Hey");
+    EXPECT_EQ(GetWindowTextLengthW(first), 0);
+    AutoKey(VK_BACK);
+    Pump();
+    GetWindowTextW(second, text, 16);
+    EXPECT_EQ(std::u16string(text), u"He");
+}
+
+
+TEST_F(AutomationTest, TapOnAnEditFocusesItAndTellsTheParent) {
+    HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+    HWND edit = Child(form, u"EDIT", WS_BORDER, 5, 10, 10, 100, 20, u"9:05");
+    Log().clear();
+    AutoTapWindow(edit);
+    Pump();
+    EXPECT_EQ(GetFocus(), edit);
+    auto commands = CommandsTo(form);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0].id, 5);
+    EXPECT_EQ(commands[0].code, EN_SETFOCUS);
+    EXPECT_EQ(commands[0].control, edit);
+}
+
+
+struct ModalCase {
+    const char* name;
+    std::function<void(HWND dialog)> act;  // run when the loop first waits
+    WPARAM exitCode;
+};
+
+
+TEST_F(AutomationTest, ModalLoopEndsByTapsAndKeysThroughIsDialogMessage) {
+    ModalCase cases[] = {
+        {"Enter", [](HWND) { AutoKey(VK_RETURN); }, 1},
+        {"Esc", [](HWND) { AutoKey(VK_ESCAPE); }, 0},
+        {"tap OK", [](HWND d) { AutoTapWindow(GetDlgItem(d, IDOK)); }, 1},
+        {"tap Cancel", [](HWND d) { AutoTapWindow(GetDlgItem(d, IDCANCEL)); }, 0},
+        {"Tab then Enter", [](HWND) { AutoKey(VK_TAB); AutoKey(VK_RETURN); }, 0},
+        {"Shift+Tab twice then Space",
+         [](HWND) {
+             AutoKey(VK_TAB, true);
+             AutoKey(VK_TAB, true);
+             AutoKey(VK_SPACE);
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        AutoResetWindows();
+        HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+        SetActiveWindow(form);
+        Template t = PickerShape();
+        HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), form, QuittingDialogProc, 0);
+        ASSERT_NE(dialog, nullptr) << c.name;
+        EnableWindow(form, FALSE);
+        ShowWindow(dialog, SW_SHOW);
+        AutoWhenIdle([&] { c.act(dialog); });
+        MSG m;
+        while (GetMessageW(&m, nullptr, 0, 0)) {
+            if (!IsDialogMessageW(dialog, &m)) {
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
+            }
+        }
+        EXPECT_EQ(m.wParam, c.exitCode) << c.name;
+        EnableWindow(form, TRUE);
+        DestroyWindow(dialog);
+        EXPECT_EQ(GetFocus(), nullptr) << c.name;
+        EXPECT_EQ(GetActiveWindow(), nullptr) << c.name;
+    }
+}
+
+
+TEST_F(AutomationTest, IdleHookRunsWhileItReturnsTrue) {
+    HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+    int calls = 0;
+    AutoSetIdleHook([&] {
+        ++calls;
+        if (calls < 3) PostMessageW(form, WM_USER + calls, 0, 0);
+        else PostQuitMessage(5);
+        return calls < 3;
+    });
+    MSG m;
+    std::vector<UINT> got;
+    while (GetMessageW(&m, nullptr, 0, 0)) got.push_back(m.message);
+    EXPECT_EQ(got, (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
+    EXPECT_EQ(m.wParam, WPARAM(5));
+    EXPECT_EQ(calls, 3);
+}
+
+
+TEST_F(AutomationTest, InspectionAndTheWindowTree) {
+    HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+    SetActiveWindow(form);
+    Template t = PickerShape();
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), form, QuittingDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    SetWindowTextW(dialog, u"Pick");
+    auto tops = AutoTopLevelWindows();
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_EQ(tops[0], dialog) << "the owned pop-up lies above its owner";
+    EXPECT_EQ(AutoFindWindow("#32770", "Pick"), dialog);
+    EXPECT_EQ(AutoFindWindow(nullptr, "Nothing"), nullptr);
+    auto kids = AutoChildWindows(dialog);
+    ASSERT_EQ(kids.size(), 4u);
+    EXPECT_EQ(kids[0], GetDlgItem(dialog, IDOK)) << "template order";
+
+    HWND list = GetDlgItem(dialog, kHourList);
+    for (const char16_t* s : {u"12 AM", u" 1", u" 2"})
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessageW(list, LB_SETCURSEL, 2, 0);
+    AutoWindowInfo info;
+    ASSERT_TRUE(AutoInspect(list, &info));
+    EXPECT_EQ(info.className, "LISTBOX");
+    EXPECT_EQ(info.id, kHourList);
+    EXPECT_EQ(info.items, (std::vector<std::string>{"12 AM", " 1", " 2"}));
+    EXPECT_EQ(info.selection, 2);
+    EXPECT_EQ(info.topIndex, 0);
+    EXPECT_EQ(info.itemHeight, 13);
+    EXPECT_EQ(info.visibleRows, 10);  // 87 dialog units, 141 pixels, border 2: ten rows of 13
+    EXPECT_FALSE(info.visible) << "the dialog is still hidden";
+    EXPECT_EQ(info.parent, dialog);
+
+    ASSERT_TRUE(AutoInspect(dialog, &info));
+    EXPECT_EQ(info.text, "Pick");
+    EXPECT_EQ(info.owner, form);
+    EXPECT_EQ(info.client.right - info.client.left, 189);   // 126 * 6 / 4
+    EXPECT_EQ(info.client.bottom - info.client.top, 167);   // 103 * 13 / 8, rounded
+    EXPECT_EQ(info.window.bottom - info.window.top, 167 + 27) << "caption 25, frame 1 + 1";
+    EXPECT_EQ(info.window.left, (240 - 191) / 2) << "DS_CENTER";
+    EXPECT_FALSE(AutoInspect(reinterpret_cast<HWND>(0x1234), &info));
+}
+
+
+TEST_F(AutomationTest, ScreenSizeIsSettableAndResetRestoresEverything) {
+    AutoSetScreenSize(480, 640);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 480);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 640);
+    HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+    SetFocus(form);
+    PostMessageW(form, WM_USER, 0, 0);
+    PostQuitMessage(2);
+    AutoTap(5, 5);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = u"OnlyOnce";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+
+    AutoResetWindows();
+    EXPECT_FALSE(IsWindow(form));
+    EXPECT_TRUE(AutoTopLevelWindows().empty());
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(AutoPendingInput(), 0u);
+    MSG m;
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) << "queue and quit request cleared";
+    EXPECT_NE(RegisterClassW(&wc), 0) << "the class was unregistered";
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 240);
+    HWND button = CreateWindowExW(0, u"BUTTON", u"", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr,
+                                  nullptr, nullptr);
+    EXPECT_NE(button, nullptr) << "the predefined classes stay";
+}
+
+
+using AutomationDeathTest = LayerTest;
+
+TEST_F(AutomationDeathTest, GetMessageWithNothingLeftFailsLoudly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+            SetWindowTextW(form, u"Waiting form");
+            MSG m;
+            GetMessageW(&m, nullptr, 0, 0);
+        },
+        "would wait for ever(.|\n)*LayerRecorder \"Waiting form\"");
+}
+
+
+TEST_F(AutomationDeathTest, AnIdleHookThatNeverQueuesAnythingFailsLoudly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            AutoSetIdleHook([] { return true; });
+            MSG m;
+            GetMessageW(&m, nullptr, 0, 0);
+        },
+        "idle hook keeps running");
+}
+
+}  // namespace
+}  // namespace layertest

@@ -1,0 +1,169 @@
+// window_test_support.h: a fixture for the layer's automation tests: a
+// recording window class, a picker-like dialog template, and a reset of the
+// whole window layer around every test.
+#ifndef PLATFORM_WINDOW_TEST_SUPPORT_H
+#define PLATFORM_WINDOW_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "coredll.h"
+#include "coredll_auto.h"
+
+namespace layertest {
+
+struct Seen {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    POINT pt;  // pt of the queued message being dispatched, if any
+};
+
+inline std::vector<Seen>& Log() {
+    static std::vector<Seen> log;
+    return log;
+}
+
+inline LRESULT CALLBACK RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    Log().push_back(Seen{w, m, wp, lp, POINT{0, 0}});
+    return DefWindowProcW(w, m, wp, lp);
+}
+
+inline HWND Popup(HWND owner, DWORD style, int x, int y, int cx, int cy) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = u"LayerRecorder";
+    RegisterClassW(&wc);  // again after every reset
+    return CreateWindowExW(0, u"LayerRecorder", u"Form", style, x, y, cx, cy, owner, nullptr,
+                           nullptr, nullptr);
+}
+
+inline HWND Child(HWND parent, const char16_t* cls, DWORD style, int id, int x, int y, int cx,
+                  int cy, const char16_t* text = u"") {
+    return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, parent,
+                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+}
+
+struct Command {
+    int id;
+    int code;
+    HWND control;
+};
+
+inline std::vector<Command> CommandsTo(HWND w) {
+    std::vector<Command> out;
+    for (const auto& s : Log())
+        if (s.hwnd == w && s.message == WM_COMMAND)
+            out.push_back(Command{LOWORD(s.wParam), HIWORD(s.wParam), reinterpret_cast<HWND>(s.lParam)});
+    return out;
+}
+
+// Reads and dispatches everything queued, as a message loop does.
+inline int Pump() {
+    MSG m;
+    int n = 0;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        ++n;
+        if (m.message == WM_QUIT) continue;
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    return n;
+}
+
+// A standard dialog template in memory.
+class Template {
+public:
+    Template(DWORD style, short cx, short cy, const char* caption) {
+        Dword(style);
+        Dword(0);
+        count_ = words_.size();
+        Word(0);
+        Word(0);
+        Word(0);
+        Word(WORD(cx));
+        Word(WORD(cy));
+        Word(0);
+        Word(0);
+        Text(caption);
+        if (style & DS_SETFONT) {
+            Word(8);
+            Text("System");
+        }
+    }
+    void Item(WORD ordinal, const char* text, WORD id, short x, short y, short cx, short cy,
+              DWORD style) {
+        while (words_.size() % 2) Word(0);
+        Dword(style);
+        Dword(0);
+        Word(WORD(x));
+        Word(WORD(y));
+        Word(WORD(cx));
+        Word(WORD(cy));
+        Word(id);
+        Word(0xFFFF);
+        Word(ordinal);
+        Text(text);
+        Word(0);
+        ++words_[count_];
+    }
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+private:
+    void Word(WORD w) { words_.push_back(w); }
+    void Dword(DWORD d) {
+        Word(WORD(d & 0xFFFF));
+        Word(WORD(d >> 16));
+    }
+    void Text(const char* s) {
+        for (; *s; ++s) Word(WORD(static_cast<unsigned char>(*s)));
+        Word(0);
+    }
+    std::vector<WORD> words_;
+    size_t count_ = 0;
+};
+
+constexpr int kHourList = 1000;
+constexpr int kMinLabel = 1003;
+constexpr int kEditId = 1004;
+
+// The picker's shape: OK (default) and Cancel, a label, an hour list.
+inline Template PickerShape(bool withEdit = false) {
+    Template t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_MODALFRAME | DS_SETFONT, 126,
+               103, "Dialog");
+    t.Item(0x80, "OK", IDOK, 81, 77, 37, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON);
+    t.Item(0x80, "Cancel", IDCANCEL, 81, 56, 37, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+    t.Item(0x82, "Hour", 0xFFFF, 5, 0, 17, 8, WS_CHILD | WS_VISIBLE | WS_GROUP);
+    t.Item(0x83, "", kHourList, 4, 9, 32, 87,
+           WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY);
+    if (withEdit)
+        t.Item(0x81, "12", kEditId, 46, 20, 30, 12, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP);
+    return t;
+}
+
+// A dialog procedure like the picker's: OK and Cancel post WM_QUIT 1 and 0.
+inline INT_PTR CALLBACK QuittingDialogProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
+    Log().push_back(Seen{d, m, wp, lp, POINT{0, 0}});
+    if (m == WM_INITDIALOG) return TRUE;
+    if (m == WM_COMMAND) {
+        if (LOWORD(wp) == IDOK) PostQuitMessage(1);
+        if (LOWORD(wp) == IDCANCEL) PostQuitMessage(0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+class LayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AutoResetWindows();
+        Log().clear();
+    }
+    void TearDown() override { AutoResetWindows(); }
+};
+
+}  // namespace layertest
+
+#endif
