@@ -629,7 +629,10 @@ uint8_t Host::Filter(uint32_t handle, const MSG& message) {
         return handled;
     }
     CurrentScope scope(h, handle);
+    HWND saved = h.FilteringWindow;
+    h.FilteringWindow = message.hwnd;
     ((FilterHandler)h.Handlers[ENTRY_FILTER])(&message, &handled);
+    h.FilteringWindow = saved;
     return handled;
 }
 

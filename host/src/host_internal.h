@@ -80,6 +80,7 @@ struct Host::Impl {
     std::vector<std::string> Violations;
 
     std::vector<FilterCall> FilterLog;
+    HWND FilteringWindow = nullptr;  // window of the message the filter has now
     bool ClassRegistered = false;
 
     Control* FindControl(uint32_t handle);
@@ -99,9 +100,6 @@ struct Host::Impl {
 
 // Fills the table: the twenty services and a reporting stub in every other slot.
 void FillServiceTable(ServiceTable& table);
-
-// Text of a number in the host's usual forms.
-std::string Hex(uintptr_t value);
 
 // A window's text as 8-bit host text, and back; a window's rectangle in
 // client coordinates of the form window.

@@ -180,7 +180,20 @@ uint8_t HitTestControl(uint32_t handle, uint16_t x, uint16_t y) {
         Violate("HitTestControl of " + Hex(handle) + ", which is no control handle");
     } else {
         Rect box = Host::Current()->ControlRect(handle);
-        inside = (x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom) ? 1 : 0;
+        // A pointer position comes in client coordinates of the window its
+        // message went to: while the filter has a message of another of the
+        // form's windows, the point is moved from that window's client area
+        // into the form's before the test.
+        POINT point = {x, y};
+        auto form = h.Forms.find(control->Form);
+        HWND form_window = form == h.Forms.end() ? nullptr : form->second.Window;
+        HWND from = h.FilteringWindow;
+        if (control->Window && form_window && from && from != form_window && h.InRunningForm(from)) {
+            ClientToScreen(from, &point);
+            ScreenToClient(form_window, &point);
+        }
+        inside = (point.x >= box.Left && point.x < box.Right && point.y >= box.Top &&
+                  point.y < box.Bottom) ? 1 : 0;
     }
     h.Note(SLOT_HIT_TEST_CONTROL, {handle, x, y}, inside);
     return inside;

@@ -20,6 +20,9 @@
 
 namespace sfxhost {
 
+// A number as the host writes handles and addresses: 0x4A001357.
+std::string Hex(uintptr_t value);
+
 // One argument of a script method call: an integer or a string.
 struct Arg {
     bool IsString = false;
