@@ -68,9 +68,20 @@ TEST_F(ListBoxTest, TopIndexIsLimitedSoTheLastPageStaysFull) {
     } cases[] = {
         {0, LB_OKAY, 0},   {10, LB_OKAY, 10}, {15, LB_OKAY, 15},
         {16, LB_OKAY, 15}, {19, LB_OKAY, 15}, {3, LB_OKAY, 3},
-        {20, LB_OKAY, 15}, {-1, LB_OKAY, 0},  // beyond the items: limited too
     };
     for (const auto& c : cases) {
+        EXPECT_EQ(Send(LB_SETTOPINDEX, WPARAM(c.request)), c.result) << "request " << c.request;
+        EXPECT_EQ(Send(LB_GETTOPINDEX), c.top) << "after request " << c.request;
+    }
+    // Past the last item: Windows and the layer refuse it and keep the top
+    // row; Wine limits it like any other index.
+    const bool wine = RunningOnWine();
+    const Case beyond[] = {
+        {20, wine ? LB_OKAY : LB_ERR, wine ? 15 : 3},
+        {-1, wine ? LB_OKAY : LB_ERR, wine ? 0 : 3},
+    };
+    Send(LB_SETTOPINDEX, 3);
+    for (const auto& c : beyond) {
         EXPECT_EQ(Send(LB_SETTOPINDEX, WPARAM(c.request)), c.result) << "request " << c.request;
         EXPECT_EQ(Send(LB_GETTOPINDEX), c.top) << "after request " << c.request;
     }

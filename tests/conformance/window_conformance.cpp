@@ -145,6 +145,18 @@ TEST_F(WindowTest, StylesIdsAndUserData) {
 }
 
 
+TEST_F(WindowTest, AnEditDrawsItsBorderInsideItsClientArea) {
+    HWND top = Keep(MakePopup());
+    HWND edit = MakeChild(top, WIDE("EDIT"), WS_VISIBLE | WS_BORDER, 3, 5, 5, 80, 20);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(DWORD(GetWindowLongW(edit, GWL_STYLE)) & DWORD(WS_BORDER), 0u);
+    RECT r;
+    GetClientRect(edit, &r);
+    EXPECT_EQ(r.right, 80);
+    EXPECT_EQ(r.bottom, 20);
+}
+
+
 TEST_F(WindowTest, TextGoesThroughTheWindowProcedure) {
     HWND w = Keep(MakePopup());
     EXPECT_TRUE(SetWindowTextW(w, WIDE("Hello")));

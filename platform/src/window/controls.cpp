@@ -227,8 +227,9 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
     case LB_GETTOPINDEX:
         return w->top;
     case LB_SETTOPINDEX:
-        // Any index is limited to 0 ... count - rows in view, as the system
-        // list box does; none is refused.
+        // An index past the last item is refused; any other is limited to
+        // count - rows in view, so the last page stays full.
+        if (wParam >= WPARAM(w->items.size()) && !w->items.empty()) return LB_ERR;
         SetTop(*w, int(wParam));
         return LB_OKAY;
     case LB_GETITEMHEIGHT:
@@ -351,6 +352,12 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     auto w = Find(edit);
     if (!w) return 0;
     switch (message) {
+    case WM_NCCREATE:
+        // An edit draws a WS_BORDER itself, inside its client area, as the
+        // system's edit does: the style bit goes and the client area is
+        // the whole window.
+        w->style &= ~WS_BORDER;
+        return DefWindowProcW(edit, message, wParam, lParam);
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT:
