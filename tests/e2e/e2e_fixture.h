@@ -1,0 +1,214 @@
+// e2e_fixture.h: the built module file loaded by the host stand-in, a
+// running form with two edit fields and one picker control, and the user
+// at the screen: taps and keys through the window layer's input path, and a
+// look at the picker dialog from inside its modal loop. Each scene is a
+// fresh host; at its end the host's verdict must be "clean" (every text the
+// host handed over freed once, nothing else freed, no breach of contract).
+#ifndef TESTS_E2E_FIXTURE_H
+#define TESTS_E2E_FIXTURE_H
+
+#include <stdint.h>
+#include <string.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "coredll_auto.h"
+#include "sfxhost/host.h"
+
+namespace e2e {
+
+using Properties = std::map<std::string, std::string>;
+
+const char MODULE_FILE[] = "ztk_hourdial.sfx";
+
+// Control ids of the picker's dialog template.
+const int IDC_HOUR_LIST = 1000;
+const int IDC_MIN_LIST = 1001;
+const int IDC_MINUNIT_LIST = 1002;
+const int IDC_MIN_LABEL = 1003;
+
+// The bound field's control reference (form 1, control 12).
+const char BOUND[] = "%F001.C012";
+
+
+// The picker dialog as the user saw it when it had opened.
+struct DialogSeen {
+    bool Opened = false;
+    std::string Caption;
+    bool OwnerEnabled = true;      // the form window, while the dialog was up
+    int HourItems = 0, HourTop = -1, HourSel = -1;
+    std::vector<std::string> HourLabels;
+    int MinItems = 0, MinSel = -1;
+    bool UnitsVisible = false;
+    int UnitSel = -1;
+    std::string MinLabel;
+};
+
+
+// What the user does in the open dialog.
+using UserAction = std::function<void(HWND dialog)>;
+
+inline void Tap(HWND dialog, int id) {
+    EXPECT_TRUE(AutoTapWindow(GetDlgItem(dialog, id))) << "control " << id;
+}
+
+inline void TapRow(HWND dialog, int id, int row) {
+    EXPECT_TRUE(AutoTapListRow(GetDlgItem(dialog, id), row))
+        << "row " << row << " of list " << id << " is in view";
+}
+
+inline UserAction PressOk() {
+    return [](HWND d) { Tap(d, IDOK); };
+}
+
+inline UserAction PressCancel() {
+    return [](HWND d) { Tap(d, IDCANCEL); };
+}
+
+// Tens and units of minute mode 0, then OK.
+inline UserAction Pick(int hour, int tens, int units) {
+    return [=](HWND d) {
+        TapRow(d, IDC_HOUR_LIST, hour);
+        TapRow(d, IDC_MIN_LIST, tens);
+        TapRow(d, IDC_MINUNIT_LIST, units);
+        Tap(d, IDOK);
+    };
+}
+
+
+class Scene : public ::testing::Test {
+protected:
+    void TearDown() override {
+        End();
+        AutoResetTimeAndLocale();
+    }
+
+    // A fresh host with the module loaded and form 1 holding two edit fields
+    // (numbers 12 and 13, the first holding fieldText) and a picker control
+    // (number 3) with these properties; with run, the form is running, its
+    // start-up messages handled, and the recorder on.
+    void Begin(const Properties& properties, const std::string& fieldText = "9:05 PM",
+               bool run = true) {
+        End();
+        AutoResetWindows();
+        host_.reset(new sfxhost::Host);
+        ASSERT_TRUE(host().Load(MODULE_FILE)) << host().LoadError();
+        form = host().AddForm("Form");
+        edit = host().AddEdit(form, 12, fieldText, sfxhost::Rect{10, 20, 110, 40});
+        other = host().AddEdit(form, 13, "", sfxhost::Rect{10, 60, 110, 80});
+        picker = host().AddExtension(form, 3, properties);
+        if (!run) return;
+        ASSERT_TRUE(host().OpenForm(form));
+        host().RunMessages();
+        host().ClearFilterCalls();
+        host().Record(true);
+    }
+
+    // Closes the form, unloads the module and asks the host for its verdict.
+    void End() {
+        if (!host_) return;
+        host().CloseForm(form);
+        host().Unload();
+        EXPECT_EQ(host().Verdict(), "clean");
+        host_.reset();
+        AutoResetWindows();
+    }
+
+    sfxhost::Host& host() { return *host_; }
+
+    // When the picker's modal loop runs dry: look at the dialog, then act as
+    // the user. With no action given the dialog is cancelled, so that a
+    // picker that should not have opened still ends (and is seen).
+    void WhenPickerOpens(UserAction act = UserAction()) {
+        seen = DialogSeen();
+        AutoWhenIdle([this, act] {
+            HWND dialog = GetActiveWindow();
+            if (!dialog || dialog == host().FormWindow(form)) {
+                ADD_FAILURE() << "a modal loop waits, but the active window is not a dialog";
+                PostQuitMessage(0);
+                return;
+            }
+            Look(dialog);
+            if (act)
+                act(dialog);
+            else
+                Tap(dialog, IDCANCEL);
+        });
+    }
+
+    // The bound field tapped by the user, and the host's loop run dry.
+    void TapField(uint32_t control) {
+        ASSERT_TRUE(AutoTapWindow(host().ControlWindow(control)));
+        host().RunMessages();
+    }
+
+    // The picker's record as the host holds it (through its instance data);
+    // null when the control has none.
+    sfxhost::PickerRecordView* Record(uint32_t control = 0) {
+        return (sfxhost::PickerRecordView*)host().InstanceData(control ? control : picker);
+    }
+
+    // The recorded calls without the record look-ups, in order.
+    std::vector<std::string> Calls() const {
+        std::vector<std::string> briefs;
+        for (const sfxhost::ServiceCall& call : host_->Calls())
+            if (call.Slot != sfxhost::SLOT_GET_INSTANCE_DATA) briefs.push_back(call.Brief());
+        return briefs;
+    }
+
+    // Recorded calls of one slot.
+    std::vector<sfxhost::ServiceCall> CallsOf(int slot) const {
+        std::vector<sfxhost::ServiceCall> calls;
+        for (const sfxhost::ServiceCall& call : host_->Calls())
+            if (call.Slot == slot) calls.push_back(call);
+        return calls;
+    }
+
+    std::string SetTextBrief(uint32_t control, const std::string& text) const {
+        return "SetControlText " + sfxhost::Hex(host_->FocusValue(control)) + " \"" + text +
+               "\" " + std::to_string(text.size());
+    }
+
+    std::string AfterChangeBrief() const {
+        return "AfterTextChange " + sfxhost::Hex(host_->LastContext());
+    }
+
+    int form = 0;
+    uint32_t edit = 0, other = 0, picker = 0;
+    DialogSeen seen;
+
+private:
+    void Look(HWND dialog) {
+        seen.Opened = true;
+        AutoWindowInfo info;
+        if (AutoInspect(dialog, &info)) seen.Caption = info.text;
+        seen.OwnerEnabled = IsWindowEnabled(host().FormWindow(form)) != 0;
+        if (AutoInspect(GetDlgItem(dialog, IDC_HOUR_LIST), &info)) {
+            seen.HourItems = (int)info.items.size();
+            seen.HourTop = info.topIndex;
+            seen.HourSel = info.selection;
+            seen.HourLabels = info.items;
+        }
+        if (AutoInspect(GetDlgItem(dialog, IDC_MIN_LIST), &info)) {
+            seen.MinItems = (int)info.items.size();
+            seen.MinSel = info.selection;
+        }
+        if (AutoInspect(GetDlgItem(dialog, IDC_MINUNIT_LIST), &info)) {
+            seen.UnitsVisible = info.visible;
+            seen.UnitSel = info.selection;
+        }
+        if (AutoInspect(GetDlgItem(dialog, IDC_MIN_LABEL), &info)) seen.MinLabel = info.text;
+    }
+
+    std::unique_ptr<sfxhost::Host> host_;
+};
+
+}  // namespace e2e
+
+#endif
