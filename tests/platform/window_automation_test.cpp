@@ -288,7 +288,7 @@ TEST_F(AutomationTest, ScreenSizeIsSettableAndResetRestoresEverything) {
 using AutomationDeathTest = LayerTest;
 
 TEST_F(AutomationDeathTest, GetMessageWithNothingLeftFailsLoudly) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast");  // fork only: also under qemu-arm
     EXPECT_DEATH(
         {
             HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
@@ -301,7 +301,7 @@ TEST_F(AutomationDeathTest, GetMessageWithNothingLeftFailsLoudly) {
 
 
 TEST_F(AutomationDeathTest, AnIdleHookThatNeverQueuesAnythingFailsLoudly) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast");  // fork only: also under qemu-arm
     EXPECT_DEATH(
         {
             AutoSetIdleHook([] { return true; });
