@@ -3,8 +3,11 @@
 //   sfxhost demo [MODULE]   loads the module (by default ztk_hourdial.sfx next
 //                           to this program), makes one picker control on an
 //                           example form, shows its settings and the services
-//                           the module called, destroys it, unloads, and
-//                           prints the ledger's verdict. Exit 0 only when clean.
+//                           the module called, runs a few script methods that
+//                           need no user, destroys it, unloads, and prints the
+//                           ledger's verdict. Exit 0 only when clean; a module
+//                           file that is missing or no extension module gives
+//                           a message naming it and exit 2.
 #include <stdio.h>
 #include <string.h>
 
@@ -124,6 +127,43 @@ int Demo(const std::string& path) {
     } else {
         printf("\nthe module holds no record of %u bytes for the control\n",
                (unsigned)sizeof(PickerRecordView));
+    }
+
+    // A few script methods that need no user: their results as a form
+    // script would see them.
+    struct Call {
+        int32_t number;
+        std::vector<Arg> args;
+        const char* what;
+    };
+    const Call calls[] = {
+        {20, {Arg::Int(24)}, "set the hour mode to 24 hours of duration"},
+        {14, {Arg::Int(3)}, "show the preset hour in row 3"},
+        {22, {Arg::Int(3600), Arg::Int(1800)}, "add 1:00 and 0:30"},
+        {24, {Arg::Int(5400)}, "duration text of 5400 seconds"},
+        {7, {}, "a method number without a method"},
+    };
+    printf("\nscript methods:\n");
+    for (const Call& call : calls) {
+        size_t errors = host.Errors().size();
+        MethodResult r = host.CallMethod(picker, call.number, call.args);
+        std::string args;
+        for (const Arg& a : call.args) args += (args.empty() ? "" : ", ") + a.Describe();
+        printf("  method %d(%s), %s: ", (int)call.number, args.c_str(), call.what);
+        if (r.Result == MethodResult::INT) printf("%d", (int)r.Number);
+        else if (r.Result == MethodResult::STRING) printf("\"%s\"", r.Text.c_str());
+        else printf("no result");
+        if (host.Errors().size() > errors)
+            printf("; error %d \"%s\"", (int)host.Errors().back().Number,
+                   host.Errors().back().Text.c_str());
+        printf("\n");
+    }
+    record = host.InstanceData(picker);
+    if (record && host.Memory().IsLive(record)) {
+        PickerRecordView view;
+        memcpy(&view, record, sizeof view);
+        printf("\nsettings after the methods:\n");
+        PrintRecord(view);
     }
 
     mark = host.Calls().size();
