@@ -53,9 +53,10 @@ static void ReadProperties(void) {
     READ_FLAG("ENABLED", Enabled);
 
     if ((text = Property("STARTPOS"))) {
-        int32_t row = atoi(text) - 1;  // the designer counts rows from 1
-        if (row < 0) row = 0;
-        if (row > START_POS_MAX) row = START_POS_MAX;
+        // The designer counts rows from 1: v - 1, limited to 0 to 9. Compared
+        // before subtracting, so that the most negative number is row 0 too.
+        int32_t v = atoi(text);
+        int32_t row = v < 1 ? 0 : v > START_POS_MAX + 1 ? START_POS_MAX : v - 1;
         if ((record = CurrentInstance())) record->StartPos = (uint8_t)row;
     }
 

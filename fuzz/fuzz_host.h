@@ -1,0 +1,63 @@
+// fuzz_host.h: what the fuzz targets that drive the module through the host
+// share: the module file pinned for the process, fresh hosts per input, the
+// guard conditions of a picker record, a user who ends every picker that
+// opens, and the closing verdict (no violation, no block left).
+#ifndef FUZZ_HOST_H
+#define FUZZ_HOST_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "sfxhost/host.h"
+
+namespace fuzzhost {
+
+// The module file beside the fuzz program. The first call maps it for the
+// life of the process, so that each input's host loads it (OnExtensionLoad,
+// a fresh ledger) without mapping it again.
+const std::string& ModuleFile();
+
+// A host with the module loaded and started; aborts when that fails.
+void LoadModule(sfxhost::Host& host);
+
+// Unloads, aborts unless the host's verdict is clean, and puts the windows,
+// clock and locale back for the next input.
+void Finish(sfxhost::Host& host);
+
+// The control's record as the module keeps it; aborts unless it is a live
+// block of at least the documented size. Null when the host holds none.
+bool ReadRecord(sfxhost::Host& host, uint32_t control, sfxhost::PickerRecordView* out);
+
+// Aborts when a record breaks a guard condition: flags 0 or 1, StartPos at
+// most 9, HMode 0 to 100, MMode one of 0, 5, 6, 10, 15, FormTitle terminated
+// within its 32 bytes.
+void CheckRecord(const sfxhost::PickerRecordView& record);
+
+// Arms a user for the next picker: a few taps and keys chosen by the input,
+// then OK or Cancel. Runs as the layer's idle hook, so the modal loop never
+// waits; aborts if a picker stays open after the user has closed it.
+void ArmUser(FuzzedDataProvider& input);
+
+// True while a picker dialog is on the screen.
+bool PickerOpen();
+
+// Aborts when a seconds result of the picker is neither -1 nor a time the
+// modes allow: hours 0 to 23 (hourMode 0) or 0 to hourMode, minutes in the
+// steps of the minute mode.
+void CheckPicked(int32_t seconds, int32_t hourMode, int32_t minuteMode);
+
+// A text for a property or an argument: empty, numbers of every sign and
+// size, control references of every shape, long runs, control characters
+// and bytes above 0x7F.
+std::string SomeText(FuzzedDataProvider& input, size_t longest = 300);
+
+// A signed 32-bit value, the edges and the small values more often.
+int32_t SomeInt(FuzzedDataProvider& input);
+
+}  // namespace fuzzhost
+
+#endif
