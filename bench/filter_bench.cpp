@@ -1,0 +1,219 @@
+// bench_filter: the message filter and the early exits of the edit-field
+// trigger, against a baseline that does only what the filter cannot avoid
+// for a message it does not act on: fetch the table from linkage entry 1,
+// ask GetInstanceData for the current record and write the handled flag.
+//
+// The services table here is a minimal fake: every service answers from a
+// few globals, so that what is timed is the module's code and not the
+// host's bookkeeping (the host stand-in records and checks every call,
+// which would dominate). The filter and the baseline are both called
+// through a function pointer, as the host calls the handler in entry 13.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "binding/binding.h"
+#include "coredll_auto.h"
+#include "instance/instance.h"
+#include "linkage/host_services.h"
+#include "linkage/linkage.h"
+
+namespace {
+
+typedef void (*FilterFn)(const MSG* message, uint8_t* handled);
+
+const uint32_t EDIT_CONTROL = 0x00C0FFEEu;  // the bound edit control's handle
+const uint32_t EDIT_FOCUS = 0x51000012u;    // its focus value
+const uint32_t OTHER_FOCUS = 0x51000013u;   // another control's focus value
+
+HostServices g_table{};
+PickerInstance g_record{};
+PickerInstance* g_current = &g_record;  // what GetInstanceData hands out
+uint32_t g_focus = 0;                   // what GetFocusControl answers
+
+void* FakeGetInstanceData(ExtLinkage*) {
+    return g_current;
+}
+
+uint32_t FakeGetFocusControl(void) {
+    return g_focus;
+}
+
+uint32_t FakeControlKey(uint32_t control, int32_t) {
+    return control == EDIT_CONTROL ? EDIT_FOCUS : 0;
+}
+
+uint8_t FakeHitTestControl(uint32_t, uint16_t, uint16_t) {
+    return 1;
+}
+
+// The least a filter can do for a message it ignores.
+__attribute__((noinline)) void BaselineFilter(const MSG* message, uint8_t* handled) {
+    (void)message;
+    const HostServices* host = (const HostServices*)g_ExtLinkage.Entry[ENTRY_SERVICES];
+    if (!host->GetInstanceData(&g_ExtLinkage)) return;
+    *handled = 0;
+}
+
+// Both filters are called through these, so neither is inlined into the loop.
+FilterFn volatile g_baseline = &BaselineFilter;
+FilterFn volatile g_filter = &OnMessageFilter;
+
+void Install(uint32_t editCtrl, uint8_t allowEdits, uint32_t lastFocus, uint32_t focus) {
+    g_table = HostServices{};
+    g_table.GetInstanceData = &FakeGetInstanceData;
+    g_table.GetFocusControl = &FakeGetFocusControl;
+    g_table.ControlKey = &FakeControlKey;
+    g_table.HitTestControl = &FakeHitTestControl;
+    g_ExtLinkage.Entry[ENTRY_SERVICES] = (uintptr_t)&g_table;
+    g_record = PickerInstance{};
+    g_record.EditCtrl = editCtrl;
+    g_record.AllowEdits = allowEdits;
+    g_record.Enabled = 1;
+    g_record.LastFocus = lastFocus;
+    g_current = &g_record;
+    g_focus = focus;
+}
+
+MSG Message(UINT number, WPARAM wParam) {
+    MSG message;
+    memset(&message, 0, sizeof message);
+    message.message = number;
+    message.wParam = wParam;
+    return message;
+}
+
+void Run(benchmark::State& state, FilterFn volatile& filter, const MSG& message) {
+    uint8_t handled = 1;
+    for (auto _ : state) {
+        filter(&message, &handled);
+        benchmark::DoNotOptimize(handled);
+        benchmark::ClobberMemory();
+    }
+}
+
+
+// A message the filter does not act on.
+void Baseline_Paint(benchmark::State& state) {
+    Install(EDIT_CONTROL, 0, 0, 0);
+    Run(state, g_baseline, Message(WM_PAINT, 0));
+}
+
+void Filter_Paint(benchmark::State& state) {
+    Install(EDIT_CONTROL, 0, 0, 0);
+    Run(state, g_filter, Message(WM_PAINT, 0));
+}
+
+// No current instance: one host call, the flag left alone.
+void Filter_NoInstance(benchmark::State& state) {
+    Install(EDIT_CONTROL, 0, 0, 0);
+    g_current = nullptr;
+    Run(state, g_filter, Message(WM_PAINT, 0));
+}
+
+// Arrow keys: LastFocus cleared (the record asked for again before the write).
+void Filter_KeyUp(benchmark::State& state) {
+    Install(EDIT_CONTROL, 0, EDIT_FOCUS, 0);
+    Run(state, g_filter, Message(WM_KEYDOWN, VK_UP));
+}
+
+void Filter_KeyDown(benchmark::State& state) {
+    Install(EDIT_CONTROL, 0, EDIT_FOCUS, 0);
+    Run(state, g_filter, Message(WM_KEYDOWN, VK_DOWN));
+}
+
+// A key the filter does not act on.
+void Filter_KeyLeft(benchmark::State& state) {
+    Install(EDIT_CONTROL, 0, EDIT_FOCUS, 0);
+    Run(state, g_filter, Message(WM_KEYDOWN, VK_LEFT));
+}
+
+// A tap inside the bound control, nothing pending in the queue: PeekMessageW
+// of the layer, then HitTestControl.
+void Filter_TapInside(benchmark::State& state) {
+    Install(EDIT_CONTROL, 0, EDIT_FOCUS, 0);
+    Run(state, g_filter, Message(WM_LBUTTONDOWN, 0));
+}
+
+// EN_SETFOCUS paths of the trigger that end before the picker.
+void Trigger_NotBound(benchmark::State& state) {
+    Install(0, 0, 0, EDIT_FOCUS);
+    Run(state, g_filter, Message(WM_COMMAND, MAKEWPARAM(12, EN_SETFOCUS)));
+}
+
+void Trigger_OtherFocused(benchmark::State& state) {
+    Install(EDIT_CONTROL, 0, 0, OTHER_FOCUS);
+    Run(state, g_filter, Message(WM_COMMAND, MAKEWPARAM(13, EN_SETFOCUS)));
+}
+
+void Trigger_LastFocusAllowEdits(benchmark::State& state) {
+    Install(EDIT_CONTROL, 1, EDIT_FOCUS, EDIT_FOCUS);
+    Run(state, g_filter, Message(WM_COMMAND, MAKEWPARAM(12, EN_SETFOCUS)));
+}
+
+// Another notification of an edit control: not the trigger.
+void Filter_EnChange(benchmark::State& state) {
+    Install(EDIT_CONTROL, 0, 0, EDIT_FOCUS);
+    Run(state, g_filter, Message(WM_COMMAND, MAKEWPARAM(12, EN_CHANGE)));
+}
+
+BENCHMARK(Baseline_Paint);
+BENCHMARK(Filter_Paint);
+BENCHMARK(Filter_NoInstance);
+BENCHMARK(Filter_KeyLeft);
+BENCHMARK(Filter_KeyUp);
+BENCHMARK(Filter_KeyDown);
+BENCHMARK(Filter_TapInside);
+BENCHMARK(Filter_EnChange);
+BENCHMARK(Trigger_NotBound);
+BENCHMARK(Trigger_OtherFocused);
+BENCHMARK(Trigger_LastFocusAllowEdits);
+
+// The console output as usual, and each run's time per iteration kept by
+// name for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nanosPerIteration;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.iterations > 0)
+                nanosPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    AutoResetTimeAndLocale();
+    AutoResetWindows();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const char* const cases[] = {
+        "Filter_Paint",    "Filter_NoInstance", "Filter_KeyLeft",       "Filter_KeyUp",
+        "Filter_KeyDown",  "Filter_TapInside",  "Filter_EnChange",      "Trigger_NotBound",
+        "Trigger_OtherFocused", "Trigger_LastFocusAllowEdits",
+    };
+    auto base = reporter.nanosPerIteration.find("Baseline_Paint");
+    if (base != reporter.nanosPerIteration.end() && base->second > 0) {
+        printf("\n%-28s %10s %s\n", "case", "ns", "ratio (case / Baseline_Paint)");
+        printf("%-28s %10.2f %.2f\n", "Baseline_Paint", base->second, 1.0);
+        for (const char* name : cases) {
+            auto it = reporter.nanosPerIteration.find(name);
+            if (it == reporter.nanosPerIteration.end()) continue;  // filtered out
+            printf("%-28s %10.2f %.2f\n", name, it->second, it->second / base->second);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
