@@ -132,3 +132,24 @@ TEST_F(FormWindows, ClosingTheFormDestroysItsInstancesAndWindows) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// The filter with no instance current leaves the host's flag as it was and
+// asks nothing but the instance; with one, it clears the flag.
+TEST_F(LoadedModule, TheFilterTouchesTheFlagOnlyWithAnInstance) {
+    uint32_t picker = MakePicker({});
+    MSG message;
+    memset(&message, 0, sizeof message);
+    message.message = WM_KEYDOWN;
+    message.wParam = VK_LEFT;
+    host.Record(true);
+    EXPECT_EQ(host.Filter(0, message), HANDLED_INITIAL);
+    EXPECT_THAT(host.Briefs(), ::testing::ElementsAre("GetInstanceData"));
+    host.ClearCalls();
+    EXPECT_EQ(host.Filter(picker, message), 0);
+    EXPECT_THAT(host.Briefs(), ::testing::ElementsAre("GetInstanceData"));
+}
+
+}  // namespace
