@@ -353,9 +353,23 @@ WINUSERAPI ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
         return 0;
     }
     LayerState& s = Layer();
+    // Atoms of registered classes run from 0xC000 to 0xFFFF; one given back
+    // by an unregistered class is used again, so the count never wraps to 0.
+    ATOM atom = 0;
+    for (unsigned tries = 0; tries < 0x4000u && !atom; ++tries) {
+        ATOM candidate = s.nextAtom;
+        s.nextAtom = s.nextAtom == 0xFFFF ? ATOM(0xC000) : ATOM(s.nextAtom + 1);
+        bool used = false;
+        for (const auto& known : s.classes) used = used || known->atom == candidate;
+        if (!used) atom = candidate;
+    }
+    if (!atom) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
     auto c = std::make_shared<WindowClass>();
     c->name = FromWide(wc->lpszClassName);
-    c->atom = s.nextAtom++;
+    c->atom = atom;
     c->proc = wc->lpfnWndProc;
     c->style = wc->style;
     c->windowExtra = wc->cbWndExtra < 0 ? 0 : wc->cbWndExtra;
