@@ -127,18 +127,19 @@ protected:
     // picker that should not have opened still ends (and is seen).
     void WhenPickerOpens(UserAction act = UserAction()) {
         seen = DialogSeen();
-        AutoWhenIdle([this, act] {
+        AutoSetIdleHook([this, act] {
             HWND dialog = GetActiveWindow();
             if (!dialog || dialog == host().FormWindow(form)) {
                 ADD_FAILURE() << "a modal loop waits, but the active window is not a dialog";
                 PostQuitMessage(0);
-                return;
+                return false;
             }
             Look(dialog);
             if (act)
                 act(dialog);
             else
                 Tap(dialog, IDCANCEL);
+            return false;  // one dialog, one look
         });
     }
 

@@ -1,0 +1,255 @@
+// filter_test.cpp: the message filter of a picker control on a running form,
+// message by message: what it does to LastFocus, the handled flag it leaves,
+// the pointer message it takes off the queue and the point it hit-tests.
+#include <algorithm>
+
+#include <gmock/gmock.h>
+
+#include "e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using sfxhost::Hex;
+
+const uint32_t EARLIER = 0x00ABCDEF;  // a LastFocus left by an earlier run
+
+class Filter : public Scene {
+protected:
+    MSG Message(UINT message, WPARAM wParam, LPARAM lParam = 0) {
+        MSG m;
+        memset(&m, 0, sizeof m);
+        m.hwnd = host().FormWindow(form);
+        m.message = message;
+        m.wParam = wParam;
+        m.lParam = lParam;
+        return m;
+    }
+
+    // The pointer messages still queued for the thread, taken off.
+    int DrainPointer() {
+        int count = 0;
+        MSG m;
+        while (PeekMessageW(&m, nullptr, WM_MOUSEMOVE, WM_LBUTTONUP, PM_REMOVE)) ++count;
+        return count;
+    }
+};
+
+
+enum Pending { NO_POINTER, POINTER_UP, POINTER_MOVE };
+
+struct FilterCase {
+    const char* what;
+    bool bound;
+    UINT message;
+    WPARAM wParam;
+    Pending pending;    // a pointer message queued behind the message
+    int x, y;           // its position, client coordinates of the form
+    uint32_t lastFocus; // afterwards, from EARLIER
+    bool taken;         // the pending pointer message was taken off the queue
+    std::vector<std::string> calls;  // host calls besides the record look-ups; "HIT x y" for a hit test
+};
+
+
+TEST_F(Filter, LastFocusMessageByMessage) {
+    const FilterCase cases[] = {
+        {"up arrow", true, WM_KEYDOWN, VK_UP, NO_POINTER, 0, 0, 0, false, {}},
+        {"down arrow", true, WM_KEYDOWN, VK_DOWN, NO_POINTER, 0, 0, 0, false, {}},
+        {"up arrow, high bits of wParam set", true, WM_KEYDOWN, 0x12340000 | VK_UP, NO_POINTER, 0, 0,
+         0, false, {}},
+        {"left arrow", true, WM_KEYDOWN, VK_LEFT, NO_POINTER, 0, 0, EARLIER, false, {}},
+        {"the up arrow released", true, WM_KEYUP, VK_UP, NO_POINTER, 0, 0, EARLIER, false, {}},
+        {"arrow keys clear it when nothing is bound", false, WM_KEYDOWN, VK_DOWN, NO_POINTER, 0, 0, 0,
+         false, {}},
+        {"tap, nothing bound: the pointer message still goes", false, WM_LBUTTONDOWN, 0, POINTER_UP,
+         50, 30, EARLIER, true, {}},
+        {"tap outside the field", true, WM_LBUTTONDOWN, 0, POINTER_UP, 200, 200, 0, true,
+         {"HIT 200 200"}},
+        {"tap inside the field", true, WM_LBUTTONDOWN, 0, POINTER_UP, 50, 30, EARLIER, true,
+         {"HIT 50 30"}},
+        {"tap at the field's top left corner", true, WM_LBUTTONDOWN, 0, POINTER_UP, 10, 20, EARLIER,
+         true, {"HIT 10 20"}},
+        {"tap just past the field's right edge", true, WM_LBUTTONDOWN, 0, POINTER_UP, 110, 30, 0, true,
+         {"HIT 110 30"}},
+        {"a pointer move queued behind the tap is the one taken", true, WM_LBUTTONDOWN, 0,
+         POINTER_MOVE, 60, 35, EARLIER, true, {"HIT 60 35"}},
+        {"tap with no pointer message pending: the point 0, 0", true, WM_LBUTTONDOWN, 0, NO_POINTER, 0,
+         0, 0, false, {"HIT 0 0"}},
+        {"negative coordinates reach the host as 16-bit patterns", true, WM_LBUTTONDOWN, 0,
+         POINTER_UP, -1, -3, 0, true, {"HIT 65535 65533"}},
+        {"a button-up is not a tap", true, WM_LBUTTONUP, 0, POINTER_UP, 200, 200, EARLIER, false, {}},
+        {"EN_SETFOCUS, nothing bound", false, WM_COMMAND, MAKEWPARAM(12, EN_SETFOCUS), NO_POINTER, 0,
+         0, 0, false, {}},
+        {"EN_SETFOCUS, no control focused", true, WM_COMMAND, MAKEWPARAM(12, EN_SETFOCUS), NO_POINTER,
+         0, 0, 0, false, {"GetFocusControl"}},
+        {"another notification", true, WM_COMMAND, MAKEWPARAM(12, EN_CHANGE), NO_POINTER, 0, 0,
+         EARLIER, false, {}},
+        {"any other message", true, WM_PAINT, 0, NO_POINTER, 0, 0, EARLIER, false, {}},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Begin(c.bound ? Properties{{"EDITCTRL", BOUND}} : Properties{});
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(host().FocusControl(), 0u) << "no field has the focus";
+        Record()->LastFocus = EARLIER;
+        if (c.pending != NO_POINTER) {
+            ASSERT_TRUE(PostMessageW(host().FormWindow(form),
+                                     c.pending == POINTER_UP ? WM_LBUTTONUP : WM_MOUSEMOVE, 0,
+                                     MAKELPARAM((WORD)c.x, (WORD)c.y)));
+        }
+        host().ClearCalls();
+
+        uint8_t handled = host().Filter(picker, Message(c.message, c.wParam));
+        EXPECT_EQ(handled, 0) << "the handled flag";
+        EXPECT_EQ(Record()->LastFocus, c.lastFocus);
+        int left = DrainPointer();
+        if (c.pending != NO_POINTER) {
+            EXPECT_EQ(left, c.taken ? 0 : 1) << "pointer messages left";
+        }
+
+        std::vector<std::string> expected;
+        for (const std::string& call : c.calls)
+            expected.push_back(call.compare(0, 4, "HIT ") == 0
+                                   ? "HitTestControl " + Hex(edit) + call.substr(3)
+                                   : call);
+        EXPECT_EQ(Calls(), expected);
+    }
+}
+
+
+TEST_F(Filter, WithoutAnInstanceTheHandledFlagIsLeftAlone) {
+    Begin({{"EDITCTRL", BOUND}});
+    uint32_t bare = host().AddExtension(form, 4, {{"EDITCTRL", BOUND}});  // never created
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+    };
+    const Case cases[] = {
+        {"up arrow", WM_KEYDOWN, VK_UP},
+        {"tap", WM_LBUTTONDOWN, 0},
+        {"EN_SETFOCUS", WM_COMMAND, MAKEWPARAM(12, EN_SETFOCUS)},
+        {"paint", WM_PAINT, 0},
+    };
+    for (uint32_t control : {0u, bare}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (control ? ", a control without a record" : ", no control"));
+            Record()->LastFocus = EARLIER;
+            ASSERT_TRUE(PostMessageW(host().FormWindow(form), WM_LBUTTONUP, 0, MAKELPARAM(200, 200)));
+            host().ClearCalls();
+            EXPECT_EQ(host().Filter(control, Message(c.message, c.wParam)), sfxhost::HANDLED_INITIAL);
+            EXPECT_THAT(host().Briefs(), ElementsAre("GetInstanceData")) << "one look-up, nothing else";
+            EXPECT_EQ(DrainPointer(), 1) << "the pointer message stays queued";
+            EXPECT_EQ(Record()->LastFocus, EARLIER) << "the other control's record is untouched";
+        }
+    }
+}
+
+
+TEST_F(Filter, EveryMessageOfARunningFormLeavesTheFlagAtZero) {
+    Begin({{"EDITCTRL", BOUND}, {"ALLOWEDITS", "1"}});
+    WhenPickerOpens(PressOk());
+    TapField(edit);
+    // The dialog took the focus with it; the user taps the field to type.
+    AutoTapWindow(host().ControlWindow(edit));
+    AutoType("x");
+    AutoKey(VK_LEFT);
+    POINT background = {200, 150};
+    ClientToScreen(host().FormWindow(form), &background);
+    AutoTap(background.x, background.y);
+    AutoTapWindow(host().ControlWindow(other));
+    host().RunMessages();
+
+    ASSERT_TRUE(seen.Opened);
+    std::vector<UINT> kinds;
+    for (const sfxhost::FilterCall& call : host().FilterCalls()) {
+        EXPECT_EQ(call.Handled, 0) << "message 0x" << std::hex << call.Message;
+        EXPECT_EQ(call.Control, picker);
+        if (std::find(kinds.begin(), kinds.end(), call.Message) == kinds.end())
+            kinds.push_back(call.Message);
+    }
+    for (UINT kind : {(UINT)WM_LBUTTONDOWN, (UINT)WM_COMMAND, (UINT)WM_KEYDOWN, (UINT)WM_CHAR})
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end())
+            << "message 0x" << std::hex << kind << " reached the filter";
+}
+
+
+TEST_F(Filter, FocusOnAnotherFieldIsRecordedWithoutAPicker) {
+    Begin({{"EDITCTRL", BOUND}});
+    Record()->LastFocus = EARLIER;
+    WhenPickerOpens();
+    host().SetFocusControl(other);
+    host().RunMessages();
+    EXPECT_FALSE(seen.Opened);
+    EXPECT_EQ(host().FocusControl(), other) << "the focus is not taken away";
+    EXPECT_EQ(Record()->LastFocus, host().FocusValue(other));
+    EXPECT_THAT(Calls(), ElementsAre("GetFocusControl", "ControlKey " + Hex(edit) + " -1"));
+}
+
+
+TEST_F(Filter, TapsOutsideAndArrowKeysLetThePickerOpenAgain) {
+    // Edits allowed: after a pick the field can be typed into; coming back
+    // to it does not reopen the picker until a tap outside the field or an
+    // up or down arrow has cleared LastFocus, or another field had the focus.
+    Begin({{"EDITCTRL", BOUND}, {"ALLOWEDITS", "1"}, {"TIMEFORMAT", "2"}});
+    WhenPickerOpens(PressOk());
+    TapField(edit);
+    ASSERT_TRUE(seen.Opened);
+    EXPECT_EQ(host().ControlText(edit), "21:05");
+    EXPECT_EQ(Record()->LastFocus, host().FocusValue(edit));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool opens;
+        bool fieldLast;  // LastFocus afterwards: the field's focus value, or 0
+    };
+    POINT background = {200, 150};
+    ClientToScreen(host().FormWindow(form), &background);
+    auto tapField = [&] { AutoTapWindow(host().ControlWindow(edit)); };
+    auto releaseThenTap = [&] {
+        EXPECT_EQ(host().CallMethod(picker, 25, {}).Number, 1);
+        tapField();
+    };
+    auto tapThen = [&](UINT key) {
+        return [&, key] {
+            tapField();
+            AutoKey(key);
+        };
+    };
+    const Step steps[] = {
+        {"a tap on the field to type into it", tapField, false, true},
+        {"a tap inside the focused field", tapField, false, true},
+        {"typing", [] { AutoType("5"); }, false, true},
+        {"the left arrow", [] { AutoKey(VK_LEFT); }, false, true},
+        {"the focus released by a script, then a tap on the field", releaseThenTap, false, true},
+        {"a tap on the form outside the field", [&] { AutoTap(background.x, background.y); }, false,
+         false},
+        {"the focus released, then a tap on the field", releaseThenTap, true, true},
+        {"a tap on the field, then the down arrow", tapThen(VK_DOWN), false, false},
+        {"the focus released, then a tap on the field again", releaseThenTap, true, true},
+        {"a tap on the field, then the up arrow", tapThen(VK_UP), false, false},
+        {"a tap on the other field, then on this one",
+         [&] {
+             AutoTapWindow(host().ControlWindow(other));
+             tapField();
+         },
+         true, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        WhenPickerOpens(PressOk());
+        s.act();
+        host().RunMessages();
+        EXPECT_EQ(seen.Opened, s.opens);
+        EXPECT_EQ(Record()->LastFocus, s.fieldLast ? host().FocusValue(edit) : 0u);
+        if (!s.opens) {
+            EXPECT_EQ(host().FocusControl(), edit) << "edits allowed: the focus stays in the field";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace e2e
