@@ -1,0 +1,188 @@
+// message_filter.cpp: the message filter and the edit-field trigger with
+// arbitrary message sequences, focus states and instance settings, through
+// the host. Each input makes a form with two edit fields and a picker
+// control whose settings come from the input, on a running form (real
+// windows, focus and hit tests) or without windows, or with no instance at
+// all. Then it runs a sequence of steps: focus moves, pointer messages
+// queued, messages of any number and parameters handed to the filter, taps
+// and keys through the host's message loop, setter methods and new field
+// texts. Pickers that open are closed by a user at once. After every step:
+// the handled flag is 0 exactly when an instance is current and untouched
+// otherwise, the record meets its guard conditions, LastFocus is 0 or a
+// focus value the host gave out, no picker is left open, and any text the
+// module wrote into a field is a time of day of at most 11 characters or a
+// duration; at the end nothing may be left with the module.
+#include <ctype.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "coredll_auto.h"
+#include "fuzz_check.h"
+#include "fuzz_host.h"
+
+using sfxhost::Arg;
+
+namespace {
+
+bool IsDuration(const std::string& text) {
+    size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon > 3 || text.size() != colon + 3) return false;
+    for (size_t i = 0; i < text.size(); i++)
+        if (i != colon && !isdigit((unsigned char)text[i])) return false;
+    return true;
+}
+
+std::string Ref(FuzzedDataProvider& input) {
+    switch (input.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0: return "%F001.C012";
+    case 1: return "%F001.C013";
+    case 2: return "%F001.C003";
+    default: return fuzzhost::SomeText(input, 12);
+    }
+}
+
+UINT SomeMessage(FuzzedDataProvider& input) {
+    static const UINT KNOWN[] = {WM_KEYDOWN, WM_COMMAND, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE,
+                                 WM_CHAR, WM_KEYUP, WM_SETFOCUS, WM_KILLFOCUS, WM_PAINT};
+    if (input.ConsumeIntegralInRange<int>(0, 5) == 0) return input.ConsumeIntegral<UINT>();
+    return KNOWN[input.ConsumeIntegralInRange<size_t>(0, sizeof KNOWN / sizeof KNOWN[0] - 1)];
+}
+
+WPARAM SomeWParam(FuzzedDataProvider& input, UINT message) {
+    static const WORD KEYS[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_RETURN, VK_TAB};
+    int how = input.ConsumeIntegralInRange<int>(0, 3);
+    if (how == 0) return (WPARAM)input.ConsumeIntegral<uint64_t>();
+    if (message == WM_COMMAND) {
+        WORD code = how == 1 ? EN_SETFOCUS : input.ConsumeIntegral<WORD>();
+        return MAKEWPARAM(input.ConsumeIntegral<WORD>(), code);
+    }
+    if (message == WM_KEYDOWN) {
+        WORD key = KEYS[input.ConsumeIntegralInRange<size_t>(0, sizeof KEYS / sizeof KEYS[0] - 1)];
+        return (WPARAM)key | ((WPARAM)input.ConsumeIntegral<WORD>() << 16);
+    }
+    return (WPARAM)input.ConsumeIntegral<uint32_t>();
+}
+
+}  // namespace
+
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider input(data, size);
+    if (input.ConsumeBool()) {
+        SYSTEMTIME now = {2024, 3, 2, 5, input.ConsumeIntegralInRange<WORD>(0, 23),
+                          input.ConsumeIntegralInRange<WORD>(0, 59), 42, 500};
+        AutoSetFixedClock(now);
+    }
+    sfxhost::Host host;
+    fuzzhost::LoadModule(host);
+    int form = host.AddForm("Form");
+    uint32_t edit = host.AddEdit(form, 12, fuzzhost::SomeText(input, 60), sfxhost::Rect{10, 20, 110, 40});
+    uint32_t other = host.AddEdit(form, 13, fuzzhost::SomeText(input, 20), sfxhost::Rect{10, 50, 110, 70});
+    std::map<std::string, std::string> properties;
+    if (input.ConsumeIntegralInRange<int>(0, 4) != 0) properties["EDITCTRL"] = Ref(input);
+    for (const char* flag : {"ALLOWEDITS", "EMPTYONLY", "ENABLED", "USECURRTIME"})
+        if (input.ConsumeBool()) properties[flag] = std::to_string(input.ConsumeIntegralInRange<int>(-1, 2));
+    if (input.ConsumeBool()) properties["HMODE"] = std::to_string(input.ConsumeIntegralInRange<int>(0, 101));
+    if (input.ConsumeBool()) properties["MMODE"] = std::to_string(input.PickValueInArray({0, 5, 6, 10, 15, 7}));
+    if (input.ConsumeBool()) properties["TIMEFORMAT"] = std::to_string(input.ConsumeIntegralInRange<int>(-1, 10));
+    if (input.ConsumeBool()) properties["STARTPOS"] = std::to_string(input.ConsumeIntegralInRange<int>(0, 11));
+    if (input.ConsumeBool()) properties["FORMTITLE"] = fuzzhost::SomeText(input, 40);
+    uint32_t picker = host.AddExtension(form, 3, properties);
+    const uint32_t controls[] = {edit, other, picker, 0};
+    int start = input.ConsumeIntegralInRange<int>(0, 2);
+    if (start == 0) FUZZ_CHECK(host.OpenForm(form), "the form does not open");
+    if (start == 1) host.CreateInstance(picker);
+    bool running = start == 0;
+
+    int steps = input.ConsumeIntegralInRange<int>(1, 24);
+    for (int step = 0; step < steps && input.remaining_bytes() > 0; step++) {
+        std::string texts[2] = {host.ControlText(edit), host.ControlText(other)};
+        size_t changes = host.TextChanges().size();
+        int what = input.ConsumeIntegralInRange<int>(0, 5);
+        switch (what) {
+        case 0: {  // the focus moves
+            uint32_t to = controls[input.ConsumeIntegralInRange<int>(0, 3)];
+            if (to == picker) to = 0;
+            fuzzhost::ArmUser(input);
+            host.SetFocusControl(to);
+            break;
+        }
+        case 1: {  // a pointer message waits on the queue
+            UINT message = input.PickValueInArray({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP});
+            HWND window = running && input.ConsumeBool() ? host.FormWindow(form) : nullptr;
+            PostMessageW(window, message, 0, (LPARAM)input.ConsumeIntegral<uint32_t>());
+            break;
+        }
+        case 2: {  // one message straight to the filter
+            uint32_t current = input.ConsumeIntegralInRange<int>(0, 4) == 0 ? 0 : picker;
+            MSG message;
+            memset(&message, 0, sizeof message);
+            message.message = SomeMessage(input);
+            message.wParam = SomeWParam(input, message.message);
+            message.lParam = (LPARAM)input.ConsumeIntegral<uint32_t>();
+            bool instance = current && host.InstanceData(current);
+            fuzzhost::ArmUser(input);
+            uint8_t handled = host.Filter(current, message);
+            FUZZ_CHECK(handled == (instance ? 0 : sfxhost::HANDLED_INITIAL),
+                       "handled flag %u for message 0x%X with%s an instance", handled,
+                       message.message, instance ? "" : "out");
+            break;
+        }
+        case 3: {  // a setter changes the instance
+            int32_t method = input.PickValueInArray({10, 11, 12, 13, 14, 15, 20, 21});
+            std::vector<Arg> args;
+            if (method == 15) args.push_back(Arg::Str(fuzzhost::SomeText(input, 40)));
+            else args.push_back(Arg::Int(fuzzhost::SomeInt(input)));
+            host.CallMethod(picker, method, args);
+            break;
+        }
+        case 4: {  // the user taps or presses a key on the running form
+            if (!running) break;
+            fuzzhost::ArmUser(input);
+            int how = input.ConsumeIntegralInRange<int>(0, 3);
+            if (how == 0) AutoTapWindow(host.ControlWindow(edit));
+            else if (how == 1) AutoTapWindow(host.ControlWindow(other));
+            else if (how == 2) AutoTap(input.ConsumeIntegralInRange<int>(0, 239), input.ConsumeIntegralInRange<int>(0, 319));
+            else AutoKey(input.PickValueInArray({VK_UP, VK_DOWN, VK_TAB, VK_LEFT}));
+            host.RunMessages(1000);
+            break;
+        }
+        default:  // the field holds another text
+            host.SetText(input.ConsumeBool() ? edit : other, fuzzhost::SomeText(input, 60));
+            break;
+        }
+
+        FUZZ_CHECK(!fuzzhost::PickerOpen(), "step %d left a picker open", what);
+        sfxhost::PickerRecordView record;
+        bool has = fuzzhost::ReadRecord(host, picker, &record);
+        if (has) {
+            fuzzhost::CheckRecord(record);
+            FUZZ_CHECK(record.LastFocus == 0 || record.LastFocus == host.FocusValue(edit) ||
+                           record.LastFocus == host.FocusValue(other),
+                       "LastFocus 0x%08X is no focus value", record.LastFocus);
+        }
+        if (what == 5) continue;
+        const uint32_t fields[] = {edit, other};
+        for (int f = 0; f < 2; f++) {
+            std::string now = host.ControlText(fields[f]);
+            if (now == texts[f]) continue;
+            FUZZ_CHECK(host.TextChanges().size() > changes, "a field changed without AfterTextChange");
+            FUZZ_CHECK(has, "a field changed without an instance");
+            if (record.HMode == 0)
+                FUZZ_CHECK(now.size() <= 11, "time of day \"%s\" is longer than 11", now.c_str());
+            else
+                FUZZ_CHECK(IsDuration(now), "duration text \"%s\"", now.c_str());
+        }
+    }
+    while (true) {  // what the steps left on the queue goes with the windows
+        MSG left;
+        if (!PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE)) break;
+    }
+    if (running) host.CloseForm(form);
+    if (host.InstanceData(picker)) host.DestroyInstance(picker);
+    fuzzhost::Finish(host);
+    return 0;
+}
