@@ -102,6 +102,12 @@ WINUSERAPI std::vector<HWND> AutoChildWindows(HWND window);
 // any), top first; null when there is none.
 WINUSERAPI HWND AutoFindWindow(const char* className, const char* text);
 
+// CreateDialogIndirectParamW reads at most this many bytes of every template
+// from now on; a template whose header, strings, items or item data run past
+// them gives no dialog and ERROR_INVALID_PARAMETER. 0, the default, sets no
+// bound, as the system has none.
+WINUSERAPI void AutoSetDialogTemplateBound(size_t bytes);
+
 // The screen size GetSystemMetrics reports (240 x 320 by default).
 WINUSERAPI void AutoSetScreenSize(int width, int height);
 

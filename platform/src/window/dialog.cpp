@@ -1,6 +1,7 @@
 // dialog.cpp: dialogs from in-memory templates (the standard DLGTEMPLATE
 // layout), the default dialog procedure, the dialog manager's keyboard
 // handling (IsDialogMessageW) and the tab and group order of controls.
+#include <cstdint>
 #include <cstring>
 
 #include "window_internal.h"
@@ -22,27 +23,52 @@ int Scale(int value, int base, int divisor) {
 }
 
 
-// A reader of the WORD-packed template bytes.
+// The most bytes CreateDialogIndirectParamW reads of a template; 0 for no
+// bound, as the system has none (AutoSetDialogTemplateBound).
+size_t g_templateBound = 0;
+
+
+// A reader of the WORD-packed template bytes. It never reads at or past
+// limit: a field that would cross it reads as 0 and marks the template cut,
+// which the caller turns into a refused template.
 struct TemplateReader {
     const unsigned char* base;  // start of the template
     size_t at;                  // byte offset of the next field
+    size_t limit;               // bytes that may be read
+    bool cut = false;           // a field ran past limit
 
+    bool Fits(size_t n) {
+        if (at <= limit && limit - at >= n) return true;
+        cut = true;
+        at = limit;
+        return false;
+    }
+    WORD Peek() {
+        WORD v = 0;
+        if (at <= limit && limit - at >= sizeof v) std::memcpy(&v, base + at, sizeof v);
+        else cut = true;
+        return v;
+    }
     WORD Word() {
-        WORD v;
+        WORD v = 0;
+        if (!Fits(sizeof v)) return 0;
         std::memcpy(&v, base + at, sizeof v);
         at += 2;
         return v;
     }
     DWORD Dword() {
-        DWORD v;
+        DWORD v = 0;
+        if (!Fits(sizeof v)) return 0;
         std::memcpy(&v, base + at, sizeof v);
         at += 4;
         return v;
     }
-    const WCHAR* Here() const { return reinterpret_cast<const WCHAR*>(base + at); }
+    void Skip(size_t n) {
+        if (Fits(n)) at += n;
+    }
     std::u16string String() {
         std::u16string s;
-        for (WORD c = Word(); c; c = Word()) s.push_back(char16_t(c));
+        for (WORD c = Word(); c && !cut; c = Word()) s.push_back(char16_t(c));
         return s;
     }
     void AlignDword() { at = (at + 3) & ~size_t(3); }
@@ -61,8 +87,8 @@ struct NameField {
 
 NameField ReadName(TemplateReader& r) {
     NameField f;
-    WORD first;
-    std::memcpy(&first, r.base + r.at, sizeof first);
+    WORD first = r.Peek();
+    if (r.cut) return f;
     if (first == 0) {
         r.at += 2;
         return f;
@@ -259,6 +285,10 @@ HWND NextGroupItem(HWND dialog, HWND control, bool previous) {
 
 using namespace coredll;
 
+WINUSERAPI void AutoSetDialogTemplateBound(size_t bytes) {
+    g_templateBound = bytes;
+}
+
 // Creates a modeless dialog from a standard template: the dialog hidden
 // (shown at the end when the template has WS_VISIBLE), its controls in
 // template order, WM_SETFONT where the template names a font, then
@@ -271,7 +301,8 @@ WINUSERAPI HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMP
         return nullptr;
     }
     if (owner && !Checked(owner)) return nullptr;
-    TemplateReader r{reinterpret_cast<const unsigned char*>(dialogTemplate), 0};
+    TemplateReader r{reinterpret_cast<const unsigned char*>(dialogTemplate), 0,
+                     g_templateBound ? g_templateBound : SIZE_MAX};
     DWORD style = r.Dword();
     if ((style & 0xFFFFu) == 0x0001u && (style >> 16) == 0xFFFFu) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -281,6 +312,7 @@ WINUSERAPI HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMP
     WORD count = r.Word();
     short x = short(r.Word()), y = short(r.Word()), cx = short(r.Word()), cy = short(r.Word());
     r.at = kTemplateHeaderBytes;
+    r.Fits(0);
     NameField menu = ReadName(r);
     (void)menu;  // menus are not part of this system's dialogs
     NameField cls = ReadName(r);
@@ -288,6 +320,10 @@ WINUSERAPI HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMP
     if (style & DS_SETFONT) {
         r.Word();    // point size: the layer's dialog font metrics are fixed
         r.String();  // typeface
+    }
+    if (r.cut) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
     }
 
     if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
@@ -343,15 +379,21 @@ WINUSERAPI HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMP
               icy = short(r.Word());
         WORD id = r.Word();
         NameField itemClass = ReadName(r);
-        const WCHAR* text = r.Here();
         NameField itemText = ReadName(r);
-        (void)itemText;
         WORD extraBytes = r.Word();
         LPVOID data = nullptr;
-        if (extraBytes) {
+        if (extraBytes && !r.cut) {
             data = const_cast<unsigned char*>(r.base + r.at - 2);
-            r.at += extraBytes;
+            r.Skip(extraBytes);
         }
+        if (r.cut) {
+            if (Find(dialog)) DestroyWindow(dialog);
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        // The control gets its text as read, an ordinal (0xFFFF, n) as such.
+        const WCHAR ordinalText[3] = {kOrdinalMark, itemText.number, 0};
+        const WCHAR* text = itemText.ordinal ? ordinalText : itemText.text.c_str();
         std::u16string itemClassName;
         const WCHAR* itemClassPtr = nullptr;
         if (itemClass.ordinal) {
