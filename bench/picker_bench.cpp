@@ -120,9 +120,11 @@ public:
     std::map<std::string, double> nanosPerIteration;
 
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions, the median of the repetitions; otherwise the run.
         for (const Run& run : runs) {
-            if (run.iterations > 0 && !run.error_occurred)
-                nanosPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.iterations <= 0 || run.error_occurred) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            nanosPerIteration[run.run_name.str()] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }

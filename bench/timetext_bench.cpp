@@ -118,16 +118,18 @@ BENCHMARK(FormatDuration_snprintf);
 BENCHMARK(FormatTimeOfDay_Module);
 BENCHMARK(FormatTimeOfDay_strftime);
 
-// The console output as usual, and each run's time per iteration kept by
-// name for the ratios.
+// The console output as usual, and each benchmark's time per iteration kept
+// by name for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanosPerIteration;
 
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions, the median of the repetitions; otherwise the run.
         for (const Run& run : runs) {
-            if (run.iterations > 0)
-                nanosPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.iterations <= 0 || run.error_occurred) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            nanosPerIteration[run.run_name.str()] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }

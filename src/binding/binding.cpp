@@ -11,15 +11,12 @@
 #include "timetext/timetext.h"
 
 
-// Sees every message of the running form. Arrow keys up and down, and a tap
-// outside the bound control, forget the last focus; EN_SETFOCUS runs the
-// trigger. Writes 0 into the handled flag whenever an instance is current,
-// and leaves it alone otherwise. For other messages: one host call, no
-// allocation.
-void OnMessageFilter(const MSG* message, uint8_t* handled) {
-    PickerInstance* record = CurrentInstance();
-    if (!record) return;
-
+// The three messages the filter acts on, for the current instance. Arrow
+// keys up and down, and a tap outside the bound control, forget the last
+// focus; EN_SETFOCUS runs the trigger. Kept out of line so that the filter's
+// path for every other message stays short.
+static __attribute__((noinline)) void ActOnMessage(const MSG* message) {
+    PickerInstance* record;
     switch (message->message) {
     case WM_KEYDOWN: {
         WORD key = LOWORD(message->wParam);
@@ -41,6 +38,21 @@ void OnMessageFilter(const MSG* message, uint8_t* handled) {
     default:
         break;
     }
+}
+
+
+// Sees every message of the running form: acts on WM_KEYDOWN, WM_COMMAND and
+// WM_LBUTTONDOWN (ActOnMessage), then writes 0 into the handled flag whenever
+// an instance is current, and leaves it alone otherwise. For other messages:
+// one host call, two compares and the write; no allocation.
+void OnMessageFilter(const MSG* message, uint8_t* handled) {
+    // The one host call every message costs, made in place rather than
+    // through CurrentInstance.
+    if (!Host()->GetInstanceData(&g_ExtLinkage)) return;
+
+    UINT number = message->message;
+    if (number == WM_KEYDOWN || number == WM_COMMAND || number == WM_LBUTTONDOWN)
+        ActOnMessage(message);
     if (handled) *handled = 0;
 }
 

@@ -8,11 +8,6 @@
 #include "linkage/host_services.h"
 
 
-PickerInstance* CurrentInstance(void) {
-    return (PickerInstance*)Host()->GetInstanceData(&g_ExtLinkage);
-}
-
-
 // The designer's text of a property of the instance being created, or null.
 static const char* Property(const char* name) {
     return Host()->GetProperty(&g_ExtLinkage, name);

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "linkage/host_services.h"
+
 enum {
     FORM_TITLE_SIZE = 32,  // FormTitle: 31 characters and the terminator
     START_POS_MAX = 9,     // last row of the visible hour list
@@ -26,7 +28,10 @@ struct PickerInstance {
 };
 
 // The current control's record, asked of the host at each call; null if none.
-PickerInstance* CurrentInstance(void);
+// Inline, so that the filter's one host call is its only call.
+inline PickerInstance* CurrentInstance(void) {
+    return (PickerInstance*)Host()->GetInstanceData(&g_ExtLinkage);
+}
 
 void OnInstanceCreate(void);
 void OnInstanceDestroy(void);

@@ -37,16 +37,6 @@ ExtLinkage g_ExtLinkage = {
 }
 
 
-uintptr_t GetEntry(int i) {
-    return g_ExtLinkage.Entry[i];
-}
-
-
-ExtensionGlobals* Globals(void) {
-    return (ExtensionGlobals*)GetEntry(ENTRY_GLOBALS);
-}
-
-
 // Allocates and registers the globals block, then the five handlers in the
 // order the host expects: method, unload, create, destroy, filter. Returns 1.
 // Without memory from the host the block stays unregistered (entry 2 is 0)

@@ -46,10 +46,15 @@ SFX_EXPORT int32_t OnExtensionLoad(void);
 }
 
 // Content of entry i, read from the record at each call; no range test.
-uintptr_t GetEntry(int i);
+// Inline: the filter reaches the table through it for every message.
+inline uintptr_t GetEntry(int i) {
+    return g_ExtLinkage.Entry[i];
+}
 
 // The globals block behind entry 2, or null before load and after unload.
-ExtensionGlobals* Globals(void);
+inline ExtensionGlobals* Globals(void) {
+    return (ExtensionGlobals*)GetEntry(ENTRY_GLOBALS);
+}
 
 void OnExtensionUnload(void);
 
