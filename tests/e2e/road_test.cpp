@@ -93,5 +93,56 @@ TEST_F(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
     EXPECT_TRUE(setfocus);
 }
 
+
+TEST_F(Road, TwoPickersOnOneFormEachServeTheirOwnField) {
+    Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", "2"}, {"FORMTITLE", "Start"}}, "9:05 PM", false);
+    uint32_t second = host().AddExtension(
+        form, 4, {{"EDITCTRL", "%F001.C013"}, {"HMODE", "24"}, {"FORMTITLE", "Duration"}});
+    host().SetText(other, "1:30");
+    ASSERT_TRUE(host().OpenForm(form));
+    host().RunMessages();
+    host().Record(true);
+
+    struct Step {
+        const char* what;
+        uint32_t field;
+        UserAction act;
+        const char* caption;
+        std::string firstText, secondText;
+        uint32_t firstLast, secondLast;  // the field whose focus value LastFocus holds; 0: none
+    };
+    const Step steps[] = {
+        // The second control's filter sees the EN_SETFOCUS after the first
+        // control's trigger has released the focus: no control has it then.
+        {"the first field", edit, Pick(19, 1, 5), "Start", "19:15", "1:30", edit, 0},
+        {"the second field", other,
+         [](HWND d) {
+             TapRow(d, IDC_HOUR_LIST, 2);
+             Tap(d, IDOK);
+         },
+         "Duration", "19:15", "2:30", other, other},
+        {"the first field again, cancelled", edit, PressCancel(), "Start", "19:15", "2:30", other, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        WhenPickerOpens(s.act);
+        TapField(s.field);
+        ASSERT_TRUE(seen.Opened);
+        EXPECT_EQ(seen.Caption, s.caption);
+        EXPECT_EQ(host().ControlText(edit), s.firstText);
+        EXPECT_EQ(host().ControlText(other), s.secondText);
+        auto last = [&](uint32_t control) {
+            const sfxhost::PickerRecordView* r = Record(control);
+            return r ? r->LastFocus : 0xFFFFFFFFu;
+        };
+        EXPECT_EQ(last(picker), host().FocusValue(s.firstLast));
+        EXPECT_EQ(last(second), host().FocusValue(s.secondLast));
+    }
+    // One picker ran per tap: each field was written by its own control
+    // (a time of day into the first, a duration into the second).
+    EXPECT_EQ(host().TextChanges().size(), 2u);
+    EXPECT_EQ(CallsOf(sfxhost::SLOT_SET_CONTROL_TEXT).size(), 2u);
+}
+
 }  // namespace
 }  // namespace e2e
