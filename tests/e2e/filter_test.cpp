@@ -11,7 +11,6 @@ namespace e2e {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using sfxhost::Hex;
 
 const uint32_t EARLIER = 0x00ABCDEF;  // a LastFocus left by an earlier run

@@ -12,7 +12,6 @@ namespace e2e {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::StartsWith;
 using sfxhost::Arg;
 using sfxhost::MethodResult;
