@@ -204,5 +204,28 @@ TEST_F(WindowTest, DestroyTellsTheWindowThenItsChildrenAndEndsWithNcDestroy) {
     EXPECT_FALSE(IsWindow(popup));
 }
 
+TEST_F(WindowTest, TheOwnerIsActiveAgainWhenAnActivePopupGoesAway) {
+    struct Case {
+        const char* name;
+        bool destroy;  // else hidden
+    } cases[] = {{"destroyed", true}, {"hidden", false}};
+    for (const Case& c : cases) {
+        HWND owner = Keep(MakePopup(nullptr, WS_POPUP | WS_VISIBLE));
+        HWND popup = Keep(MakePopup(owner, WS_POPUP | WS_VISIBLE, 30, 40, 100, 80));
+        SetActiveWindow(popup);
+        ASSERT_EQ(GetActiveWindow(), popup) << c.name;
+        EnableWindow(owner, FALSE);
+        EnableWindow(owner, TRUE);  // as a modal loop leaves it
+        if (c.destroy)
+            DestroyWindow(popup);
+        else
+            ShowWindow(popup, SW_HIDE);
+        EXPECT_EQ(GetActiveWindow(), owner) << c.name;
+        EXPECT_EQ(GetFocus(), owner) << c.name << ": DefWindowProcW focuses the activated window";
+        DestroyWindow(owner);
+    }
+}
+
+
 }  // namespace
 }  // namespace conformance

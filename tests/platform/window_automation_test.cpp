@@ -189,8 +189,9 @@ TEST_F(AutomationTest, ModalLoopEndsByTapsAndKeysThroughIsDialogMessage) {
         EXPECT_EQ(m.wParam, c.exitCode) << c.name;
         EnableWindow(form, TRUE);
         DestroyWindow(dialog);
-        EXPECT_EQ(GetFocus(), nullptr) << c.name;
-        EXPECT_EQ(GetActiveWindow(), nullptr) << c.name;
+        // The owner, enabled again, becomes active and takes the focus.
+        EXPECT_EQ(GetActiveWindow(), form) << c.name;
+        EXPECT_EQ(GetFocus(), form) << c.name;
     }
 }
 

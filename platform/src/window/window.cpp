@@ -134,6 +134,17 @@ HWND Activate(HWND handle) {
 }
 
 
+// When the active window goes away (destroyed or hidden), its owner becomes
+// active again if it can take input, as on Windows: a modal dialog's owner,
+// enabled again before the dialog is destroyed, is active afterwards.
+void ActivateOwnerAfter(HWND owner) {
+    auto o = Find(owner);
+    if (!o || o->destroying || !(o->style & WS_VISIBLE) || (o->style & WS_DISABLED)) return;
+    if (CurrentThread().active) return;
+    Activate(owner);
+}
+
+
 // Moves the focus away from a window that is hidden, disabled or destroyed:
 // to the parent of a child window, to nobody for a top-level one.
 void RevertFocusFrom(const Window& w) {
@@ -502,9 +513,12 @@ WINUSERAPI BOOL WINAPI DestroyWindow(HWND window) {
             SetFocus(nullptr);
         if (t.focus && IsDescendant(window, t.focus)) t.focus = nullptr;
     }
+    bool wasActive = t.active == window;
+    HWND owner = w->owner;
     w->style &= ~WS_VISIBLE;
     SendDestroy(window);
     FreeWindow(window);
+    if (wasActive) ActivateOwnerAfter(owner);
     // Messages still queued for the window are dropped with it.
     auto& q = t.queue;
     q.erase(std::remove_if(q.begin(), q.end(),
@@ -732,7 +746,10 @@ WINUSERAPI BOOL WINAPI ShowWindow(HWND window, int command) {
     } else if (!show && wasVisible) {
         RevertFocusFrom(*w);
         ThreadState& t = CurrentThread();
-        if (t.active == window) Activate(nullptr);
+        if (t.active == window) {
+            Activate(nullptr);
+            ActivateOwnerAfter(w->owner);
+        }
     }
     if (show && !wasVisible && (w->style & WS_CHILD) == 0) BringToTop(window);
     return wasVisible ? TRUE : FALSE;
