@@ -28,11 +28,15 @@ struct MethodArgs {
 
 typedef void (*MethodHandler)(int32_t method, const MethodArgs* args);
 
+enum { SHAPE_SIZE = 4 };  // the longest shape, "iis", and its terminator
+
+// Sixteen bytes a row on 64-bit targets: the shape is held in place and the
+// number is small, so that the table carries one address a row.
 struct MethodEntry {
-    int32_t Number;         // the script's method number
-    const char* Shape;      // arguments, in order of fetching
-    uint8_t NeedsInstance;  // 1: does nothing without a current instance
-    MethodHandler Handler;  // acts and hands back the result, if any
+    int8_t Number;           // the script's method number, 0 to 25
+    char Shape[SHAPE_SIZE];  // arguments, in order of fetching
+    uint8_t NeedsInstance;   // 1: does nothing without a current instance
+    MethodHandler Handler;   // acts and hands back the result, if any
 };
 
 

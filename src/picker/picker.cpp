@@ -31,8 +31,11 @@ enum {
     TENTHS_MMODE = 6,           // minute mode of tenths of an hour
 };
 
+enum { HOUR_LABEL_SIZE = 6 };  // the longest label, "12 AM", and its terminator
+
 // Labels of the hour list in the time-of-day mode; the index is the hour.
-static const char* const HOUR_LABELS[HOURS_PER_DAY] = {
+// Held in place, not as addresses: no pointer table and no relocations.
+static const char HOUR_LABELS[HOURS_PER_DAY][HOUR_LABEL_SIZE] = {
     "12 AM", " 1", " 2", " 3", " 4", " 5", " 6 AM", " 7", " 8", " 9", "10", "11",
     "12 PM", " 1", " 2", " 3", " 4", " 5", " 6 PM", " 7", " 8", " 9", "10", "11",
 };
