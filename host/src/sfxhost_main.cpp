@@ -1,5 +1,14 @@
-// sfxhost: the host stand-in as a program.
+// sfxhost: the host stand-in as a program, for trying a form with the picker
+// without a device.
 //
+//   sfxhost run [--trace-calls] [--module MODULE] FORM [SCENARIO]
+//                           opens the form described in FORM with the module
+//                           and acts out the scenario's steps, tracing what
+//                           the module does; exit 0 when every expectation
+//                           held and the ledger is clean, 1 when not, 2 for
+//                           bad input (files, module).
+//   sfxhost play [--module MODULE] FORM
+//                           the form in the terminal, driven by keys.
 //   sfxhost demo [MODULE]   loads the module (by default ztk_hourdial.sfx next
 //                           to this program), makes one picker control on an
 //                           example form, shows its settings and the services
@@ -8,6 +17,8 @@
 //                           ledger's verdict. Exit 0 only when clean; a module
 //                           file that is missing or no extension module gives
 //                           a message naming it and exit 2.
+//
+// docs/sfxhost.md describes the form and scenario files.
 #include <stdio.h>
 #include <string.h>
 
@@ -15,6 +26,10 @@
 #include <string>
 #include <vector>
 
+#include "cli_form.h"
+#include "cli_play.h"
+#include "cli_scenario.h"
+#include "cli_session.h"
 #include "sfxhost/host.h"
 
 #if !defined(_WIN32)
@@ -48,10 +63,16 @@ std::string ProgramFolder(const char* argv0) {
 
 void Usage(FILE* out) {
     fprintf(out,
-            "usage: sfxhost demo [MODULE]\n"
-            "  demo   load the module (default: %s next to sfxhost), create one picker\n"
-            "         control from example properties, print its settings and the\n"
-            "         host services it called, destroy it, unload, print the verdict\n",
+            "usage: sfxhost run [--trace-calls] [--module MODULE] FORM [SCENARIO]\n"
+            "       sfxhost play [--module MODULE] FORM\n"
+            "       sfxhost demo [MODULE]\n"
+            "  run    open the form of FORM and act out the steps of SCENARIO, with a trace\n"
+            "         of what the module does; exit 0 when every expectation held and the\n"
+            "         memory ledger is clean, 1 when not, 2 for bad input\n"
+            "  play   the form in this terminal: tap fields, type, pick times with keys\n"
+            "  demo   create one picker control from example properties, print its\n"
+            "         settings and the host services it called, run a few methods\n"
+            "MODULE defaults to %s next to sfxhost; docs/sfxhost.md has the file formats.\n",
             MODULE_FILE);
 }
 
@@ -181,6 +202,70 @@ int Demo(const std::string& path) {
     return verdict == "clean" ? 0 : 1;
 }
 
+
+// What run and play take from the command line.
+struct Options {
+    bool TraceCalls = false;
+    std::string Module;
+    std::vector<std::string> Files;
+};
+
+
+// Reads the options and file names after the command. False with a message
+// on stderr for an unknown option.
+bool ReadOptions(int argc, char** argv, bool allow_trace, Options* options) {
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--trace-calls" && allow_trace) {
+            options->TraceCalls = true;
+        } else if (a == "--module") {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "sfxhost: --module needs a module file\n");
+                return false;
+            }
+            options->Module = argv[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            fprintf(stderr, "sfxhost: unknown option %s\n", a.c_str());
+            return false;
+        } else {
+            options->Files.push_back(a);
+        }
+    }
+    return true;
+}
+
+
+int Run(const Options& options) {
+    cli::Problem problem;
+    cli::FormSpec form;
+    if (!cli::ReadForm(options.Files[0], &form, &problem)) {
+        fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
+        return 2;
+    }
+    std::vector<cli::Step> steps;
+    if (options.Files.size() > 1 && !cli::ReadScenario(options.Files[1], form, &steps, &problem)) {
+        fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
+        return 2;
+    }
+    cli::Session session(stdout, options.TraceCalls);
+    if (!session.Start(options.Module, form, &problem)) {
+        fprintf(stderr, "sfxhost: %s\n",
+                problem.Where.File.empty() ? problem.Text.c_str() : problem.Describe().c_str());
+        return 2;
+    }
+    if (options.Files.size() > 1) printf("scenario %s\n", options.Files[1].c_str());
+    for (size_t i = 0; i < steps.size();) {
+        std::vector<const cli::Step*> dialog;
+        size_t next = i + 1;
+        while (next < steps.size() && steps[next].InDialog()) dialog.push_back(&steps[next++]);
+        session.Run(steps[i], dialog);
+        i = next;
+    }
+    int status = session.Finish();
+    if (status != 0) fprintf(stderr, "sfxhost: %s: %d failed\n", options.Files.back().c_str(), session.Failures());
+    return status;
+}
+
 }  // namespace
 
 
@@ -198,6 +283,23 @@ int main(int argc, char** argv) {
     if (command == "demo" && argc <= 3) {
         std::string path = argc == 3 ? argv[2] : ProgramFolder(argv[0]) + MODULE_FILE;
         return Demo(path);
+    }
+    if (command == "run" || command == "play") {
+        Options options;
+        if (!ReadOptions(argc, argv, command == "run", &options)) {
+            Usage(stderr);
+            return 2;
+        }
+        size_t most = command == "run" ? 2 : 1;
+        if (options.Files.empty() || options.Files.size() > most) {
+            fprintf(stderr, "sfxhost: %s takes %s\n", command.c_str(),
+                    command == "run" ? "a form file and at most one scenario file" : "one form file");
+            Usage(stderr);
+            return 2;
+        }
+        if (options.Module.empty()) options.Module = ProgramFolder(argv[0]) + MODULE_FILE;
+        if (command == "run") return Run(options);
+        return cli::Play(options.Module, options.Files[0]);
     }
     fprintf(stderr, "sfxhost: unknown command or too many arguments: %s\n", argv[1]);
     Usage(stderr);

@@ -1,0 +1,60 @@
+// cli_form.h: the form file sfxhost runs. One control per line:
+//
+//   form "Timesheet"                               the form's title (optional, first)
+//   edit 12 at 80 20 150 36 text "9:05 PM" label "Start"
+//   picker 3 EDITCTRL=%F001.C012 TIMEFORMAT=1 FORMTITLE="Start time"
+//       HMODE=0                                    more properties of the picker above
+//
+// Rectangles are left, top, right, bottom in the form's client pixels
+// (the form is the device's 240 x 320 screen). docs/sfxhost.md has the rest.
+#ifndef SFXHOST_CLI_FORM_H
+#define SFXHOST_CLI_FORM_H
+
+#include <stdint.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli_text.h"
+
+namespace cli {
+
+struct EditSpec {
+    uint16_t Number = 0;
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    std::string Text;   // initial text
+    std::string Label;  // drawn beside the field; empty for none
+    Place Where;
+};
+
+struct PickerSpec {
+    uint16_t Number = 0;
+    std::map<std::string, std::string> Properties;  // as the designer stored them
+    std::vector<std::string> Order;                 // property names in file order
+    Place Where;
+};
+
+struct FormSpec {
+    std::string Path;
+    std::string Title = "Form";
+    std::vector<EditSpec> Edits;
+    std::vector<PickerSpec> Pickers;
+
+    const EditSpec* FindEdit(long number) const;
+    const PickerSpec* FindPicker(long number) const;
+};
+
+// The ten property names a picker control reads, in the order it reads them.
+extern const char* const PICKER_PROPERTIES[10];
+
+// The form's size in pixels: the device's screen.
+const int FORM_WIDTH = 240;
+const int FORM_HEIGHT = 320;
+
+// Reads a form file. False with *problem naming the file and line.
+bool ReadForm(const std::string& path, FormSpec* form, Problem* problem);
+
+}  // namespace cli
+
+#endif

@@ -1,0 +1,401 @@
+// cli_play.cpp: the form and the picker drawn in the terminal, driven by
+// keys. Every key becomes input through the layer's automation (a tap, a key
+// press, typed text) and reaches the module the way it would on a device:
+// through the host's message loop, or the picker's own loop while it is open.
+// On a terminal the keys are read one by one (no echo, no line editing);
+// from a pipe or file each line is one command.
+#include "cli_play.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <deque>
+#include <string>
+
+#include "cli_driver.h"
+#include "cli_form.h"
+#include "cli_scenario.h"
+#include "cli_session.h"
+
+#if !defined(_WIN32)
+#include "coredll_auto.h"
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace cli {
+
+#if defined(_WIN32)
+
+int Play(const std::string&, const std::string&) {
+    fprintf(stderr,
+            "sfxhost: play draws the form and the picker as text, which needs the Linux "
+            "system layer; on this target use sfxhost run with a scenario\n");
+    return 2;
+}
+
+#else
+
+namespace {
+
+const size_t LOG_LINES = 8;  // trace lines kept under the screen
+
+// One thing the person did.
+struct Input {
+    enum Kind { KEY, CHAR, COMMAND, QUIT, END };
+    Kind What = END;
+    UINT Code = 0;     // KEY
+    bool Shift = false;
+    char Char = 0;     // CHAR
+    std::string Line;  // COMMAND
+};
+
+
+// The terminal in non-canonical mode without echo, restored on the way out.
+struct Terminal {
+    bool Raw = false;
+    termios Saved{};
+};
+Terminal g_terminal;
+
+
+void RestoreTerminal() {
+    if (g_terminal.Raw) tcsetattr(0, TCSANOW, &g_terminal.Saved);
+    g_terminal.Raw = false;
+}
+
+
+void OnSignal(int signal) {
+    RestoreTerminal();
+    _exit(128 + signal);
+}
+
+
+void EnterRawMode() {
+    if (!isatty(0) || tcgetattr(0, &g_terminal.Saved) != 0) return;
+    termios raw = g_terminal.Saved;
+    raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+    raw.c_iflag &= ~(tcflag_t)(ICRNL | IXON);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(0, TCSANOW, &raw) != 0) return;
+    g_terminal.Raw = true;
+    signal(SIGINT, OnSignal);
+    signal(SIGTERM, OnSignal);
+    signal(SIGHUP, OnSignal);
+}
+
+
+// A byte from the terminal; -1 at the end, -2 when none came within `ms`
+// milliseconds (ms < 0: wait for ever).
+int ReadByte(int ms) {
+    if (ms >= 0) {
+        pollfd p = {0, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return -2;
+    }
+    unsigned char c = 0;
+    ssize_t got = read(0, &c, 1);
+    return got == 1 ? c : -1;
+}
+
+
+class Player {
+public:
+    explicit Player(Session* session) : session_(*session) {}
+
+    int Loop();
+    bool InDialog(HWND dialog);
+    void Log(const std::string& text);
+
+private:
+    void Draw(const std::string& prompt = std::string());
+    Input Read(bool dialog);
+    std::string ReadCommand();
+    void Command(const std::string& text, HWND dialog);
+    void Action(StepKind kind, const std::string& source);
+    void NextField(bool back);
+    Place Here() { return Place{"input", ++count_}; }
+
+    Session& session_;
+    std::deque<std::string> log_;
+    std::string partial_;
+    bool quit_ = false;
+    int count_ = 0;
+};
+
+
+void Player::Log(const std::string& text) {
+    partial_ += text;
+    size_t end;
+    while ((end = partial_.find('\n')) != std::string::npos) {
+        log_.push_back(partial_.substr(0, end));
+        partial_.erase(0, end + 1);
+        while (log_.size() > LOG_LINES) log_.pop_front();
+    }
+}
+
+
+void Player::Draw(const std::string& prompt) {
+    std::string out;
+    if (g_terminal.Raw) out += "\x1b[H\x1b[2J";
+    out += RenderScreen();
+    uint16_t focus = session_.FocusField();
+    bool dialog = FindDialog() != nullptr;
+    out += std::string("focus: ") + (focus ? "field " + std::to_string(focus) : "none") +
+           (dialog ? "   picker open" : "") + "\n";
+    for (const std::string& line : log_) out += "  " + line + "\n";
+    if (dialog)
+        out += "Tab/Shift-Tab move  arrows choose  Enter OK  Esc Cancel  : command  q quit\n";
+    else
+        out += "Tab/Shift-Tab field  arrows Enter Backspace keys  text is typed  : command  q quit\n";
+    out += prompt.empty() ? "> " : prompt;
+    fputs(out.c_str(), stdout);
+    fflush(stdout);
+}
+
+
+std::string Player::ReadCommand() {
+    std::string line;
+    for (;;) {
+        Draw(":" + line);
+        int c = ReadByte(-1);
+        if (c < 0 || c == '\r' || c == '\n') return line;
+        if (c == 27) {
+            while (ReadByte(30) >= 0) {
+            }
+            return std::string();
+        }
+        if (c == 127 || c == 8) {
+            if (!line.empty()) line.pop_back();
+        } else if (c >= 32 && c < 127) {
+            line += (char)c;
+        }
+    }
+}
+
+
+Input Player::Read(bool dialog) {
+    Input in;
+    if (!g_terminal.Raw) {
+        // A line a command; "q" alone quits.
+        char buffer[1024];
+        if (!fgets(buffer, sizeof buffer, stdin)) return in;
+        std::string line = buffer;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (line == "q" || line == "quit") in.What = Input::QUIT;
+        else in.What = Input::COMMAND, in.Line = line;
+        return in;
+    }
+    int c = ReadByte(-1);
+    if (c < 0) return in;
+    in.What = Input::KEY;
+    switch (c) {
+    case 9: in.Code = VK_TAB; return in;
+    case 13: case 10: in.Code = VK_RETURN; return in;
+    case 127: case 8: in.Code = VK_BACK; return in;
+    case 'q': in.What = Input::QUIT; return in;
+    case ':':
+        in.What = Input::COMMAND;
+        in.Line = ReadCommand();
+        return in;
+    case 27: {
+        int next = ReadByte(50);
+        if (next == -2 || next == -1) {
+            in.Code = VK_ESCAPE;
+            return in;
+        }
+        int last = ReadByte(50);
+        if (next == '[' || next == 'O') {
+            switch (last) {
+            case 'A': in.Code = VK_UP; return in;
+            case 'B': in.Code = VK_DOWN; return in;
+            case 'C': in.Code = VK_RIGHT; return in;
+            case 'D': in.Code = VK_LEFT; return in;
+            case 'H': in.Code = VK_HOME; return in;
+            case 'F': in.Code = VK_END; return in;
+            case 'Z': in.Code = VK_TAB, in.Shift = true; return in;
+            default: break;
+            }
+        }
+        while (ReadByte(20) >= 0) {
+        }
+        in.What = Input::CHAR, in.Char = 0;  // an unknown sequence: nothing
+        return in;
+    }
+    default:
+        break;
+    }
+    in.What = Input::CHAR;
+    in.Char = (c >= 32 && c < 127) ? (char)c : 0;
+    (void)dialog;
+    return in;
+}
+
+
+// Runs a step of the scenario language typed after ':' (or on a line of
+// piped input). "method N ARGS" calls method N of the form's first picker.
+void Player::Command(const std::string& text, HWND dialog) {
+    Line line;
+    line.Where = Here();
+    std::string why;
+    if (!SplitLine(text, &line.Words, &why)) {
+        Log("  " + why + "\n");
+        return;
+    }
+    if (line.Words.empty()) return;
+    if (line.Words[0].Text == "help") {
+        Log("  steps: tap FIELD | tap X Y | type TEXT | key KEY... | method N ARGS | call PICKER N ARGS\n");
+        Log("  clock HH:MM | locale NAME | expect ... | in the picker: tap hour|min|unit ROW, tap ok|cancel\n");
+        return;
+    }
+    if (line.Words[0].Text == "method") {
+        if (session_.Form().Pickers.empty()) {
+            Log("  the form has no picker\n");
+            return;
+        }
+        line.Words[0].Text = "call";
+        line.Words.insert(line.Words.begin() + 1,
+                          Word{std::to_string(session_.Form().Pickers[0].Number), false});
+    }
+    Step step;
+    if (!ReadStep(line, session_.Form(), true, dialog != nullptr, &step, &why)) {
+        Log("  " + why + "\n");
+        return;
+    }
+    if (dialog) {
+        if (!step.InDialog()) {
+            Log("  the picker is open: use tap, key, show or expect on it\n");
+            return;
+        }
+        Log(step.Source + "\n");
+        session_.DialogStep(step, dialog);
+        return;
+    }
+    if (step.InDialog()) {
+        Log("  the picker is not open\n");
+        return;
+    }
+    session_.Run(step, {});
+}
+
+
+void Player::NextField(bool back) {
+    const std::vector<EditSpec>& edits = session_.Form().Edits;
+    if (edits.empty()) return;
+    uint16_t focus = session_.FocusField();
+    size_t at = edits.size();
+    for (size_t i = 0; i < edits.size(); ++i)
+        if (edits[i].Number == focus) at = i;
+    size_t n = edits.size();
+    size_t next = at == n ? (back ? n - 1 : 0) : (back ? (at + n - 1) % n : (at + 1) % n);
+    Step step;
+    step.Kind = StepKind::TAP_FIELD;
+    step.Where = Here();
+    step.Field = edits[next].Number;
+    step.Source = "tap " + std::to_string(step.Field);
+    session_.Run(step, {});
+}
+
+
+// While the picker waits: draws, reads, and queues one key for the dialog
+// (or runs commands until one queues input).
+bool Player::InDialog(HWND dialog) {
+    for (;;) {
+        Draw();
+        Input in = Read(true);
+        switch (in.What) {
+        case Input::END:
+        case Input::QUIT:
+            quit_ = true;
+            Log("q: the picker is cancelled\n");
+            PressKey(VK_ESCAPE, false);
+            return true;
+        case Input::KEY:
+            PressKey(in.Code, in.Shift);
+            return true;
+        case Input::COMMAND: {
+            Line line;
+            std::string why;
+            if (!SplitLine(in.Line, &line.Words, &why) || line.Words.empty()) break;
+            size_t pending = AutoPendingInput();
+            Command(in.Line, dialog);
+            if (AutoPendingInput() > pending) return true;
+            break;
+        }
+        case Input::CHAR:
+            break;
+        }
+    }
+}
+
+
+int Player::Loop() {
+    while (!quit_) {
+        Draw();
+        Input in = Read(false);
+        Step step;
+        step.Where = Here();
+        switch (in.What) {
+        case Input::END:
+        case Input::QUIT:
+            quit_ = true;
+            break;
+        case Input::KEY:
+            if (in.Code == VK_TAB) {
+                NextField(in.Shift);
+                break;
+            }
+            step.Kind = StepKind::KEY;
+            step.Keys.push_back(KeyPress{in.Code, in.Shift, ""});
+            step.Source = "key";
+            session_.Run(step, {});
+            break;
+        case Input::CHAR:
+            if (!in.Char) break;
+            step.Kind = StepKind::TYPE;
+            step.Text = std::string(1, in.Char);
+            step.Source = "type " + Quote(step.Text);
+            session_.Run(step, {});
+            break;
+        case Input::COMMAND:
+            Command(in.Line, nullptr);
+            break;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+
+int Play(const std::string& module, const std::string& form_path) {
+    Problem problem;
+    FormSpec form;
+    if (!ReadForm(form_path, &form, &problem)) {
+        fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
+        return 2;
+    }
+    Session session(stdout, false);
+    Player player(&session);
+    session.SetSink([&player](const std::string& text) { player.Log(text); });
+    if (!session.Start(module, form, &problem)) {
+        fprintf(stderr, "sfxhost: %s\n",
+                problem.Where.File.empty() ? problem.Text.c_str() : problem.Describe().c_str());
+        return 2;
+    }
+    session.SetDialogInput([&player](HWND dialog) { return player.InDialog(dialog); });
+    EnterRawMode();
+    player.Loop();
+    RestoreTerminal();
+    // The last words go to the terminal as they are.
+    session.SetSink(nullptr);
+    if (g_terminal.Raw) fputs("\n", stdout);
+    fputs("\n", stdout);
+    return session.Finish();
+}
+
+#endif
+
+}  // namespace cli

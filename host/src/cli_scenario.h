@@ -1,0 +1,118 @@
+// cli_scenario.h: the scenario file sfxhost runs against a form: one step a
+// line, in order. Steps that begin with "dialog" act inside the picker while
+// it is open; they follow the step that opens it. docs/sfxhost.md lists
+// every step.
+#ifndef SFXHOST_CLI_SCENARIO_H
+#define SFXHOST_CLI_SCENARIO_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_form.h"
+#include "cli_text.h"
+#include "sfxhost/host.h"
+
+namespace cli {
+
+struct KeyPress {
+    UINT Code = 0;       // virtual key
+    bool Shift = false;
+    std::string Name;    // as written: "Tab", "shift+Tab"
+};
+
+// What a dialog list should look like; only the parts given are checked.
+struct ListCheck {
+    bool CheckItems = false;
+    std::vector<std::string> Items;
+    bool CheckCount = false;
+    int Count = 0;
+    bool CheckSelection = false;
+    int Selection = -1;  // -1: no selection
+    bool CheckSelected = false;
+    std::string Selected;  // the selected row's text
+    bool CheckTop = false;
+    int Top = 0;
+};
+
+enum class StepKind {
+    CLOCK,          // fixed clock (Clock)
+    CLOCK_REAL,     // the real clock
+    LOCALE,         // Text: locale name
+    TAP_FIELD,      // Field
+    TAP_POINT,      // X, Y in the form's client area
+    TYPE,           // Text into the focus
+    KEY,            // Keys
+    CALL,           // Control, Method, Args
+    SHOW,           // draw the screen
+    EXPECT_TEXT,    // Field, Text
+    EXPECT_FOCUS,   // Field (0: none)
+    EXPECT_RESULT,  // Result
+    EXPECT_ERROR,   // Text, Number (HasNumber); NoneExpected for "expect error none"
+    EXPECT_MESSAGE, // Text; Contains
+    DIALOG_TAP_ROW,     // List, Row or RowText
+    DIALOG_TAP_BUTTON,  // Button
+    DIALOG_KEY,         // Keys
+    DIALOG_SHOW,
+    DIALOG_EXPECT_CAPTION,  // Text
+    DIALOG_EXPECT_LIST,     // List, Check
+    DIALOG_EXPECT_CLOSED,   // nothing: the dialog must have closed
+};
+
+// The dialog's lists and buttons by name.
+struct DialogItem {
+    const char* Name;
+    int Id;
+    const char* What;
+};
+extern const DialogItem DIALOG_LISTS[3];    // hour, min, unit
+extern const DialogItem DIALOG_BUTTONS[2];  // ok, cancel
+
+struct Step {
+    StepKind Kind = StepKind::SHOW;
+    Place Where;
+    std::string Source;  // the line as written, for the trace
+
+    uint16_t Field = 0;
+    int X = 0, Y = 0;
+    std::string Text;
+    std::vector<KeyPress> Keys;
+    uint16_t Control = 0;
+    int32_t Method = 0;
+    std::vector<sfxhost::Arg> Args;
+    SYSTEMTIME Clock{};
+    const DialogItem* List = nullptr;
+    int Row = -1;          // -1: find the row by RowText
+    std::string RowText;
+    const DialogItem* Button = nullptr;
+    ListCheck Check;
+    sfxhost::MethodResult::Kind ResultKind = sfxhost::MethodResult::NONE;
+    int32_t Number = 0;
+    bool HasNumber = false;
+    bool NoneExpected = false;
+    bool Contains = false;
+
+    bool InDialog() const;     // a dialog step
+    bool IsAction() const;     // a step that may open the picker: tap, type, key, call
+};
+
+// Reads a scenario file against a form. False with *problem naming the
+// file and line.
+bool ReadScenario(const std::string& path, const FormSpec& form, std::vector<Step>* steps,
+                  Problem* problem);
+
+// Reads one step from its words, as in a scenario file. `lenient` (the
+// interactive command line) takes unquoted words as texts where a method
+// wants a string, and a step without "dialog" in front while the dialog is
+// open. False with *why.
+bool ReadStep(const Line& line, const FormSpec& form, bool lenient, bool dialog_open, Step* step,
+              std::string* why);
+
+// The arguments a method takes, for messages: "hour, minute, title"; empty
+// for a method without arguments or an unknown number.
+std::string MethodArguments(int32_t method);
+
+}  // namespace cli
+
+#endif

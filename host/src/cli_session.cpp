@@ -1,0 +1,497 @@
+// cli_session.cpp: acting out a form's steps and tracing what the module did.
+#include "cli_session.h"
+
+#include <string.h>
+
+#include "cli_driver.h"
+
+namespace cli {
+
+using sfxhost::Arg;
+using sfxhost::Host;
+using sfxhost::MethodResult;
+using sfxhost::ServiceCall;
+
+namespace {
+
+std::vector<WCHAR> Widen(const std::string& text) {
+    std::vector<WCHAR> wide;
+    for (unsigned char c : text) wide.push_back((WCHAR)c);
+    wide.push_back(0);
+    return wide;
+}
+
+
+std::string Items(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : " ") + Quote(item);
+    return text.empty() ? "(none)" : text;
+}
+
+
+std::string Row(int row) {
+    return row < 0 ? "none" : std::to_string(row);
+}
+
+
+std::string Result(const MethodResult& r) {
+    if (r.Result == MethodResult::INT) return std::to_string(r.Number);
+    if (r.Result == MethodResult::STRING) return Quote(r.Text);
+    return "none";
+}
+
+}  // namespace
+
+
+Session::Session(FILE* trace, bool trace_calls) : trace_(trace), trace_calls_(trace_calls) {
+    host_.Record(true);
+}
+
+
+Session::~Session() {
+    StopWaiting();
+}
+
+
+void Session::SetSink(std::function<void(const std::string&)> sink) {
+    sink_ = std::move(sink);
+}
+
+
+void Session::Say(const std::string& text) {
+    if (sink_) sink_(text);
+    else fputs(text.c_str(), trace_);
+}
+
+
+void Session::Fail(const Step& step, const std::string& text) {
+    ++failures_;
+    Say(step.Where.Describe() + ": FAILED: " + text + "\n");
+}
+
+
+void Session::Check(const Step& step, bool held, const std::string& failure) {
+    ++expectations_;
+    if (held) ++held_, Say("    ok\n");
+    else Fail(step, failure);
+}
+
+
+HWND Session::FormWindow() const {
+    return host_.FormWindow(form_id_);
+}
+
+
+uint32_t Session::FieldHandle(uint16_t number) const {
+    auto found = fields_.find(number);
+    return found == fields_.end() ? 0 : found->second;
+}
+
+
+uint32_t Session::PickerHandle(uint16_t number) const {
+    auto found = pickers_.find(number);
+    return found == pickers_.end() ? 0 : found->second;
+}
+
+
+HWND Session::FieldWindow(uint16_t number) const {
+    return host_.ControlWindow(FieldHandle(number));
+}
+
+
+uint16_t Session::FocusField() const {
+    HWND focus = GetFocus();
+    for (const auto& f : fields_)
+        if (focus && host_.ControlWindow(f.second) == focus) return f.first;
+    return 0;
+}
+
+
+std::string Session::Field(uint32_t focus_value) const {
+    for (const auto& f : fields_)
+        if (host_.FocusValue(f.second) == focus_value) return "field " + std::to_string(f.first);
+    return "the control with focus value " + sfxhost::Hex(focus_value);
+}
+
+
+bool Session::Start(const std::string& module, const FormSpec& form, Problem* problem) {
+    form_ = form;
+    problem->Where = Place{module, 0};
+    Say("module " + module + "\n");
+    if (!host_.Open(module)) {
+        problem->Text = host_.LoadError();
+        // The host's messages already name the file; keep them as they are.
+        problem->Where.File.clear();
+        return false;
+    }
+    int32_t loaded = host_.Start();
+    if (loaded != 1) {
+        problem->Where.File.clear();
+        problem->Text = "module file '" + module + "': OnExtensionLoad returned " + std::to_string(loaded);
+        host_.Unload();
+        return false;
+    }
+    started_ = true;
+    if (trace_calls_)
+        for (const ServiceCall& call : host_.Calls()) Say("    call " + call.Brief() + "\n");
+    host_.ClearCalls();
+
+    form_id_ = host_.AddForm(form.Title);
+    Say("form " + form.Path + ": " + Quote(form.Title) + "\n");
+    for (const EditSpec& e : form.Edits) {
+        fields_[e.Number] = host_.AddEdit(form_id_, e.Number, e.Text,
+                                          sfxhost::Rect{e.Left, e.Top, e.Right, e.Bottom});
+        Say("  edit " + std::to_string(e.Number) + " at " + std::to_string(e.Left) + " " +
+            std::to_string(e.Top) + " " + std::to_string(e.Right) + " " + std::to_string(e.Bottom) +
+            " text " + Quote(e.Text) + (e.Label.empty() ? "" : " label " + Quote(e.Label)) + "\n");
+    }
+    for (const PickerSpec& p : form.Pickers) {
+        pickers_[p.Number] = host_.AddExtension(form_id_, p.Number, p.Properties);
+        std::string props;
+        for (const std::string& name : p.Order) {
+            const std::string& value = p.Properties.at(name);
+            bool plain = !value.empty() && value.find_first_of(" \t\"#\\") == std::string::npos;
+            props += " " + name + "=" + (plain ? value : Quote(value));
+        }
+        Say("  picker " + std::to_string(p.Number) + props + "\n");
+    }
+    if (!host_.OpenForm(form_id_)) {
+        problem->Where = Place{form.Path, 0};
+        problem->Text = "the form cannot be opened";
+        return false;
+    }
+    HWND window = FormWindow();
+    for (const EditSpec& e : form.Edits) {
+        if (e.Label.empty()) continue;
+        // Beside the field when there is room on its left, else above it.
+        int left = 4, top = e.Top, right = e.Left - 4, bottom = e.Bottom;
+        if (right - left < 12) left = e.Left, right = e.Right, bottom = e.Top - 1, top = bottom - 13;
+        std::vector<WCHAR> text = Widen(e.Label);
+        HWND label = CreateWindowExW(0, SFXHOST_WIDE("STATIC"), text.data(), WS_CHILD | WS_VISIBLE | SS_LEFT,
+                                     left, top, right - left, bottom - top, window, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+        if (label) labels_.push_back(label);
+    }
+    size_t calls = host_.Calls().size();
+    host_.RunMessages();
+    Say("form opened\n");
+    if (trace_calls_)
+        for (size_t i = 0; i < host_.Calls().size() && i < calls; ++i)
+            Say("    call " + host_.Calls()[i].Brief() + "\n");
+    if (CanRender()) Say(Indent(RenderWindow(window), "    | "));
+    host_.ClearCalls();
+    return true;
+}
+
+
+void Session::SetDialogInput(std::function<bool(HWND dialog)> input) {
+    input_ = std::move(input);
+}
+
+
+void Session::Report(size_t calls_before, size_t errors_before, size_t messages_before) {
+    const std::vector<ServiceCall>& calls = host_.Calls();
+    for (size_t i = calls_before; i < calls.size(); ++i) {
+        const ServiceCall& call = calls[i];
+        if (trace_calls_) Say("    call " + call.Brief() + "\n");
+        if (call.Slot == sfxhost::SLOT_SET_CONTROL_TEXT) {
+            size_t length = call.Args.size() > 2 ? (size_t)call.Args[2] : call.Text.size();
+            Say("    wrote " + Quote(call.Text.substr(0, length)) + " into " +
+                Field(call.Args.empty() ? 0 : (uint32_t)call.Args[0]) + "\n");
+        }
+    }
+    for (size_t i = errors_before; i < host_.Errors().size(); ++i) {
+        const sfxhost::RaisedError& e = host_.Errors()[i];
+        Say("    error raised: " + Quote(e.Text) + " " + std::to_string(e.Number) + "\n");
+        last_.Errors.push_back(e);
+    }
+    for (size_t i = messages_before; i < host_.Messages().size(); ++i) {
+        Say("    message shown:\n" + Indent(host_.Messages()[i], "    > "));
+        last_.Messages.push_back(host_.Messages()[i]);
+    }
+}
+
+
+bool Session::DialogStep(const Step& step, HWND dialog) {
+    switch (step.Kind) {
+    case StepKind::DIALOG_TAP_BUTTON:
+        TapWindow(GetDlgItem(dialog, step.Button->Id));
+        return true;
+    case StepKind::DIALOG_KEY:
+        for (const KeyPress& key : step.Keys) PressKey(key.Code, key.Shift);
+        return true;
+    case StepKind::DIALOG_TAP_ROW: {
+        HWND list = GetDlgItem(dialog, step.List->Id);
+        if (!list || !IsWindowVisible(list)) {
+            Fail(step, std::string(step.List->What) + " is not shown in this picker");
+            return false;
+        }
+        ListState state = ReadList(list);
+        int row = step.Row;
+        if (row < 0) {
+            for (size_t i = 0; i < state.Items.size() && row < 0; ++i)
+                if (state.Items[i] == step.RowText) row = (int)i;
+            if (row < 0) {
+                Fail(step, std::string(step.List->What) + " has no row " + Quote(step.RowText) +
+                               " (its rows: " + Items(state.Items) + ")");
+                return false;
+            }
+        }
+        if (row >= (int)state.Items.size()) {
+            Fail(step, std::string(step.List->What) + " has " + std::to_string(state.Items.size()) +
+                           " rows; there is no row " + std::to_string(row));
+            return false;
+        }
+        if (!TapListRow(list, row)) {
+            Fail(step, "row " + std::to_string(row) + " of " + step.List->What +
+                           " is not in view (the first row in view is " + std::to_string(state.Top) +
+                           "; keys scroll the list)");
+            return false;
+        }
+        return true;
+    }
+    case StepKind::DIALOG_SHOW:
+        if (CanRender()) Say(Indent(RenderWindow(dialog), "    | "));
+        else Say(std::string("    (") + NoRenderReason() + ")\n");
+        return false;
+    case StepKind::DIALOG_EXPECT_CAPTION: {
+        std::string caption = WindowText(dialog);
+        Check(step, caption == step.Text,
+              "expected the caption " + Quote(step.Text) + ", got " + Quote(caption));
+        return false;
+    }
+    case StepKind::DIALOG_EXPECT_CLOSED:
+        Check(step, false, "expected the picker to be closed; it is still open");
+        return false;
+    case StepKind::DIALOG_EXPECT_LIST: {
+        HWND list = GetDlgItem(dialog, step.List->Id);
+        ListState s = ReadList(list);
+        bool shown = list && IsWindowVisible(list);
+        const ListCheck& c = step.Check;
+        std::string wrong;
+        if (!s.Exists || !shown) wrong = std::string(step.List->What) + " is not shown";
+        else if (c.CheckItems && s.Items != c.Items)
+            wrong = "expected the items " + Items(c.Items) + ", got " + Items(s.Items);
+        else if (c.CheckCount && (int)s.Items.size() != c.Count)
+            wrong = "expected " + std::to_string(c.Count) + " items, got " + std::to_string(s.Items.size());
+        else if (c.CheckSelection && s.Selection != c.Selection)
+            wrong = "expected the selection " + Row(c.Selection) + ", got " + Row(s.Selection);
+        else if (c.CheckSelected &&
+                 (s.Selection < 0 || s.Selection >= (int)s.Items.size() || s.Items[s.Selection] != c.Selected))
+            wrong = "expected the selected row " + Quote(c.Selected) + ", got " +
+                    (s.Selection < 0 || s.Selection >= (int)s.Items.size() ? std::string("no selection")
+                                                                           : Quote(s.Items[s.Selection]));
+        else if (c.CheckTop && s.Top != c.Top)
+            wrong = "expected the top row " + std::to_string(c.Top) + ", got " + std::to_string(s.Top);
+        Check(step, wrong.empty(), std::string(step.List->What) + ": " + wrong);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+
+// Called while the picker's loop waits: announces a dialog that has just
+// opened, runs the dialog steps up to the next one that queues input, and
+// when they have run out hands over to the interactive input or cancels.
+bool Session::Feed() {
+    HWND dialog = FindDialog();
+    if (!dialog) return true;  // not open yet (a timer tick before it)
+    if (dialog != announced_) {
+        announced_ = dialog;
+        Say("    picker opened: " + Quote(WindowText(dialog)) + "\n");
+        if (sink_) {
+        } else if (CanRender()) Say(Indent(RenderWindow(dialog), "    | "));
+        else Say(std::string("    (") + NoRenderReason() + ")\n");
+    }
+    while (next_ < pending_.size()) {
+        const Step& step = *pending_[next_++];
+        Say(step.Where.Describe() + ": " + step.Source + "\n");
+        if (DialogStep(step, dialog)) return true;
+    }
+    if (input_) return input_(dialog);
+    if (cancels_ == 0) {
+        Fail(*opener_, "the picker is still open after the last dialog step; Cancel is tapped");
+        ++cancels_;
+        TapWindow(GetDlgItem(dialog, IDCANCEL));
+        return true;
+    }
+    // Cancel did not close it: end its loop.
+    PostQuitMessage(0);
+    return true;
+}
+
+
+void Session::Expect(const Step& step) {
+    switch (step.Kind) {
+    case StepKind::EXPECT_TEXT: {
+        std::string text = host_.ControlText(FieldHandle(step.Field));
+        Check(step, text == step.Text,
+              "field " + std::to_string(step.Field) + ": expected " + Quote(step.Text) + ", got " +
+                  Quote(text));
+        break;
+    }
+    case StepKind::EXPECT_FOCUS: {
+        uint16_t focus = FocusField();
+        auto name = [](uint16_t f) { return f ? "field " + std::to_string(f) : std::string("no field"); };
+        Check(step, focus == step.Field,
+              "expected the focus in " + name(step.Field) + ", got " + name(focus));
+        break;
+    }
+    case StepKind::EXPECT_RESULT: {
+        std::string want = step.ResultKind == MethodResult::INT      ? std::to_string(step.Number)
+                           : step.ResultKind == MethodResult::STRING ? Quote(step.Text)
+                                                                     : "none";
+        if (!last_.Called) {
+            Check(step, false, "expected the result " + want + ", but no method was called before");
+            break;
+        }
+        bool held = last_.Result.Result == step.ResultKind &&
+                    (step.ResultKind != MethodResult::INT || last_.Result.Number == step.Number) &&
+                    (step.ResultKind != MethodResult::STRING || last_.Result.Text == step.Text);
+        Check(step, held, "expected the result " + want + ", got " + Result(last_.Result));
+        break;
+    }
+    case StepKind::EXPECT_ERROR: {
+        std::string got;
+        for (const sfxhost::RaisedError& e : last_.Errors)
+            got += (got.empty() ? "" : ", ") + Quote(e.Text) + " " + std::to_string(e.Number);
+        if (got.empty()) got = "none";
+        if (step.NoneExpected) {
+            Check(step, last_.Errors.empty(), "expected no error, got " + got);
+            break;
+        }
+        bool held = false;
+        for (const sfxhost::RaisedError& e : last_.Errors)
+            if (e.Text == step.Text && (!step.HasNumber || e.Number == step.Number)) held = true;
+        Check(step, held,
+              "expected the error " + Quote(step.Text) +
+                  (step.HasNumber ? " " + std::to_string(step.Number) : "") + ", got " + got);
+        break;
+    }
+    case StepKind::EXPECT_MESSAGE: {
+        std::string got;
+        for (const std::string& m : last_.Messages) got += (got.empty() ? "" : ", ") + Quote(m);
+        if (got.empty()) got = "none";
+        if (step.NoneExpected) {
+            Check(step, last_.Messages.empty(), "expected no message, got " + got);
+            break;
+        }
+        bool held = false;
+        for (const std::string& m : last_.Messages)
+            if (step.Contains ? m.find(step.Text) != std::string::npos : m == step.Text) held = true;
+        Check(step, held,
+              std::string("expected a message ") + (step.Contains ? "containing " : "") +
+                  Quote(step.Text) + ", got " + got);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+
+void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
+    Say(step.Where.Describe() + ": " + step.Source + "\n");
+    std::string why;
+    switch (step.Kind) {
+    case StepKind::CLOCK:
+        if (!SetFixedClock(step.Clock, &why)) Say("    skipped: " + why + "\n");
+        return;
+    case StepKind::CLOCK_REAL:
+        if (!UseRealClock(&why)) Say("    skipped: " + why + "\n");
+        return;
+    case StepKind::LOCALE:
+        if (!SetLocale(step.Text, &why)) {
+            if (CanRender()) Fail(step, why);
+            else Say("    skipped: " + why + "\n");
+        }
+        return;
+    case StepKind::SHOW:
+        if (CanRender()) Say(Indent(RenderScreen(), "    | "));
+        else Say(std::string("    (") + NoRenderReason() + ")\n");
+        return;
+    default:
+        break;
+    }
+    if (!step.IsAction()) {
+        Expect(step);
+        return;
+    }
+
+    // An action: the dialog steps after it wait for the picker's loop.
+    last_ = Outcome();
+    last_.Source = step.Source;
+    opener_ = &step;
+    pending_ = dialog;
+    next_ = 0;
+    announced_ = nullptr;
+    cancels_ = 0;
+    size_t calls = host_.Calls().size(), errors = host_.Errors().size(),
+           messages = host_.Messages().size();
+    WhenWaiting([this] { return Feed(); });
+    switch (step.Kind) {
+    case StepKind::TAP_FIELD:
+        TapWindow(FieldWindow(step.Field));
+        host_.RunMessages();
+        break;
+    case StepKind::TAP_POINT:
+        TapClientPoint(FormWindow(), step.X, step.Y);
+        host_.RunMessages();
+        break;
+    case StepKind::TYPE:
+        TypeText(step.Text);
+        host_.RunMessages();
+        break;
+    case StepKind::KEY:
+        for (const KeyPress& key : step.Keys) PressKey(key.Code, key.Shift);
+        host_.RunMessages();
+        break;
+    case StepKind::CALL: {
+        last_.Called = true;
+        last_.Result = host_.CallMethod(PickerHandle(step.Control), step.Method, step.Args);
+        std::string result = Result(last_.Result);
+        Report(calls, errors, messages);
+        calls = host_.Calls().size(), errors = host_.Errors().size(), messages = host_.Messages().size();
+        if (announced_) Say("    picker closed\n");
+        Say("    result " + result + "\n");
+        announced_ = nullptr;
+        host_.RunMessages();  // what the script's call left queued
+        break;
+    }
+    default:
+        break;
+    }
+    StopWaiting();
+    if (announced_) Say("    picker closed\n");
+    Report(calls, errors, messages);
+    // Dialog steps the picker never read: it did not open, or it closed early.
+    for (; next_ < pending_.size(); ++next_) {
+        const Step& s = *pending_[next_];
+        Say(s.Where.Describe() + ": " + s.Source + "\n");
+        if (s.Kind == StepKind::DIALOG_EXPECT_CLOSED) Check(s, FindDialog() == nullptr, "the picker is still open");
+        else if (s.Kind >= StepKind::DIALOG_SHOW) Check(s, false, "the picker is not open");
+        else Fail(s, "the picker is not open");
+    }
+    pending_.clear();
+    opener_ = nullptr;
+}
+
+
+int Session::Finish() {
+    if (!started_) return 2;
+    size_t calls = host_.Calls().size();
+    host_.CloseForm(form_id_);
+    host_.Unload();
+    started_ = false;
+    if (trace_calls_)
+        for (size_t i = calls; i < host_.Calls().size(); ++i) Say("    call " + host_.Calls()[i].Brief() + "\n");
+    Say("form closed, module unloaded\n");
+    std::string verdict = host_.Verdict();
+    Say("verdict: " + verdict + (verdict.empty() || verdict.back() != '\n' ? "\n" : ""));
+    Say("expectations: " + std::to_string(held_) + " held, " + std::to_string(failures_) + " failed\n");
+    return failures_ == 0 && verdict == "clean" ? 0 : 1;
+}
+
+}  // namespace cli

@@ -1,0 +1,103 @@
+// cli_session.h: one run of a form in sfxhost: the module loaded into the
+// host, the form open with real windows, steps acted out one by one with a
+// readable trace, and the ledger's verdict at the end. `sfxhost run` feeds
+// it the steps of a scenario file; `sfxhost play` the keys of a person.
+#ifndef SFXHOST_CLI_SESSION_H
+#define SFXHOST_CLI_SESSION_H
+
+#include <stdio.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli_form.h"
+#include "cli_scenario.h"
+#include "sfxhost/host.h"
+
+namespace cli {
+
+// What the last action step brought about, for the expectations after it.
+struct Outcome {
+    bool Called = false;  // the step called a method
+    sfxhost::MethodResult Result;
+    std::vector<sfxhost::RaisedError> Errors;
+    std::vector<std::string> Messages;
+    std::string Source;  // the step, for messages
+};
+
+class Session {
+public:
+    Session(FILE* trace, bool trace_calls);
+    ~Session();
+
+    // Loads the module, makes the form and opens it, and traces both. False
+    // with *problem naming the module file or the form.
+    bool Start(const std::string& module, const FormSpec& form, Problem* problem);
+
+    // Acts out one step that is not a dialog step. `dialog` are the dialog
+    // steps written after it: they run inside the picker when this step
+    // opens it.
+    void Run(const Step& step, const std::vector<const Step*>& dialog);
+
+    // While the picker waits for input and the dialog steps have run out
+    // (or there were none), this is asked to queue the next input. Without
+    // it, a picker left open counts as a failure and is cancelled.
+    void SetDialogInput(std::function<bool(HWND dialog)> input);
+
+    // Closes the form, unloads the module and prints the verdict. Returns
+    // the exit status: 0 when every expectation held and the ledger is clean.
+    int Finish();
+
+    int Failures() const { return failures_; }
+    int Expectations() const { return expectations_; }
+    sfxhost::Host& Host() { return host_; }
+    const FormSpec& Form() const { return form_; }
+    HWND FormWindow() const;
+    uint32_t FieldHandle(uint16_t number) const;
+    uint32_t PickerHandle(uint16_t number) const;
+    HWND FieldWindow(uint16_t number) const;
+    // The field whose window has the focus; 0 for none.
+    uint16_t FocusField() const;
+    // Trace lines go to this function instead of the trace file; the
+    // dialog is not drawn into the trace (the caller draws the screen).
+    void SetSink(std::function<void(const std::string&)> sink);
+    // Acts out one dialog step on the open dialog; true when it queued input.
+    bool DialogStep(const Step& step, HWND dialog);
+
+private:
+    void Say(const std::string& text);
+    void Fail(const Step& step, const std::string& text);
+    void Check(const Step& step, bool held, const std::string& failure);
+    void Expect(const Step& step);
+    bool Feed();
+    void Report(size_t calls_before, size_t errors_before, size_t messages_before);
+    std::string Field(uint32_t focus_value) const;
+
+    sfxhost::Host host_;
+    FILE* trace_;
+    bool trace_calls_;
+    std::function<void(const std::string&)> sink_;
+    bool started_ = false;
+    FormSpec form_;
+    int form_id_ = 0;
+    std::map<uint16_t, uint32_t> fields_, pickers_;
+    std::vector<HWND> labels_;
+    int failures_ = 0;
+    int expectations_ = 0;
+    int held_ = 0;
+    Outcome last_;
+
+    // The dialog steps of the step in progress.
+    const Step* opener_ = nullptr;
+    std::vector<const Step*> pending_;
+    size_t next_ = 0;
+    HWND announced_ = nullptr;
+    int cancels_ = 0;
+    std::function<bool(HWND)> input_;
+};
+
+}  // namespace cli
+
+#endif
