@@ -336,7 +336,6 @@ int Player::Loop() {
         Draw();
         Input in = Read(false);
         Step step;
-        step.Where = Here();
         switch (in.What) {
         case Input::END:
         case Input::QUIT:
@@ -348,6 +347,7 @@ int Player::Loop() {
                 break;
             }
             step.Kind = StepKind::KEY;
+            step.Where = Here();
             step.Keys.push_back(KeyPress{in.Code, in.Shift, ""});
             step.Source = "key";
             session_.Run(step, {});
@@ -355,6 +355,7 @@ int Player::Loop() {
         case Input::CHAR:
             if (!in.Char) break;
             step.Kind = StepKind::TYPE;
+            step.Where = Here();
             step.Text = std::string(1, in.Char);
             step.Source = "type " + Quote(step.Text);
             session_.Run(step, {});

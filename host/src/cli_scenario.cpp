@@ -253,14 +253,16 @@ bool ReadClock(const std::vector<Word>& w, Step* step, std::string* why) {
 
 bool ReadListCheck(const std::vector<Word>& w, size_t index, ListCheck* check, std::string* why) {
     if (index >= w.size()) {
-        *why = "say what to expect of the list: items, count, selection, selected or top";
+        *why = "say what to expect of the list: items, count, selection, selected, top or hidden";
         return false;
     }
     while (index < w.size()) {
         const std::string key = w[index].Quoted ? "" : Lower(w[index].Text);
         ++index;
         long n = 0;
-        if (key == "items") {
+        if (key == "hidden") {
+            check->Hidden = true;
+        } else if (key == "items") {
             check->CheckItems = true;
             while (index < w.size() && w[index].Quoted) check->Items.push_back(w[index++].Text);
         } else if (key == "count" || key == "top") {
@@ -289,7 +291,7 @@ bool ReadListCheck(const std::vector<Word>& w, size_t index, ListCheck* check, s
             check->CheckSelected = true, check->Selected = w[index++].Text;
         } else {
             *why = "unexpected '" + w[index - 1].Text +
-                   "' (a list check is items \"..\" ..., count N, selection N|none, selected \"..\", top N)";
+                   "' (a list check is items \"..\" ..., count N, selection N|none, selected \"..\", top N, hidden)";
             return false;
         }
     }

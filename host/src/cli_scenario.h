@@ -34,6 +34,7 @@ struct ListCheck {
     std::string Selected;  // the selected row's text
     bool CheckTop = false;
     int Top = 0;
+    bool Hidden = false;  // the list must not be shown (nothing else is checked)
 };
 
 enum class StepKind {

@@ -172,13 +172,11 @@ bool Session::Start(const std::string& module, const FormSpec& form, Problem* pr
                                      GetModuleHandleW(nullptr), nullptr);
         if (label) labels_.push_back(label);
     }
-    size_t calls = host_.Calls().size();
     host_.RunMessages();
     Say("form opened\n");
     if (trace_calls_)
-        for (size_t i = 0; i < host_.Calls().size() && i < calls; ++i)
-            Say("    call " + host_.Calls()[i].Brief() + "\n");
-    if (CanRender()) Say(Indent(RenderWindow(window), "    | "));
+        for (const ServiceCall& call : host_.Calls()) Say("    call " + call.Brief() + "\n");
+    if (CanRender() && !sink_) Say(Indent(RenderWindow(window), "    | "));
     host_.ClearCalls();
     return true;
 }
@@ -269,7 +267,9 @@ bool Session::DialogStep(const Step& step, HWND dialog) {
         bool shown = list && IsWindowVisible(list);
         const ListCheck& c = step.Check;
         std::string wrong;
-        if (!s.Exists || !shown) wrong = std::string(step.List->What) + " is not shown";
+        if (c.Hidden) {
+            if (s.Exists && shown) wrong = "expected it hidden; it is shown";
+        } else if (!s.Exists || !shown) wrong = "it is not shown";
         else if (c.CheckItems && s.Items != c.Items)
             wrong = "expected the items " + Items(c.Items) + ", got " + Items(s.Items);
         else if (c.CheckCount && (int)s.Items.size() != c.Count)
