@@ -59,9 +59,64 @@ __attribute__((noinline)) void BaselineFilter(const MSG* message, uint8_t* handl
     *handled = 0;
 }
 
-// Both filters are called through these, so neither is inlined into the loop.
+// The floors: only the host calls that a path of the filter must make, in
+// the same order, and the writes it must make. The filter's time over its
+// floor is what its own code costs on that path.
+inline const HostServices* Table() {
+    return (const HostServices*)g_ExtLinkage.Entry[ENTRY_SERVICES];
+}
+
+inline PickerInstance* Record() {
+    return (PickerInstance*)Table()->GetInstanceData(&g_ExtLinkage);
+}
+
+// VK_UP, VK_DOWN: the record, the record again for the write.
+__attribute__((noinline)) void FloorArrow(const MSG*, uint8_t* handled) {
+    if (!Record()) return;
+    Record()->LastFocus = 0;
+    *handled = 0;
+}
+
+// EN_SETFOCUS, nothing bound: the record, EditCtrl, LastFocus.
+__attribute__((noinline)) void FloorNotBound(const MSG*, uint8_t* handled) {
+    if (!Record()) return;
+    uint32_t control = Record()->EditCtrl;
+    benchmark::DoNotOptimize(control);
+    Record()->LastFocus = 0;
+    *handled = 0;
+}
+
+// EN_SETFOCUS, another control focused: the record, EditCtrl, the focus, the
+// bound control's key, LastFocus.
+__attribute__((noinline)) void FloorOtherFocused(const MSG*, uint8_t* handled) {
+    if (!Record()) return;
+    uint32_t control = Record()->EditCtrl;
+    uint32_t focus = Table()->GetFocusControl();
+    benchmark::DoNotOptimize(Table()->ControlKey(control, -1));
+    Record()->LastFocus = focus;
+    *handled = 0;
+}
+
+// EN_SETFOCUS, LastFocus under AllowEdits: as above, and AllowEdits and
+// LastFocus read, each through the record.
+__attribute__((noinline)) void FloorLastFocus(const MSG*, uint8_t* handled) {
+    if (!Record()) return;
+    uint32_t control = Record()->EditCtrl;
+    uint32_t focus = Table()->GetFocusControl();
+    benchmark::DoNotOptimize(Table()->ControlKey(control, -1));
+    benchmark::DoNotOptimize(Record()->AllowEdits);
+    benchmark::DoNotOptimize(Record()->LastFocus);
+    Record()->LastFocus = focus;
+    *handled = 0;
+}
+
+// Every filter is called through one of these, so none is inlined into the loop.
 FilterFn volatile g_baseline = &BaselineFilter;
 FilterFn volatile g_filter = &OnMessageFilter;
+FilterFn volatile g_floorArrow = &FloorArrow;
+FilterFn volatile g_floorNotBound = &FloorNotBound;
+FilterFn volatile g_floorOtherFocused = &FloorOtherFocused;
+FilterFn volatile g_floorLastFocus = &FloorLastFocus;
 
 void Install(uint32_t editCtrl, uint8_t allowEdits, uint32_t lastFocus, uint32_t focus) {
     g_table = HostServices{};
@@ -161,7 +216,31 @@ void Filter_EnChange(benchmark::State& state) {
     Run(state, g_filter, Message(WM_COMMAND, MAKEWPARAM(12, EN_CHANGE)));
 }
 
+void Floor_KeyUp(benchmark::State& state) {
+    Install(EDIT_CONTROL, 0, EDIT_FOCUS, 0);
+    Run(state, g_floorArrow, Message(WM_KEYDOWN, VK_UP));
+}
+
+void Floor_NotBound(benchmark::State& state) {
+    Install(0, 0, 0, EDIT_FOCUS);
+    Run(state, g_floorNotBound, Message(WM_COMMAND, MAKEWPARAM(12, EN_SETFOCUS)));
+}
+
+void Floor_OtherFocused(benchmark::State& state) {
+    Install(EDIT_CONTROL, 0, 0, OTHER_FOCUS);
+    Run(state, g_floorOtherFocused, Message(WM_COMMAND, MAKEWPARAM(13, EN_SETFOCUS)));
+}
+
+void Floor_LastFocusAllowEdits(benchmark::State& state) {
+    Install(EDIT_CONTROL, 1, EDIT_FOCUS, EDIT_FOCUS);
+    Run(state, g_floorLastFocus, Message(WM_COMMAND, MAKEWPARAM(12, EN_SETFOCUS)));
+}
+
 BENCHMARK(Baseline_Paint);
+BENCHMARK(Floor_KeyUp);
+BENCHMARK(Floor_NotBound);
+BENCHMARK(Floor_OtherFocused);
+BENCHMARK(Floor_LastFocusAllowEdits);
 BENCHMARK(Filter_Paint);
 BENCHMARK(Filter_NoInstance);
 BENCHMARK(Filter_KeyLeft);
@@ -201,19 +280,36 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const char* const cases[] = {
-        "Filter_Paint",    "Filter_NoInstance", "Filter_KeyLeft",       "Filter_KeyUp",
-        "Filter_KeyDown",  "Filter_TapInside",  "Filter_EnChange",      "Trigger_NotBound",
-        "Trigger_OtherFocused", "Trigger_LastFocusAllowEdits",
+    // Each case against the one-call baseline, and where it makes more host
+    // calls, against the floor of those calls alone.
+    struct Case {
+        const char* name;
+        const char* floor;  // null: the baseline is its floor
+        int hostCalls;      // host services the path calls
+    } const cases[] = {
+        {"Filter_Paint", nullptr, 1},
+        {"Filter_NoInstance", nullptr, 1},
+        {"Filter_KeyLeft", nullptr, 1},
+        {"Filter_KeyUp", "Floor_KeyUp", 2},
+        {"Filter_KeyDown", "Floor_KeyUp", 2},
+        {"Filter_TapInside", nullptr, 3},
+        {"Filter_EnChange", nullptr, 1},
+        {"Trigger_NotBound", "Floor_NotBound", 3},
+        {"Trigger_OtherFocused", "Floor_OtherFocused", 5},
+        {"Trigger_LastFocusAllowEdits", "Floor_LastFocusAllowEdits", 7},
     };
-    auto base = reporter.nanosPerIteration.find("Baseline_Paint");
-    if (base != reporter.nanosPerIteration.end() && base->second > 0) {
-        printf("\n%-28s %10s %s\n", "case", "ns", "ratio (case / Baseline_Paint)");
-        printf("%-28s %10.2f %.2f\n", "Baseline_Paint", base->second, 1.0);
-        for (const char* name : cases) {
-            auto it = reporter.nanosPerIteration.find(name);
-            if (it == reporter.nanosPerIteration.end()) continue;  // filtered out
-            printf("%-28s %10.2f %.2f\n", name, it->second, it->second / base->second);
+    auto& ns = reporter.nanosPerIteration;
+    auto base = ns.find("Baseline_Paint");
+    if (base != ns.end() && base->second > 0) {
+        printf("\n%-28s %5s %8s %10s %10s\n", "case", "calls", "ns", "/baseline", "/floor");
+        printf("%-28s %5d %8.2f %10.2f %10.2f\n", "Baseline_Paint", 1, base->second, 1.0, 1.0);
+        for (const Case& c : cases) {
+            auto it = ns.find(c.name);
+            if (it == ns.end()) continue;  // filtered out
+            auto floor = c.floor ? ns.find(c.floor) : base;
+            double overFloor = floor != ns.end() && floor->second > 0 ? it->second / floor->second : 0;
+            printf("%-28s %5d %8.2f %10.2f %10.2f\n", c.name, c.hostCalls, it->second,
+                   it->second / base->second, overFloor);
         }
     }
     benchmark::Shutdown();
