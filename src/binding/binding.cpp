@@ -35,8 +35,6 @@ static __attribute__((noinline)) void ActOnMessage(const MSG* message) {
             record->LastFocus = 0;
         break;
     }
-    default:
-        break;
     }
 }
 
