@@ -97,7 +97,9 @@ TEST(Findings, CutDialogTemplatesAreRefusedWithinTheirBound) {
         // is the template's last field.
         if (length >= whole.size()) {
             EXPECT_NE(dialog, nullptr) << "the whole template";
-            if (dialog) EXPECT_EQ(AutoChildWindows(dialog).size(), 7u);
+            if (dialog) {
+                EXPECT_EQ(AutoChildWindows(dialog).size(), 7u);
+            }
         } else {
             EXPECT_EQ(dialog, nullptr) << "cut at " << length;
             EXPECT_EQ(error, (DWORD)ERROR_INVALID_PARAMETER) << "cut at " << length;
