@@ -121,7 +121,9 @@ TEST(AllocationFailure, InstanceCreateAndDestroy) {
         host.DestroyInstance(picker);
         host.Record(false);
         EXPECT_EQ(host.InstanceData(picker), nullptr);
-        if (!had) EXPECT_EQ(host.Briefs(), std::vector<std::string>{"GetInstanceData"});
+        if (!had) {
+            EXPECT_EQ(host.Briefs(), std::vector<std::string>{"GetInstanceData"});
+        }
     }, 2);
 }
 
@@ -181,8 +183,12 @@ TEST(AllocationFailure, EveryMethod) {
                 EXPECT_EQ(r.Number, -1) << "without the globals block no picker opens";
             } else {
                 EXPECT_EQ(r.Result, c.kind) << what;
-                if (c.kind == MethodResult::INT) EXPECT_EQ(r.Number, c.number_result) << what;
-                if (c.kind == MethodResult::STRING) EXPECT_EQ(r.Text, c.text_result) << what;
+                if (c.kind == MethodResult::INT) {
+                    EXPECT_EQ(r.Number, c.number_result) << what;
+                }
+                if (c.kind == MethodResult::STRING) {
+                    EXPECT_EQ(r.Text, c.text_result) << what;
+                }
             }
             EXPECT_EQ(AutoFindWindow("#32770", nullptr), nullptr) << "no picker left open";
             if (instance) host.DestroyInstance(picker);
