@@ -96,6 +96,7 @@ bool SetLocale(const std::string& name, std::string* why) {
 
 void WhenWaiting(std::function<bool()> step) { AutoSetIdleHook(std::move(step)); }
 void StopWaiting() { AutoSetIdleHook(nullptr); }
+bool WaitingMeansModal() { return true; }
 
 #else
 
@@ -249,6 +250,9 @@ void StopWaiting() {
     if (g_driver) KillTimer(g_driver, DRIVER_TIMER);
     g_step = nullptr;
 }
+
+
+bool WaitingMeansModal() { return false; }
 
 #endif
 

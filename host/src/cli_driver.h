@@ -45,6 +45,9 @@ bool SetLocale(const std::string& name, std::string* why);
 // input, end the loop, or return false.
 void WhenWaiting(std::function<bool()> step);
 void StopWaiting();
+// True where `step` runs only while a modal loop waits (the layer's idle
+// hook); false where it also runs from a timer in the host's own loop.
+bool WaitingMeansModal();
 
 // A window's text, as UTF-8 of the 8-bit host text.
 std::string WindowText(HWND window);

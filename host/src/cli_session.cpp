@@ -297,7 +297,15 @@ bool Session::DialogStep(const Step& step, HWND dialog) {
 // when they have run out hands over to the interactive input or cancels.
 bool Session::Feed() {
     HWND dialog = FindDialog();
-    if (!dialog) return true;  // not open yet (a timer tick before it)
+    if (!dialog) {
+        // With the layer only a modal loop waits, and this one shows no
+        // picker: end it rather than wait for ever. Elsewhere a timer tick
+        // may come before the dialog is there.
+        if (!WaitingMeansModal()) return true;
+        Fail(*opener_, "a message loop waits for input but no picker is on the screen; it is ended");
+        PostQuitMessage(0);
+        return true;
+    }
     if (dialog != announced_) {
         announced_ = dialog;
         Say("    picker opened: " + Quote(WindowText(dialog)) + "\n");
@@ -451,12 +459,11 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
     case StepKind::CALL: {
         last_.Called = true;
         last_.Result = host_.CallMethod(PickerHandle(step.Control), step.Method, step.Args);
-        std::string result = Result(last_.Result);
+        if (announced_) Say("    picker closed\n");
+        announced_ = nullptr;
         Report(calls, errors, messages);
         calls = host_.Calls().size(), errors = host_.Errors().size(), messages = host_.Messages().size();
-        if (announced_) Say("    picker closed\n");
-        Say("    result " + result + "\n");
-        announced_ = nullptr;
+        Say("    result " + Result(last_.Result) + "\n");
         host_.RunMessages();  // what the script's call left queued
         break;
     }
