@@ -42,7 +42,8 @@ static __attribute__((noinline)) void ActOnMessage(const MSG* message) {
 // Sees every message of the running form: acts on WM_KEYDOWN, WM_COMMAND and
 // WM_LBUTTONDOWN (ActOnMessage), then writes 0 into the handled flag whenever
 // an instance is current, and leaves it alone otherwise. For other messages:
-// one host call, two compares and the write; no allocation.
+// one host call, three compares of the message number and the write; no
+// allocation.
 void OnMessageFilter(const MSG* message, uint8_t* handled) {
     // The one host call every message costs, made in place rather than
     // through CurrentInstance.
