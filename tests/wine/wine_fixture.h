@@ -1,0 +1,368 @@
+// wine_fixture.h: the built module file loaded by the host stand-in on the
+// real Windows API (under Wine), its running form made of real windows, and a
+// user at the keyboard and mouse: input goes in through SendInput, the way a
+// person's would, while the picker's modal loop runs. The user acts from a
+// thread timer set before the picker is called (the modal loop dispatches its
+// WM_TIMER), finds the dialog by its caption, looks at it once, then takes one
+// step per tick so that each step's input has been handled before the next.
+#ifndef TESTS_WINE_FIXTURE_H
+#define TESTS_WINE_FIXTURE_H
+
+#include <windows.h>
+
+#include <stdint.h>
+#include <string.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sfxhost/host.h"
+
+namespace winetest {
+
+using Properties = std::map<std::string, std::string>;
+
+const char MODULE_FILE[] = "ztk_hourdial.sfx";
+
+// Control ids of the picker's dialog template.
+const int IDC_HOUR_LIST = 1000;
+const int IDC_MIN_LIST = 1001;
+const int IDC_MINUNIT_LIST = 1002;
+const int IDC_MIN_LABEL = 1003;
+
+const UINT TICK_MS = 30;          // between two steps of the user
+const int PATIENCE_TICKS = 200;   // about 6 s for the dialog to show or close
+
+
+// ---- Real input -------------------------------------------------------------
+
+inline std::wstring Wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+
+inline std::string Narrow(const WCHAR* text) {
+    std::string narrow;
+    for (; *text; ++text) narrow += (char)*text;
+    return narrow;
+}
+
+
+inline std::string TextOf(HWND window) {
+    WCHAR text[256] = {0};
+    GetWindowTextW(window, text, 256);
+    return Narrow(text);
+}
+
+
+// One key pressed and let go.
+inline void Key(WORD virtualKey) {
+    INPUT input[2];
+    memset(input, 0, sizeof input);
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = virtualKey;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    UINT sent = SendInput(2, input, sizeof(INPUT));
+    EXPECT_EQ(sent, 2u) << "SendInput of key 0x" << std::hex << virtualKey;
+}
+
+
+// The pointer moved to a screen point, then the left button pressed and let
+// go there. Absolute coordinates are normalised to 0..65535 over the screen.
+// Each event carries the point (MOUSEEVENTF_MOVE): a button event without it
+// happens wherever the pointer is by then, and the display's own pointer
+// motion may have moved it meanwhile.
+inline void Click(POINT at) {
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input[3];
+    memset(input, 0, sizeof input);
+    for (INPUT& one : input) {
+        one.type = INPUT_MOUSE;
+        one.mi.dx = (LONG)(((int64_t)at.x * 65536 + width / 2) / width);
+        one.mi.dy = (LONG)(((int64_t)at.y * 65536 + height / 2) / height);
+        one.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    }
+    input[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    input[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    UINT sent = SendInput(3, input, sizeof(INPUT));
+    EXPECT_EQ(sent, 3u) << "SendInput of a click at " << at.x << "," << at.y;
+}
+
+
+// The middle of a window, in screen coordinates.
+inline POINT CenterOf(HWND window) {
+    RECT r = {0, 0, 0, 0};
+    GetWindowRect(window, &r);
+    POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return p;
+}
+
+
+// The middle of a list row, in screen coordinates; false when the row is out
+// of the list's view.
+inline bool RowCenter(HWND list, int row, POINT* at) {
+    RECT item, client;
+    if (SendMessageW(list, LB_GETITEMRECT, (WPARAM)row, (LPARAM)&item) == LB_ERR) return false;
+    GetClientRect(list, &client);
+    if (item.top < client.top || item.bottom > client.bottom) return false;
+    at->x = (item.left + item.right) / 2;
+    at->y = (item.top + item.bottom) / 2;
+    ClientToScreen(list, at);
+    return true;
+}
+
+
+// Whole rows a list shows at once.
+inline int RowsInView(HWND list) {
+    RECT client = {0, 0, 0, 0};
+    GetClientRect(list, &client);
+    int height = (int)SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+    return height > 0 ? (client.bottom - client.top) / height : 0;
+}
+
+
+inline int Selection(HWND dialog, int id) {
+    return (int)SendMessageW(GetDlgItem(dialog, id), LB_GETCURSEL, 0, 0);
+}
+
+
+// ---- The user ---------------------------------------------------------------
+
+// One thing the user does in the open dialog, on one tick.
+using Step = std::function<void(HWND dialog)>;
+
+inline Step Press(WORD virtualKey) {
+    return [=](HWND) { Key(virtualKey); };
+}
+
+inline Step ClickControl(int id) {
+    return [=](HWND dialog) {
+        HWND control = GetDlgItem(dialog, id);
+        ASSERT_NE(control, nullptr) << "control " << id;
+        Click(CenterOf(control));
+    };
+}
+
+inline Step ClickRow(int id, int row) {
+    return [=](HWND dialog) {
+        POINT at;
+        ASSERT_TRUE(RowCenter(GetDlgItem(dialog, id), row, &at))
+            << "row " << row << " of list " << id << " is in view";
+        HWND list = GetDlgItem(dialog, id);
+        EXPECT_EQ(WindowFromPoint(at), list) << "row " << row << " of list " << id << " at "
+                                             << at.x << "," << at.y << " is on top";
+        Click(at);
+    };
+}
+
+
+// The picker dialog as the user found it when it had opened.
+struct DialogSeen {
+    bool Opened = false;
+    std::string Caption;
+    bool OwnerEnabled = true;   // the owner, while the dialog was up
+    HWND Owner = nullptr;       // the dialog's owner window
+    bool Foreground = false;    // the dialog was the foreground window
+    int Focus = 0;              // id of the control with the focus
+    RECT Window = {0, 0, 0, 0};
+    int HourItems = 0, HourTop = -1, HourSel = -1, HourRows = 0;
+    int MinItems = 0, MinSel = -1, MinRows = 0;
+    int MinItemHeight = 0, MinOuterHeight = 0;  // the minute list's item and window heights
+    LONG MinExStyle = 0;
+    bool UnitsVisible = false;
+    int UnitSel = -1;
+    std::string MinLabel;
+};
+
+
+// The user at the screen for one picker: set before the call that opens it.
+// When the dialog with this caption is up, it is looked at, then each step
+// runs on its own tick. When the steps are done and the dialog is still up
+// after a while, it is cancelled with a failure, so no test waits for ever.
+class User {
+public:
+    User(const std::string& caption, std::vector<Step> steps)
+        : caption_(Wide(caption)), steps_(std::move(steps)) {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, TICK_MS, &User::Tick);
+        EXPECT_NE(timer_, 0u) << "SetTimer";
+    }
+
+    ~User() {
+        if (timer_) KillTimer(nullptr, timer_);
+        if (current_ == this) current_ = nullptr;
+    }
+
+    User(const User&) = delete;
+    User& operator=(const User&) = delete;
+
+    DialogSeen seen;
+    std::vector<int> focusAfterStep;  // id of the focused control after each step
+    std::vector<int> hourSelAfterStep;
+    bool forcedClosed = false;
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (current_) current_->OnTick();
+    }
+
+    void OnTick() {
+        HWND dialog = FindWindowW(L"#32770", caption_.c_str());
+        if (!dialog || !IsWindowVisible(dialog)) {
+            if (++idle_ > PATIENCE_TICKS && timer_) {
+                KillTimer(nullptr, timer_);
+                timer_ = 0;
+            }
+            return;
+        }
+        idle_ = 0;
+        if (!seen.Opened) {
+            Look(dialog);
+            return;
+        }
+        if (next_ > 0) {
+            HWND focus = GetFocus();
+            focusAfterStep.push_back(focus ? GetDlgCtrlID(focus) : 0);
+            hourSelAfterStep.push_back(Selection(dialog, IDC_HOUR_LIST));
+        }
+        // Input goes to the window in front: the user waits until the picker
+        // is there (the system may still be activating it) before each step.
+        if (next_ < steps_.size() && GetForegroundWindow() != dialog && ++waits_ < PATIENCE_TICKS) {
+            SetForegroundWindow(dialog);
+            return;
+        }
+        if (next_ < steps_.size()) {
+            steps_[next_++](dialog);
+            return;
+        }
+        if (++late_ > PATIENCE_TICKS / 4) {
+            ADD_FAILURE() << "the picker \"" << Narrow(caption_.c_str())
+                          << "\" is still up after the user's last step";
+            forcedClosed = true;
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            late_ = 0;
+        }
+    }
+
+    void Look(HWND dialog) {
+        seen.Opened = true;
+        seen.Caption = TextOf(dialog);
+        seen.Owner = GetWindow(dialog, GW_OWNER);
+        seen.OwnerEnabled = seen.Owner && IsWindowEnabled(seen.Owner);
+        seen.Foreground = GetForegroundWindow() == dialog;
+        HWND focus = GetFocus();
+        seen.Focus = focus ? GetDlgCtrlID(focus) : 0;
+        GetWindowRect(dialog, &seen.Window);
+        HWND hours = GetDlgItem(dialog, IDC_HOUR_LIST);
+        seen.HourItems = (int)SendMessageW(hours, LB_GETCOUNT, 0, 0);
+        seen.HourTop = (int)SendMessageW(hours, LB_GETTOPINDEX, 0, 0);
+        seen.HourSel = (int)SendMessageW(hours, LB_GETCURSEL, 0, 0);
+        HWND minutes = GetDlgItem(dialog, IDC_MIN_LIST);
+        seen.MinItems = (int)SendMessageW(minutes, LB_GETCOUNT, 0, 0);
+        seen.MinSel = (int)SendMessageW(minutes, LB_GETCURSEL, 0, 0);
+        seen.HourRows = RowsInView(hours);
+        seen.MinRows = RowsInView(minutes);
+        seen.MinItemHeight = (int)SendMessageW(minutes, LB_GETITEMHEIGHT, 0, 0);
+        RECT outer = {0, 0, 0, 0};
+        GetWindowRect(minutes, &outer);
+        seen.MinOuterHeight = outer.bottom - outer.top;
+        seen.MinExStyle = GetWindowLongW(minutes, GWL_EXSTYLE);
+        HWND units = GetDlgItem(dialog, IDC_MINUNIT_LIST);
+        seen.UnitsVisible = IsWindowVisible(units) != 0;
+        seen.UnitSel = (int)SendMessageW(units, LB_GETCURSEL, 0, 0);
+        seen.MinLabel = TextOf(GetDlgItem(dialog, IDC_MIN_LABEL));
+    }
+
+    static User* current_;
+    std::wstring caption_;
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    UINT_PTR timer_ = 0;
+    int idle_ = 0, late_ = 0, waits_ = 0;
+};
+
+inline User* User::current_ = nullptr;
+
+
+// ---- The scene ----------------------------------------------------------------
+
+// A fresh host with the module loaded and form 1 running: two edit fields
+// (numbers 12 and 13, the first holding fieldText) and a picker control
+// (number 3) with the given properties. At the end the form closes, the
+// module unloads and the host's verdict must be "clean".
+class WineScene : public ::testing::Test {
+protected:
+    void TearDown() override { End(); }
+
+    void Begin(const Properties& properties, const std::string& fieldText = "9:05 PM") {
+        End();
+        host_.reset(new sfxhost::Host);
+        ASSERT_TRUE(host().Load(MODULE_FILE)) << host().LoadError();
+        form = host().AddForm("Form");
+        edit = host().AddEdit(form, 12, fieldText, sfxhost::Rect{10, 20, 110, 40});
+        other = host().AddEdit(form, 13, "", sfxhost::Rect{10, 60, 110, 80});
+        picker = host().AddExtension(form, 3, properties);
+        ASSERT_TRUE(host().OpenForm(form));
+        SetForegroundWindow(host().FormWindow(form));
+        host().RunMessages();
+        host().ClearFilterCalls();
+        host().Record(true);
+    }
+
+    void End() {
+        if (!host_) return;
+        host().CloseForm(form);
+        host().RunMessages();
+        host().Unload();
+        EXPECT_EQ(host().Verdict(), "clean");
+        host_.reset();
+    }
+
+    sfxhost::Host& host() { return *host_; }
+    HWND FormWindow() { return host().FormWindow(form); }
+
+    // Script method 1 or 2 of the picker control, with a user who waits for
+    // the dialog with this caption and does these steps.
+    sfxhost::MethodResult Pick(const std::vector<sfxhost::Arg>& args, const std::string& caption,
+                               std::vector<Step> steps, DialogSeen* seen = nullptr,
+                               User** keep = nullptr) {
+        int method = args.size() == 3 ? 1 : 2;
+        user_.reset(new User(caption, std::move(steps)));
+        sfxhost::MethodResult result = host().CallMethod(picker, method, args);
+        if (seen) *seen = user_->seen;
+        if (keep) *keep = user_.get();
+        return result;
+    }
+
+    // The bound field tapped with the mouse, the host's loop run until its
+    // queue is dry, a user waiting for the picker and doing these steps.
+    DialogSeen TapField(uint32_t control, const std::string& caption, std::vector<Step> steps) {
+        user_.reset(new User(caption, std::move(steps)));
+        Click(CenterOf(host().ControlWindow(control)));
+        host().RunMessages();
+        return user_->seen;
+    }
+
+    std::vector<sfxhost::ServiceCall> CallsOf(int slot) const {
+        std::vector<sfxhost::ServiceCall> calls;
+        for (const sfxhost::ServiceCall& call : host_->Calls())
+            if (call.Slot == slot) calls.push_back(call);
+        return calls;
+    }
+
+    int form = 0;
+    uint32_t edit = 0, other = 0, picker = 0;
+
+private:
+    std::unique_ptr<sfxhost::Host> host_;
+    std::unique_ptr<User> user_;
+};
+
+}  // namespace winetest
+
+#endif
