@@ -18,6 +18,7 @@
 
 #include "binding/binding.h"
 #include "coredll_auto.h"
+#include "ratio_reporter.h"
 #include "instance/instance.h"
 #include "linkage/host_services.h"
 #include "linkage/linkage.h"
@@ -251,23 +252,6 @@ BENCHMARK(Filter_EnChange);
 BENCHMARK(Trigger_NotBound);
 BENCHMARK(Trigger_OtherFocused);
 BENCHMARK(Trigger_LastFocusAllowEdits);
-
-// The console output as usual, and each benchmark's time per iteration kept
-// by name for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanosPerIteration;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions, the median of the repetitions; otherwise the run.
-        for (const Run& run : runs) {
-            if (run.iterations <= 0 || run.error_occurred) continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            nanosPerIteration[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "coredll_auto.h"
+#include "ratio_reporter.h"
 #include "instance/instance.h"
 #include "linkage/host_services.h"
 #include "linkage/linkage.h"
@@ -114,21 +115,6 @@ BENCHMARK(Bare_TimeOfDay);
 BENCHMARK(Picker_TimeOfDay);
 BENCHMARK(Bare_Hours100Min5);
 BENCHMARK(Picker_Hours100Min5);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanosPerIteration;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions, the median of the repetitions; otherwise the run.
-        for (const Run& run : runs) {
-            if (run.iterations <= 0 || run.error_occurred) continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            nanosPerIteration[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 

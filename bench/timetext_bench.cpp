@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "coredll_auto.h"
+#include "ratio_reporter.h"
 #include "linkage/host_services.h"
 #include "timetext/timetext.h"
 
@@ -117,23 +118,6 @@ BENCHMARK(FormatDuration_Module);
 BENCHMARK(FormatDuration_snprintf);
 BENCHMARK(FormatTimeOfDay_Module);
 BENCHMARK(FormatTimeOfDay_strftime);
-
-// The console output as usual, and each benchmark's time per iteration kept
-// by name for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanosPerIteration;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions, the median of the repetitions; otherwise the run.
-        for (const Run& run : runs) {
-            if (run.iterations <= 0 || run.error_occurred) continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            nanosPerIteration[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
