@@ -173,7 +173,7 @@ TEST_F(AutomationTest, ModalLoopEndsByTapsAndKeysThroughIsDialogMessage) {
         AutoResetWindows();
         HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
         SetActiveWindow(form);
-        Template t = PickerShape();
+        DialogTemplate t = PickerShape();
         HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), form, QuittingDialogProc, 0);
         ASSERT_NE(dialog, nullptr) << c.name;
         EnableWindow(form, FALSE);
@@ -217,7 +217,7 @@ TEST_F(AutomationTest, IdleHookRunsWhileItReturnsTrue) {
 TEST_F(AutomationTest, InspectionAndTheWindowTree) {
     HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
     SetActiveWindow(form);
-    Template t = PickerShape();
+    DialogTemplate t = PickerShape();
     HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), form, QuittingDialogProc, 0);
     ASSERT_NE(dialog, nullptr);
     SetWindowTextW(dialog, u"Pick");

@@ -14,7 +14,7 @@ protected:
         LayerTest::SetUp();
         form_ = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
         SetActiveWindow(form_);
-        Template t = PickerShape(true);
+        DialogTemplate t = PickerShape(true);
         dialog_ = CreateDialogIndirectParamW(nullptr, t.Get(), form_, QuittingDialogProc, 0);
         ASSERT_NE(dialog_, nullptr);
         SetWindowTextW(dialog_, u"Start");

@@ -10,6 +10,7 @@
 
 #include "coredll.h"
 #include "coredll_auto.h"
+#include "dialog_template.h"
 
 namespace layertest {
 
@@ -73,66 +74,14 @@ inline int Pump() {
     return n;
 }
 
-// A standard dialog template in memory.
-class Template {
-public:
-    Template(DWORD style, short cx, short cy, const char* caption) {
-        Dword(style);
-        Dword(0);
-        count_ = words_.size();
-        Word(0);
-        Word(0);
-        Word(0);
-        Word(WORD(cx));
-        Word(WORD(cy));
-        Word(0);
-        Word(0);
-        Text(caption);
-        if (style & DS_SETFONT) {
-            Word(8);
-            Text("System");
-        }
-    }
-    void Item(WORD ordinal, const char* text, WORD id, short x, short y, short cx, short cy,
-              DWORD style) {
-        while (words_.size() % 2) Word(0);
-        Dword(style);
-        Dword(0);
-        Word(WORD(x));
-        Word(WORD(y));
-        Word(WORD(cx));
-        Word(WORD(cy));
-        Word(id);
-        Word(0xFFFF);
-        Word(ordinal);
-        Text(text);
-        Word(0);
-        ++words_[count_];
-    }
-    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
-private:
-    void Word(WORD w) { words_.push_back(w); }
-    void Dword(DWORD d) {
-        Word(WORD(d & 0xFFFF));
-        Word(WORD(d >> 16));
-    }
-    void Text(const char* s) {
-        for (; *s; ++s) Word(WORD(static_cast<unsigned char>(*s)));
-        Word(0);
-    }
-    std::vector<WORD> words_;
-    size_t count_ = 0;
-};
-
 constexpr int kHourList = 1000;
 constexpr int kMinLabel = 1003;
 constexpr int kEditId = 1004;
 
 // The picker's shape: OK (default) and Cancel, a label, an hour list.
-inline Template PickerShape(bool withEdit = false) {
-    Template t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_MODALFRAME | DS_SETFONT, 126,
-               103, "Dialog");
+inline DialogTemplate PickerShape(bool withEdit = false) {
+    DialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_MODALFRAME | DS_SETFONT,
+                     0, 0, 126, 103, "Dialog");
     t.Item(0x80, "OK", IDOK, 81, 77, 37, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON);
     t.Item(0x80, "Cancel", IDCANCEL, 81, 56, 37, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
     t.Item(0x82, "Hour", 0xFFFF, 5, 0, 17, 8, WS_CHILD | WS_VISIBLE | WS_GROUP);
