@@ -131,6 +131,13 @@ inline int Selection(HWND dialog, int id) {
 }
 
 
+// True under Wine, where a few known differences from Windows are marked.
+inline bool RunningOnWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+
 // ---- The user ---------------------------------------------------------------
 
 // One thing the user does in the open dialog, on one tick.
@@ -145,6 +152,15 @@ inline Step ClickControl(int id) {
         HWND control = GetDlgItem(dialog, id);
         ASSERT_NE(control, nullptr) << "control " << id;
         Click(CenterOf(control));
+    };
+}
+
+// A click on a point of the dialog's client area.
+inline Step ClickAt(int x, int y) {
+    return [=](HWND dialog) {
+        POINT at = {x, y};
+        ClientToScreen(dialog, &at);
+        Click(at);
     };
 }
 
@@ -168,6 +184,7 @@ struct DialogSeen {
     bool OwnerEnabled = true;   // the owner, while the dialog was up
     HWND Owner = nullptr;       // the dialog's owner window
     bool Foreground = false;    // the dialog was the foreground window
+    HWND Capture = nullptr;     // the window that had the mouse captured
     int Focus = 0;              // id of the control with the focus
     RECT Window = {0, 0, 0, 0};
     int HourItems = 0, HourTop = -1, HourSel = -1, HourRows = 0;
@@ -255,6 +272,7 @@ private:
         seen.Owner = GetWindow(dialog, GW_OWNER);
         seen.OwnerEnabled = seen.Owner && IsWindowEnabled(seen.Owner);
         seen.Foreground = GetForegroundWindow() == dialog;
+        seen.Capture = GetCapture();
         HWND focus = GetFocus();
         seen.Focus = focus ? GetDlgCtrlID(focus) : 0;
         GetWindowRect(dialog, &seen.Window);
