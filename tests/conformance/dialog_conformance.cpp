@@ -156,6 +156,36 @@ TEST_F(DialogTest, DialogUnitsScaleWithTheFont) {
 }
 
 
+// A bordered list of a dialog, sized to rows x row height + 2. The device's
+// library, and the layer that stands in for it, keep WS_BORDER's one-pixel
+// line, so every row shows. The desktop's dialog manager draws such controls
+// with the sunken client edge (WS_EX_CLIENTEDGE, two pixels a side) instead,
+// and the list, keeping whole rows, shows one row fewer.
+TEST_F(DialogTest, BorderedListSizedToItsRows) {
+#if defined(_WIN32)
+    const bool desktop = true;
+#else
+    const bool desktop = false;
+#endif
+    Create();
+    HWND list = Item(kListId);
+    int row = int(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(row, 0);
+    RECT r;
+    GetWindowRect(list, &r);
+    POINT at{r.left, r.top};
+    ScreenToClient(dialog_, &at);
+    MoveWindow(list, at.x, at.y, 40, 4 * row + 2, FALSE);
+    RECT outer, client;
+    GetWindowRect(list, &outer);
+    GetClientRect(list, &client);
+    EXPECT_EQ((GetWindowLongW(list, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0, desktop);
+    EXPECT_EQ(client.bottom % row, 0) << "whole rows";
+    EXPECT_EQ(client.bottom / row, desktop ? 3 : 4);
+    EXPECT_EQ(outer.bottom - outer.top, client.bottom + (desktop ? 4 : 2));
+}
+
+
 TEST_F(DialogTest, ItemsByIdAndTheirText) {
     Create();
     EXPECT_EQ(GetDlgCtrlID(Item(kListId)), kListId);
