@@ -106,6 +106,7 @@ TEST_F(BoundField, ClickedRowsAndOkAreWrittenBack) {
                                ClickRow(IDC_MINUNIT_LIST, 2), ClickControl(IDOK)};
     if (RunningOnWine()) steps.insert(steps.begin(), ClickAt(200, 5));
     EXPECT_EQ(TapAndPick({{"TIMEFORMAT", "2"}}, "9:05 PM", steps, &seen), "16:42");
+    EXPECT_EQ(CallsOf(sfxhost::SLOT_SET_CONTROL_TEXT).size(), 1u) << "one picker, one text";
     if (RunningOnWine())
         EXPECT_EQ(seen.Capture, host().ControlWindow(edit)) << "Wine: the field keeps the capture";
     else
