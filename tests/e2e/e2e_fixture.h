@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "coredll_auto.h"
+#include "picker/picker_ids.h"  // the dialog template's control ids
 #include "sfxhost/host.h"
 
 namespace e2e {
@@ -27,11 +28,6 @@ using Properties = std::map<std::string, std::string>;
 
 const char MODULE_FILE[] = "ztk_hourdial.sfx";
 
-// Control ids of the picker's dialog template.
-const int IDC_HOUR_LIST = 1000;
-const int IDC_MIN_LIST = 1001;
-const int IDC_MINUNIT_LIST = 1002;
-const int IDC_MIN_LABEL = 1003;
 
 // The bound field's control reference (form 1, control 12).
 const char BOUND[] = "%F001.C012";

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "picker/picker_ids.h"  // the dialog template's control ids
 #include "sfxhost/host.h"
 
 namespace winetest {
@@ -29,11 +30,6 @@ using Properties = std::map<std::string, std::string>;
 
 const char MODULE_FILE[] = "ztk_hourdial.sfx";
 
-// Control ids of the picker's dialog template.
-const int IDC_HOUR_LIST = 1000;
-const int IDC_MIN_LIST = 1001;
-const int IDC_MINUNIT_LIST = 1002;
-const int IDC_MIN_LABEL = 1003;
 
 const UINT TICK_MS = 30;          // between two steps of the user
 const int PATIENCE_TICKS = 200;   // about 6 s for the dialog to show or close
