@@ -5,20 +5,9 @@
 #include <string.h>
 
 #include "platform.h"
+#include "running_on_wine.h"
 
 namespace {
-
-#if defined(_WIN32)
-// Wine is told apart by the export its ntdll has and Windows lacks.
-bool RunningOnWine() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-#else
-bool RunningOnWine() {
-    return false;
-}
-#endif
 
 uint64_t Ticks(const FILETIME& ft) {
     return ((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime;

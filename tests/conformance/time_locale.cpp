@@ -6,22 +6,12 @@
 #include <string>
 
 #include "platform.h"
+#include "running_on_wine.h"
 #if !defined(_WIN32)
 #include "coredll_auto.h"
 #endif
 
 namespace {
-
-#if defined(_WIN32)
-bool RunningOnWine() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-#else
-bool RunningOnWine() {
-    return false;
-}
-#endif
 
 SYSTEMTIME At(int hour, int minute, int second) {
     SYSTEMTIME st = {2024, 3, 2, 5, (WORD)hour, (WORD)minute, (WORD)second, 0};

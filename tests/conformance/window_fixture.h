@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dialog_template.h"
+#include "running_on_wine.h"
 #include "platform.h"
 
 namespace conformance {
@@ -109,17 +110,6 @@ constexpr WORD kButton = 0x0080;
 constexpr WORD kEdit = 0x0081;
 constexpr WORD kStatic = 0x0082;
 constexpr WORD kListBox = 0x0083;
-
-// True under Wine, whose user32 differs from Windows in a few places that
-// the cases mark; the layer follows Windows there.
-inline bool RunningOnWine() {
-#if defined(_WIN32)
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
-}
 
 inline std::string Narrow(const WCHAR* text) {
     std::string s;

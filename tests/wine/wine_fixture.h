@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "running_on_wine.h"
 #include "picker/picker_ids.h"  // the dialog template's control ids
 #include "sfxhost/host.h"
 
@@ -124,13 +125,6 @@ inline int RowsInView(HWND list) {
 
 inline int Selection(HWND dialog, int id) {
     return (int)SendMessageW(GetDlgItem(dialog, id), LB_GETCURSEL, 0, 0);
-}
-
-
-// True under Wine, where a few known differences from Windows are marked.
-inline bool RunningOnWine() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
 
