@@ -181,24 +181,16 @@ TEST_F(FillPickerTest, AsksForTheRecordAtEachFieldAndAllocatesNothing) {
 
 
 TEST_F(FillPickerTest, WithoutRecordOrGlobalsNothingIsFilled) {
-    struct Case {
-        const char* what;
-        bool record;
-        bool globals;
-    };
-    const Case cases[] = {{"no current record", false, true}, {"no globals block", true, false}};
-    for (const Case& c : cases) {
+    for (const MissingHostData& c : MISSING_HOST_DATA) {
         SCOPED_TRACE(c.what);
-        g_ledger.instancePresent = c.record;
-        g_ExtLinkage.Entry[ENTRY_GLOBALS] = c.globals ? reinterpret_cast<uintptr_t>(&g_globals) : 0;
+        OfferHostData(c.record, c.globals);
         HWND dialog = OpenFilled(0, 0, 4, 9, 30);
         ASSERT_NE(dialog, nullptr) << "the dialog is still created";
         EXPECT_TRUE(g_listCalls.empty()) << "no list was touched";
         EXPECT_TRUE(ListItems(dialog, IDC_HOUR_LIST).empty());
         EXPECT_EQ(ItemText(GetDlgItem(dialog, IDC_MIN_LABEL)), "Min");
         DestroyWindow(dialog);
-        g_ledger.instancePresent = true;
-        g_ExtLinkage.Entry[ENTRY_GLOBALS] = reinterpret_cast<uintptr_t>(&g_globals);
+        OfferHostData(true, true);
     }
 }
 

@@ -39,6 +39,22 @@ inline PickerInstance g_record;
 inline HostServices g_services;
 inline ExtensionGlobals g_globals;
 
+// The two ways the picker can lack what it reads from the host: no current
+// record, or no globals block behind entry 2.
+struct MissingHostData {
+    const char* what;
+    bool record;   // a current record
+    bool globals;  // a globals block
+};
+inline const MissingHostData MISSING_HOST_DATA[] = {{"no current record", false, true},
+                                                     {"no globals block", true, false}};
+
+// What the fake host offers: the record and the globals block, or not.
+inline void OfferHostData(bool record, bool globals) {
+    g_ledger.instancePresent = record;
+    g_ExtLinkage.Entry[ENTRY_GLOBALS] = globals ? reinterpret_cast<uintptr_t>(&g_globals) : 0;
+}
+
 inline void* FakeGetInstanceData(ExtLinkage*) {
     g_ledger.instanceQueries++;
     return g_ledger.instancePresent ? &g_record : nullptr;

@@ -284,16 +284,9 @@ TEST_F(RunPickerTest, RendersTheOpenPicker) {
 
 
 TEST_F(RunPickerTest, WithoutRecordOrGlobalsNothingOpens) {
-    struct Case {
-        const char* what;
-        bool record;
-        bool globals;
-    };
-    const Case cases[] = {{"no current record", false, true}, {"no globals block", true, false}};
-    for (const Case& c : cases) {
+    for (const MissingHostData& c : MISSING_HOST_DATA) {
         SCOPED_TRACE(c.what);
-        g_ledger.instancePresent = c.record;
-        g_ExtLinkage.Entry[ENTRY_GLOBALS] = c.globals ? reinterpret_cast<uintptr_t>(&g_globals) : 0;
+        OfferHostData(c.record, c.globals);
         g_globals.InitHour = 77;
         g_inLoopRuns = 0;
         EXPECT_EQ(RunPicker(9, 30, "Pick"), -1);
@@ -301,8 +294,7 @@ TEST_F(RunPickerTest, WithoutRecordOrGlobalsNothingOpens) {
         EXPECT_EQ(g_globals.InitHour, 77) << "no preset stored";
         EXPECT_EQ(GetActiveWindow(), owner_) << "no dialog opened";
         EXPECT_TRUE(IsWindowEnabled(owner_));
-        g_ledger.instancePresent = true;
-        g_ExtLinkage.Entry[ENTRY_GLOBALS] = reinterpret_cast<uintptr_t>(&g_globals);
+        OfferHostData(true, true);
     }
 }
 
