@@ -330,11 +330,6 @@ bool Host::IsOpen() const {
 }
 
 
-const std::string& Host::ModulePath() const {
-    return impl_->Path;
-}
-
-
 LinkageView* Host::Linkage() const {
     return impl_->Linkage;
 }
@@ -425,16 +420,6 @@ uint32_t Host::AddExtension(int form, uint16_t number,
     h.Controls[control.Handle] = control;
     h.Forms[form].Controls.push_back(control.Handle);
     return control.Handle;
-}
-
-
-void Host::SetRunningForm(int form) {
-    impl_->Running = form;
-}
-
-
-int Host::RunningForm() const {
-    return impl_->Running;
 }
 
 
