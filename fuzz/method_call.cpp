@@ -23,17 +23,11 @@ namespace {
 
 // The arguments each method fetches, in order: i an integer, s a string.
 const char* Shape(int32_t method) {
-    switch (method) {
-    case 1: return "iis";
-    case 2: return "is";
-    case 10: case 11: case 12: case 13: case 14: case 20: case 21: case 24: return "i";
-    case 15: return "s";
-    case 22: case 23: return "ii";
-    default: return "";
-    }
+    const sfxhost::MethodShape* shape = sfxhost::FindMethod(method);
+    return shape ? shape->Shape : "";
 }
 
-bool HasMethod(int32_t m) { return m == 0 || m == 1 || m == 2 || (m >= 10 && m <= 15) || (m >= 20 && m <= 25); }
+bool HasMethod(int32_t m) { return sfxhost::FindMethod(m) != nullptr; }
 bool NeedsInstance(int32_t m) { return m == 1 || m == 2 || (m >= 10 && m <= 15) || m == 20 || m == 21; }
 
 // The duration text of a count of seconds: hours, ':', two-digit minutes,

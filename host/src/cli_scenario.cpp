@@ -6,7 +6,9 @@
 namespace cli {
 
 using sfxhost::Arg;
+using sfxhost::FindMethod;
 using sfxhost::MethodResult;
+using sfxhost::MethodShape;
 
 const DialogItem DIALOG_LISTS[3] = {
     {"hour", 1000, "the hour list"},
@@ -31,39 +33,6 @@ bool Step::IsAction() const {
 
 
 namespace {
-
-// The argument shapes of the methods a form script calls: i an integer,
-// s a string, with their names for messages.
-struct MethodShape {
-    int32_t Number;
-    const char* Shape;
-    const char* Names;
-};
-const MethodShape METHODS[] = {
-    {0, "", ""},
-    {1, "iis", "hour, minute, title"},
-    {2, "is", "time value, title"},
-    {10, "i", "flag"},
-    {11, "i", "flag"},
-    {12, "i", "flag"},
-    {13, "i", "flag"},
-    {14, "i", "position"},
-    {15, "s", "title"},
-    {20, "i", "hour mode"},
-    {21, "i", "minute mode"},
-    {22, "ii", "a, b"},
-    {23, "ii", "a, b"},
-    {24, "i", "seconds"},
-    {25, "", ""},
-};
-
-
-const MethodShape* FindMethod(int32_t number) {
-    for (const MethodShape& m : METHODS)
-        if (m.Number == number) return &m;
-    return nullptr;
-}
-
 
 struct KeyName {
     const char* Name;

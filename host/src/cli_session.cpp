@@ -11,16 +11,9 @@ using sfxhost::Arg;
 using sfxhost::Host;
 using sfxhost::MethodResult;
 using sfxhost::ServiceCall;
+using sfxhost::Widen;
 
 namespace {
-
-std::vector<WCHAR> Widen(const std::string& text) {
-    std::vector<WCHAR> wide;
-    for (unsigned char c : text) wide.push_back((WCHAR)c);
-    wide.push_back(0);
-    return wide;
-}
-
 
 std::string Items(const std::vector<std::string>& items) {
     std::string text;

@@ -148,38 +148,6 @@ std::string ServiceCall::Describe() const {
 }
 
 
-const char* SlotName(int slot) {
-    switch (slot) {
-    case SLOT_SET_ENTRY: return "SetEntry";
-    case SLOT_QUERY_CONTEXT: return "QueryContext";
-    case SLOT_GET_PROPERTY: return "GetProperty";
-    case SLOT_GET_INSTANCE_DATA: return "GetInstanceData";
-    case SLOT_SET_INSTANCE_DATA: return "SetInstanceData";
-    case SLOT_CONTROL_FROM_NUMBER: return "ControlFromNumber";
-    case SLOT_CONTROL_KEY: return "ControlKey";
-    case SLOT_GET_CONTROL_TEXT: return "GetControlText";
-    case SLOT_GET_FOCUS_CONTROL: return "GetFocusControl";
-    case SLOT_SHOW_MESSAGE: return "ShowMessage";
-    case SLOT_RAISE_ERROR: return "RaiseError";
-    case SLOT_AFTER_TEXT_CHANGE: return "AfterTextChange";
-    case SLOT_HIT_TEST_CONTROL: return "HitTestControl";
-    case SLOT_SET_CONTROL_TEXT: return "SetControlText";
-    case SLOT_MEM_FREE: return "MemFree";
-    case SLOT_MEM_ALLOC: return "MemAlloc";
-    case SLOT_RETURN_STRING: return "ReturnString";
-    case SLOT_NEXT_INT_ARG: return "NextIntArg";
-    case SLOT_NEXT_STRING_ARG: return "NextStringArg";
-    case SLOT_RETURN_INT: return "ReturnInt";
-    default: return "unused";
-    }
-}
-
-
-bool IsProvidedSlot(int slot) {
-    return strcmp(SlotName(slot), "unused") != 0;
-}
-
-
 // ---- State helpers ---------------------------------------------------------
 
 Control* Host::Impl::FindControl(uint32_t handle) {
@@ -362,11 +330,6 @@ bool Host::IsOpen() const {
 }
 
 
-const std::string& Host::ModulePath() const {
-    return impl_->Path;
-}
-
-
 LinkageView* Host::Linkage() const {
     return impl_->Linkage;
 }
@@ -457,16 +420,6 @@ uint32_t Host::AddExtension(int form, uint16_t number,
     h.Controls[control.Handle] = control;
     h.Forms[form].Controls.push_back(control.Handle);
     return control.Handle;
-}
-
-
-void Host::SetRunningForm(int form) {
-    impl_->Running = form;
-}
-
-
-int Host::RunningForm() const {
-    return impl_->Running;
 }
 
 

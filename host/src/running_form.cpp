@@ -15,15 +15,6 @@ const int FORM_WIDTH = 240;   // the device's screen
 const int FORM_HEIGHT = 320;
 
 
-// Host text is 8-bit; each byte is one UTF-16 unit of the same value.
-std::vector<WCHAR> Widen(const std::string& text) {
-    std::vector<WCHAR> wide;
-    for (unsigned char c : text) wide.push_back((WCHAR)c);
-    wide.push_back(0);
-    return wide;
-}
-
-
 std::string Narrow(const WCHAR* wide, int length) {
     std::string text;
     for (int i = 0; i < length; ++i) text += wide[i] < 0x100 ? (char)wide[i] : '?';

@@ -1,7 +1,8 @@
 // services.cpp: the host services the module calls through the table in
 // linkage entry 1. They take no context argument, so each reaches the one
-// current host through Host::Current(). Every slot the host does not provide
-// holds a stub that reports the call as a violation naming its slot.
+// current host through Host::Current(). One table below names every service
+// the host provides with its slot; every other slot holds a stub that reports
+// the call as a violation naming its slot.
 #include <stdio.h>
 #include <string.h>
 
@@ -378,31 +379,67 @@ void FillUnused(ServiceTable& table, std::integer_sequence<int, SLOTS...>) {
     for (int slot = 0; slot < SERVICE_SLOTS; ++slot) table.Slot[slot] = stubs[slot];
 }
 
+// ---- The table ---------------------------------------------------------
+
+// One provided service: its slot, its name as calls and violations show it,
+// and its function, cast through the slot's signature type (NameFn), so
+// that a function whose signature differs from its type does not compile.
+struct Service {
+    int Slot;
+    const char* Name;
+    ServiceSlot Function;
+};
+
+#define SERVICE(slot, name) {slot, #name, (ServiceSlot)(name##Fn)&name}
+const Service SERVICES[] = {
+    SERVICE(SLOT_SET_ENTRY, SetEntry),
+    SERVICE(SLOT_QUERY_CONTEXT, QueryContext),
+    SERVICE(SLOT_GET_PROPERTY, GetProperty),
+    SERVICE(SLOT_GET_INSTANCE_DATA, GetInstanceData),
+    SERVICE(SLOT_SET_INSTANCE_DATA, SetInstanceData),
+    SERVICE(SLOT_CONTROL_FROM_NUMBER, ControlFromNumber),
+    SERVICE(SLOT_CONTROL_KEY, ControlKey),
+    SERVICE(SLOT_GET_CONTROL_TEXT, GetControlText),
+    SERVICE(SLOT_GET_FOCUS_CONTROL, GetFocusControl),
+    SERVICE(SLOT_SHOW_MESSAGE, ShowMessage),
+    SERVICE(SLOT_RAISE_ERROR, RaiseError),
+    SERVICE(SLOT_AFTER_TEXT_CHANGE, AfterTextChange),
+    SERVICE(SLOT_HIT_TEST_CONTROL, HitTestControl),
+    SERVICE(SLOT_SET_CONTROL_TEXT, SetControlText),
+    SERVICE(SLOT_MEM_FREE, MemFree),
+    SERVICE(SLOT_MEM_ALLOC, MemAlloc),
+    SERVICE(SLOT_RETURN_STRING, ReturnString),
+    SERVICE(SLOT_NEXT_INT_ARG, NextIntArg),
+    SERVICE(SLOT_NEXT_STRING_ARG, NextStringArg),
+    SERVICE(SLOT_RETURN_INT, ReturnInt),
+};
+#undef SERVICE
+
+
+// The provided service at a slot, or null.
+const Service* FindService(int slot) {
+    for (const Service& service : SERVICES)
+        if (service.Slot == slot) return &service;
+    return nullptr;
+}
+
 }  // namespace
+
+
+const char* SlotName(int slot) {
+    const Service* service = FindService(slot);
+    return service ? service->Name : "unused";
+}
+
+
+bool IsProvidedSlot(int slot) {
+    return FindService(slot) != nullptr;
+}
 
 
 void FillServiceTable(ServiceTable& table) {
     FillUnused(table, std::make_integer_sequence<int, SERVICE_SLOTS>());
-    table.Slot[SLOT_SET_ENTRY] = (ServiceSlot)(SetEntryFn)&SetEntry;
-    table.Slot[SLOT_QUERY_CONTEXT] = (ServiceSlot)(QueryContextFn)&QueryContext;
-    table.Slot[SLOT_GET_PROPERTY] = (ServiceSlot)(GetPropertyFn)&GetProperty;
-    table.Slot[SLOT_GET_INSTANCE_DATA] = (ServiceSlot)(GetInstanceDataFn)&GetInstanceData;
-    table.Slot[SLOT_SET_INSTANCE_DATA] = (ServiceSlot)(SetInstanceDataFn)&SetInstanceData;
-    table.Slot[SLOT_CONTROL_FROM_NUMBER] = (ServiceSlot)(ControlFromNumberFn)&ControlFromNumber;
-    table.Slot[SLOT_CONTROL_KEY] = (ServiceSlot)(ControlKeyFn)&ControlKey;
-    table.Slot[SLOT_GET_CONTROL_TEXT] = (ServiceSlot)(GetControlTextFn)&GetControlText;
-    table.Slot[SLOT_GET_FOCUS_CONTROL] = (ServiceSlot)(GetFocusControlFn)&GetFocusControl;
-    table.Slot[SLOT_SHOW_MESSAGE] = (ServiceSlot)(ShowMessageFn)&ShowMessage;
-    table.Slot[SLOT_RAISE_ERROR] = (ServiceSlot)(RaiseErrorFn)&RaiseError;
-    table.Slot[SLOT_AFTER_TEXT_CHANGE] = (ServiceSlot)(AfterTextChangeFn)&AfterTextChange;
-    table.Slot[SLOT_HIT_TEST_CONTROL] = (ServiceSlot)(HitTestControlFn)&HitTestControl;
-    table.Slot[SLOT_SET_CONTROL_TEXT] = (ServiceSlot)(SetControlTextFn)&SetControlText;
-    table.Slot[SLOT_MEM_FREE] = (ServiceSlot)(MemFreeFn)&MemFree;
-    table.Slot[SLOT_MEM_ALLOC] = (ServiceSlot)(MemAllocFn)&MemAlloc;
-    table.Slot[SLOT_RETURN_STRING] = (ServiceSlot)(ReturnStringFn)&ReturnString;
-    table.Slot[SLOT_NEXT_INT_ARG] = (ServiceSlot)(NextIntArgFn)&NextIntArg;
-    table.Slot[SLOT_NEXT_STRING_ARG] = (ServiceSlot)(NextStringArgFn)&NextStringArg;
-    table.Slot[SLOT_RETURN_INT] = (ServiceSlot)(ReturnIntFn)&ReturnInt;
+    for (const Service& service : SERVICES) table.Slot[service.Slot] = service.Function;
 }
 
 }  // namespace sfxhost

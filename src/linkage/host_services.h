@@ -43,7 +43,7 @@ struct HostServices {
     void (*ReturnString)(char* text);                                              /* 96 */
     int32_t (*NextIntArg)(void);                                                   /* 97 */
     UnusedService Unused98;                                                        /* 98 */
-    char* (*NextStringArg)(int32_t max_length);                                    /* 99 */
+    char* (*NextStringArg)(int32_t maxLength);                                     /* 99 */
     UnusedService Unused100[5];                                                    /* 100-104 */
     void (*ReturnInt)(int32_t value);                                              /* 105 */
 };

@@ -1,5 +1,5 @@
-// linkage.h: the exported linkage record, the extension-wide globals and the
-// handlers the module registers with the host.
+// linkage.h: the exported linkage record, its entries, and the
+// extension-wide globals behind entry 2.
 #ifndef HOURDIAL_LINKAGE_H
 #define HOURDIAL_LINKAGE_H
 
@@ -42,7 +42,6 @@ const int32_t DEFAULT_TIME_FORMAT = INT32_MIN;  // 0x80000000: the system's form
 
 extern "C" {
 SFX_EXPORT extern ExtLinkage g_ExtLinkage;
-SFX_EXPORT int32_t OnExtensionLoad(void);
 }
 
 // Content of entry i, read from the record at each call; no range test.
@@ -55,7 +54,5 @@ inline uintptr_t GetEntry(int i) {
 inline ExtensionGlobals* Globals(void) {
     return (ExtensionGlobals*)GetEntry(ENTRY_GLOBALS);
 }
-
-void OnExtensionUnload(void);
 
 #endif

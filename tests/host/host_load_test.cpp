@@ -22,7 +22,7 @@ struct BadModule {
     const char* expected;  // part of the message after the file's name
 };
 
-const BadModule kBadModules[] = {
+const BadModule BAD_MODULES[] = {
     {"missing", "no_such_module.sfx", nullptr, "not found"},
     {"text file", "host_load_test_text.sfx", "this is not a library\n", "is not a loadable module"},
     {"empty file", "host_load_test_empty.sfx", "", "is not a loadable module"},
@@ -32,7 +32,7 @@ const BadModule kBadModules[] = {
 
 
 TEST(HostLoad, BadModuleFilesFailWithAMessageNamingTheFile) {
-    for (const BadModule& bad : kBadModules) {
+    for (const BadModule& bad : BAD_MODULES) {
         SCOPED_TRACE(bad.name);
         if (bad.contents) {
             FILE* f = fopen(bad.file, "wb");

@@ -101,6 +101,33 @@ TEST_F(HostServices, EntryOneHoldsATableOf106FilledSlots) {
 }
 
 
+// The twenty provided slots with the names calls and violations show; each
+// slot holds a function of its own, so that a service entered at another
+// service's slot leaves two slots with one function.
+TEST_F(HostServices, EachProvidedSlotHasItsNameAndAFunctionOfItsOwn) {
+    const struct {
+        int slot;
+        const char* name;
+    } provided[] = {
+        {1, "SetEntry"},         {2, "QueryContext"},       {6, "GetProperty"},
+        {7, "GetInstanceData"},  {8, "SetInstanceData"},    {11, "ControlFromNumber"},
+        {19, "ControlKey"},      {44, "GetControlText"},    {46, "GetFocusControl"},
+        {58, "ShowMessage"},     {59, "RaiseError"},        {70, "AfterTextChange"},
+        {73, "HitTestControl"},  {84, "SetControlText"},    {90, "MemFree"},
+        {91, "MemAlloc"},        {96, "ReturnString"},      {97, "NextIntArg"},
+        {99, "NextStringArg"},   {105, "ReturnInt"},
+    };
+    for (const auto& p : provided) {
+        EXPECT_TRUE(IsProvidedSlot(p.slot)) << "slot " << p.slot;
+        EXPECT_STREQ(SlotName(p.slot), p.name) << "slot " << p.slot;
+        for (int other = 0; other < SERVICE_SLOTS; ++other) {
+            if (other == p.slot) continue;
+            EXPECT_NE(Table()->Slot[other], Table()->Slot[p.slot]) << p.name << " also at slot " << other;
+        }
+    }
+}
+
+
 TEST_F(HostServices, EveryUnprovidedSlotReportsItsNumber) {
     for (int slot = 0; slot < SERVICE_SLOTS; ++slot) {
         if (IsProvidedSlot(slot)) continue;

@@ -1,9 +1,10 @@
 // abi.h: the binary interface between the host and an extension module, as
 // the host knows it: the linkage record the module exports, the entries the
-// host reads, the slots of the services table with their signatures, and the
-// documented layout of the picker's per-control record. Nothing here comes
-// from the module's own sources; the layouts are checked against the built
-// module by the end-to-end tests.
+// host reads, the slots of the services table with their signatures, the
+// argument shapes of the script methods, and the documented layout of the
+// picker's per-control record. Nothing here comes from the module's own
+// sources; the layouts are checked against the built module by the
+// end-to-end tests.
 #ifndef SFXHOST_ABI_H
 #define SFXHOST_ABI_H
 
@@ -115,6 +116,43 @@ const char* SlotName(int slot);
 
 // True for the twenty slots the host provides.
 bool IsProvidedSlot(int slot);
+
+// ---- The script methods -----------------------------------------------------
+
+// The arguments a script method of the picker fetches, in order: 'i' an
+// integer (NextIntArg), 's' a string (NextStringArg); with their names for
+// messages. A number missing from the table is no method: the module raises
+// an error for it and fetches nothing.
+struct MethodShape {
+    int32_t Number;     // the script's method number
+    const char* Shape;  // "iis": the arguments in order of fetching
+    const char* Names;  // "hour, minute, title"
+};
+
+inline constexpr MethodShape METHOD_SHAPES[] = {
+    {0, "", ""},                        // shows the about text
+    {1, "iis", "hour, minute, title"},  // opens the picker preset to hour:minute
+    {2, "is", "time value, title"},     // opens the picker preset from seconds
+    {10, "i", "flag"},                  // sets ALLOWEDITS
+    {11, "i", "flag"},                  // sets EMPTYONLY
+    {12, "i", "flag"},                  // sets ENABLED
+    {13, "i", "flag"},                  // sets USECURRTIME
+    {14, "i", "position"},              // sets STARTPOS
+    {15, "s", "title"},                 // sets FORMTITLE
+    {20, "i", "hour mode"},             // sets HMODE
+    {21, "i", "minute mode"},           // sets MMODE
+    {22, "ii", "a, b"},                 // a + b
+    {23, "ii", "a, b"},                 // a - b
+    {24, "i", "seconds"},               // the duration as text
+    {25, "", ""},                       // takes the focus away
+};
+
+// The row of a method number, or null when there is no such method.
+inline const MethodShape* FindMethod(int32_t number) {
+    for (const MethodShape& method : METHOD_SHAPES)
+        if (method.Number == number) return &method;
+    return nullptr;
+}
 
 // ---- The picker's per-control record --------------------------------------
 

@@ -23,6 +23,15 @@ namespace sfxhost {
 // A number as the host writes handles and addresses: 0x4A001357.
 std::string Hex(uintptr_t value);
 
+// Host text as system text: each byte one UTF-16 unit of the same value,
+// then the terminator.
+inline std::vector<WCHAR> Widen(const std::string& text) {
+    std::vector<WCHAR> wide;
+    for (unsigned char c : text) wide.push_back((WCHAR)c);
+    wide.push_back(0);
+    return wide;
+}
+
 // One argument of a script method call: an integer or a string.
 struct Arg {
     bool IsString = false;
@@ -118,7 +127,6 @@ public:
     // CallUnload, then Close.
     void Unload();
     bool IsOpen() const;
-    const std::string& ModulePath() const;
 
     LinkageView* Linkage() const;  // the module's g_ExtLinkage, or null
     std::vector<uint8_t> LinkageBytes() const;  // the record's bytes as they are now
@@ -135,9 +143,6 @@ public:
     // null from GetProperty. Returns its handle.
     uint32_t AddExtension(int form, uint16_t number,
                           const std::map<std::string, std::string>& properties);
-    // Makes this form the running one: ControlFromNumber and the filter use it.
-    void SetRunningForm(int form);
-    int RunningForm() const;
 
     uint32_t FocusValue(uint32_t control) const;  // what ControlKey(control, -1) gives
     void SetFocusControl(uint32_t control);       // 0: no control has the focus

@@ -6,7 +6,7 @@ namespace coredll {
 
 namespace {
 
-constexpr int64_t DAYS_PER_ERA = 146097;  // 400 Gregorian years
+constexpr int64_t kDaysPerEra = 146097;  // 400 Gregorian years
 
 // Floor division for possibly negative counts.
 int64_t FloorDiv(int64_t a, int64_t b) {
@@ -23,7 +23,7 @@ int64_t DaysFromMarchEpoch(int64_t year, int month, int day) {
     int64_t monthFromMarch = month > 2 ? month - 3 : month + 9;         // 0 to 11
     int64_t dayOfYear = (153 * monthFromMarch + 2) / 5 + (day - 1);     // 0 to 365
     int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * DAYS_PER_ERA + dayOfEra;
+    return era * kDaysPerEra + dayOfEra;
 }
 
 const int64_t MARCH_EPOCH_TO_1601 = DaysFromMarchEpoch(1601, 1, 1);
@@ -50,8 +50,8 @@ int64_t DaysFrom1601(int64_t year, int month, int day) {
 
 void DateFrom1601(int64_t days, int64_t* year, int* month, int* day) {
     int64_t z = days + MARCH_EPOCH_TO_1601;
-    int64_t era = FloorDiv(z, DAYS_PER_ERA);
-    int64_t dayOfEra = z - era * DAYS_PER_ERA;  // 0 to 146096
+    int64_t era = FloorDiv(z, kDaysPerEra);
+    int64_t dayOfEra = z - era * kDaysPerEra;  // 0 to 146096
     int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
@@ -68,7 +68,7 @@ int DayOfWeekFrom1601(int64_t days) {
 
 
 bool IsValidSystemTime(const SYSTEMTIME& time) {
-    return time.wYear >= FIRST_YEAR && time.wYear <= LAST_YEAR && time.wMonth >= 1 &&
+    return time.wYear >= kFirstYear && time.wYear <= kLastYear && time.wMonth >= 1 &&
            time.wMonth <= 12 && time.wDay >= 1 && time.wDay <= DaysInMonth(time.wYear, time.wMonth) &&
            time.wHour < 24 && time.wMinute < 60 && time.wSecond < 60 && time.wMilliseconds < 1000;
 }

@@ -9,12 +9,12 @@
 
 namespace coredll {
 
-constexpr int64_t TICKS_PER_MILLISECOND = 10000;           // FILETIME units of 100 ns
-constexpr int64_t TICKS_PER_SECOND = 10000000;
-constexpr int64_t TICKS_PER_DAY = 864000000000;
-constexpr int64_t DAYS_1601_TO_1970 = 134774;
-constexpr int FIRST_YEAR = 1601;   // first year a SYSTEMTIME may name
-constexpr int LAST_YEAR = 30827;   // last year a SYSTEMTIME may name
+constexpr int64_t kTicksPerMillisecond = 10000;  // FILETIME units of 100 ns
+constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kTicksPerDay = 864000000000;
+constexpr int64_t kDays1601To1970 = 134774;
+constexpr int kFirstYear = 1601;  // first year a SYSTEMTIME may name
+constexpr int kLastYear = 30827;  // last year a SYSTEMTIME may name
 
 bool IsLeapYear(int64_t year);
 int DaysInMonth(int64_t year, int month);

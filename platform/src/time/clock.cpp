@@ -82,8 +82,8 @@ extern "C" BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILE
     const SYSTEMTIME& t = *systemTime;
     int64_t days = DaysFrom1601(t.wYear, t.wMonth, t.wDay);
     int64_t seconds = (int64_t)t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
-    uint64_t ticks = (uint64_t)(days * TICKS_PER_DAY + seconds * TICKS_PER_SECOND +
-                                (int64_t)t.wMilliseconds * TICKS_PER_MILLISECOND);
+    uint64_t ticks = (uint64_t)(days * kTicksPerDay + seconds * kTicksPerSecond +
+                                (int64_t)t.wMilliseconds * kTicksPerMillisecond);
     fileTime->dwLowDateTime = (DWORD)(ticks & 0xFFFFFFFFu);
     fileTime->dwHighDateTime = (DWORD)(ticks >> 32);
     return TRUE;
@@ -99,8 +99,8 @@ extern "C" BOOL WINAPI FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTI
         return FALSE;
     }
     int64_t ticks = (int64_t)(((uint64_t)fileTime->dwHighDateTime << 32) | fileTime->dwLowDateTime);
-    int64_t days = ticks / TICKS_PER_DAY;
-    int64_t rest = ticks % TICKS_PER_DAY;
+    int64_t days = ticks / kTicksPerDay;
+    int64_t rest = ticks % kTicksPerDay;
     int64_t year;
     int month, day;
     DateFrom1601(days, &year, &month, &day);
@@ -108,10 +108,10 @@ extern "C" BOOL WINAPI FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTI
     systemTime->wMonth = (WORD)month;
     systemTime->wDayOfWeek = (WORD)DayOfWeekFrom1601(days);
     systemTime->wDay = (WORD)day;
-    systemTime->wHour = (WORD)(rest / (3600 * TICKS_PER_SECOND));
-    systemTime->wMinute = (WORD)(rest / (60 * TICKS_PER_SECOND) % 60);
-    systemTime->wSecond = (WORD)(rest / TICKS_PER_SECOND % 60);
-    systemTime->wMilliseconds = (WORD)(rest / TICKS_PER_MILLISECOND % 1000);
+    systemTime->wHour = (WORD)(rest / (3600 * kTicksPerSecond));
+    systemTime->wMinute = (WORD)(rest / (60 * kTicksPerSecond) % 60);
+    systemTime->wSecond = (WORD)(rest / kTicksPerSecond % 60);
+    systemTime->wMilliseconds = (WORD)(rest / kTicksPerMillisecond % 1000);
     return TRUE;
 }
 

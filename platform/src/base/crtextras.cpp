@@ -6,25 +6,25 @@
 namespace {
 
 // Classes beyond the four that coredll.h names, as the device library has them.
-constexpr int CLASS_PUNCT = 0x10;
-constexpr int CLASS_CONTROL = 0x20;
-constexpr int CLASS_BLANK = 0x40;
-constexpr int CLASS_HEX = 0x80;
-constexpr int CLASS_ALPHA = 0x100;
+constexpr int kClassPunct = 0x10;
+constexpr int kClassControl = 0x20;
+constexpr int kClassBlank = 0x40;
+constexpr int kClassHex = 0x80;
+constexpr int kClassAlpha = 0x100;
 
 
 // The classes of one code in the "C" locale; 0 outside 0x00 to 0x7F.
 int ClassesOf(int c) {
     if (c < 0 || c > 0x7F) return 0;
     int classes = 0;
-    if (c >= 'A' && c <= 'Z') classes |= _UPPER | CLASS_ALPHA;
-    if (c >= 'a' && c <= 'z') classes |= _LOWER | CLASS_ALPHA;
-    if (c >= '0' && c <= '9') classes |= _DIGIT | CLASS_HEX;
-    if ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')) classes |= CLASS_HEX;
+    if (c >= 'A' && c <= 'Z') classes |= _UPPER | kClassAlpha;
+    if (c >= 'a' && c <= 'z') classes |= _LOWER | kClassAlpha;
+    if (c >= '0' && c <= '9') classes |= _DIGIT | kClassHex;
+    if ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')) classes |= kClassHex;
     if ((c >= 0x09 && c <= 0x0D) || c == ' ') classes |= _SPACE;
-    if (c == ' ' || c == '\t') classes |= CLASS_BLANK;
-    if (c < 0x20 || c == 0x7F) classes |= CLASS_CONTROL;
-    if (c > 0x20 && c < 0x7F && !(classes & (CLASS_ALPHA | _DIGIT))) classes |= CLASS_PUNCT;
+    if (c == ' ' || c == '\t') classes |= kClassBlank;
+    if (c < 0x20 || c == 0x7F) classes |= kClassControl;
+    if (c > 0x20 && c < 0x7F && !(classes & (kClassAlpha | _DIGIT))) classes |= kClassPunct;
     return classes;
 }
 
