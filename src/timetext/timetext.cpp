@@ -149,20 +149,27 @@ int32_t ParseTimeText(const char* text) {
 // platform's formatter, then narrows it into out (which holds 12 bytes). A
 // format above 8, read as unsigned, takes the locale's own time format and
 // ignores the user's changes; 0 to 8 take a picture under the user's
-// settings. When the formatter writes nothing, out receives an empty text.
-void FormatTimeOfDay(char* out, TimeValue value, int32_t format, int32_t capacity) {
+// settings. Returns 1 when the formatter wrote the whole text; 0 when it
+// failed (the text does not fit the capacity, or a capacity of 0 or below),
+// and out then receives an empty text, never a cut one.
+int32_t FormatTimeOfDay(char* out, TimeValue value, int32_t format, int32_t capacity) {
     WCHAR buffer[TIME_TEXT_SIZE];
     memset(buffer, 0, sizeof buffer);
     SYSTEMTIME time;
     TimeValueToSystemTime(value, &time);
     int cap = capacity >= TIME_TEXT_SIZE ? TIME_TEXT_SIZE : capacity;
+    int written;
     if ((uint32_t)format > TIME_FORMAT_LAST) {
-        GetTimeFormatW(LOCALE_NEUTRAL, LOCALE_NOUSEROVERRIDE, &time, NULL, buffer, cap);
+        written = GetTimeFormatW(LOCALE_NEUTRAL, LOCALE_NOUSEROVERRIDE, &time, NULL, buffer, cap);
     } else {
-        GetTimeFormatW(LOCALE_NEUTRAL, 0, &time, TIME_PICTURES[format], buffer, cap);
+        written = GetTimeFormatW(LOCALE_NEUTRAL, 0, &time, TIME_PICTURES[format], buffer, cap);
     }
-    buffer[TIME_TEXT_SIZE - 1] = 0;  // a failed call may leave a full buffer behind
+    if (written <= 0 || cap <= 0) {
+        out[0] = '\0';  // a failed call may leave part of the text behind, unterminated
+        return 0;
+    }
     NarrowText(out, buffer);
+    return 1;
 }
 
 

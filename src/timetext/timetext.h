@@ -27,7 +27,8 @@ int32_t ParseTimeText(const char* text);
 
 // The time of day of value as text in out, in picture format (0 to 8) or the
 // system's format. capacity counts UTF-16 units with the terminator, at most 12.
-void FormatTimeOfDay(char* out, TimeValue value, int32_t format, int32_t capacity);
+// 1 when the whole text was written; 0 when the formatter failed, out empty.
+int32_t FormatTimeOfDay(char* out, TimeValue value, int32_t format, int32_t capacity);
 
 // Duration text "h:mm" of seconds in a new 7-byte block from the host, or
 // null when the host has no memory. The caller owns the block.
