@@ -21,9 +21,13 @@ protected:
 
 const WCHAR UNTOUCHED = 0xBEEF;
 
+// src widened into a buffer of size units behind one more unit that lies
+// before the destination, which must stay untouched (also for a limit of 0).
 std::vector<WCHAR> Widen(const char* src, int32_t limit, size_t size = 8) {
-    std::vector<WCHAR> dst(size, UNTOUCHED);
-    WidenText(dst.data(), src, limit);
+    std::vector<WCHAR> dst(size + 1, UNTOUCHED);
+    WidenText(dst.data() + 1, src, limit);
+    EXPECT_EQ(dst[0], UNTOUCHED) << "written before the destination, limit " << limit;
+    dst.erase(dst.begin());
     return dst;
 }
 
