@@ -215,6 +215,18 @@ TEST(WideCharToMultiByte, Errors) {
     }
 }
 
+// Flags the layer refuses where the system takes them: it composes no
+// characters, and WC_ERR_INVALID_CHARS, which Windows takes only for UTF-8
+// and GB18030, Wine takes for every code page.
+TEST(WideCharToMultiByte, FlagsTheLayerRefuses) {
+    const char* composed = ON_LAYER ? "<error 1004>" : "61 62 63 00 ";
+    EXPECT_EQ(ToBytes(1252, WC_COMPOSITECHECK, WIDE("abc"), -1), composed);
+    EXPECT_EQ(ToBytes(1252, WC_COMPOSITECHECK | WC_DEFAULTCHAR, WIDE("abc"), -1), composed);
+    EXPECT_EQ(ToBytes(949, WC_ERR_INVALID_CHARS, WIDE("abc"), -1),
+              RunningOnWine() ? "61 62 63 00 " : "<error 1004>");
+    EXPECT_EQ(ToUnits(1252, MB_COMPOSITE, "abc", -1), ON_LAYER ? "<error 1004>" : "0061 0062 0063 0000 ");
+}
+
 // CP_ACP is the code page GetACP names.
 TEST(WideCharToMultiByte, SystemCodePageIsGetACPs) {
     const Units text = WIDE("9:05 \u20AC\u00E9\uC624\u5348");
