@@ -267,7 +267,9 @@ TEST_F(Filter, AQuickTapOnAButtonClicksItWhateverThePickersOnTheForm) {
         uint32_t button = host().AddButton(form, 20, "Go", sfxhost::Rect{130, 100, 200, 130});
         ASSERT_TRUE(host().OpenForm(form));
         host().RunMessages();
-        if (pickers == 0) ASSERT_TRUE(host().DestroyInstance(picker));
+        if (pickers == 0) {
+            ASSERT_TRUE(host().DestroyInstance(picker));
+        }
         for (uint32_t p : {picker, second})
             if (p && host().InstanceData(p)) Record(p)->LastFocus = EARLIER;
         host().Record(true);

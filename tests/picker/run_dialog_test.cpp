@@ -189,7 +189,9 @@ TEST_F(RunPickerTest, OkWithoutASelectionIsNothingChosen) {
         SCOPED_TRACE(c.what);
         g_record.MMode = c.minuteMode;
         g_inLoopRuns = 0;
-        EXPECT_EQ(Run(4, 0, "Pick",
+        // Preset 4:30: with a selection missing, no arithmetic on the others
+        // may come out as a time.
+        EXPECT_EQ(Run(4, 30, "Pick",
                       [&](HWND d) {
                           SendMessageW(GetDlgItem(d, c.cleared), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
                           TapControl(d, IDOK);
