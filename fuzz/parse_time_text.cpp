@@ -3,18 +3,43 @@
 // past the terminator is an AddressSanitizer report. Every result is compared
 // with a plain reading of the same rules (hours, one skipped character,
 // minutes, one skipped character, seconds, an afternoon mark in the first
-// len characters; at most three digits per field) and must lie in the range
-// those rules allow. The text must come back unchanged.
+// len characters: p, P or the user's PM designator; hour 12 undone by an m or
+// M anywhere or a designator in the first len characters; at most three
+// digits per field) and must lie in the range those rules allow. The text
+// must come back unchanged.
+//
+// The input's size, counted past the first NUL too, picks the locale and the
+// user's designators from a small table, whose bytes are those the locale's
+// code page gives them; the text is the input up to that NUL.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
 
+#include "coredll_auto.h"
 #include "fuzz_check.h"
 #include "timetext/timetext.h"
 
 namespace {
+
+struct Setting {
+    const char* locale;
+    const char16_t* am;   // the user's designators; null: the locale's own
+    const char16_t* pm;
+    const char* amBytes;  // the designators as the code page writes them; ""
+    const char* pmBytes;  // when there is none to look for
+};
+
+const Setting SETTINGS[] = {
+    {"en-US", nullptr, nullptr, "AM", "PM"},
+    {"en-US", u"matin", u"soir", "matin", "soir"},
+    {"de-DE", nullptr, nullptr, "", ""},
+    {"ko-KR", nullptr, nullptr, "\xBF\xC0\xC0\xFC", "\xBF\xC0\xC8\xC4"},
+    {"ja-JP", nullptr, nullptr, "\x8C\xDF\x91\x4F", "\x8C\xDF\x8C\xE3"},
+    {"en-US", u"\uC624\uC804", u"\uC624\uD6C4", "", ""},  // not in 1252: '?' is no designator
+};
+const size_t SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 
 const int32_t LARGEST = 999 * 3600 + 999 * 60 + 999 + 43200;
 
@@ -27,15 +52,26 @@ int32_t Field(const char* text, int from, int to) {
     return value;
 }
 
-int32_t Reference(const char* text) {
+// Whether needle, when not empty, lies within the first len bytes of text.
+bool Within(const std::string& text, int len, const std::string& needle) {
+    if (needle.empty()) return false;
+    size_t at = text.substr(0, (size_t)len).find(needle);
+    return at != std::string::npos;
+}
+
+int32_t Reference(const char* text, const Setting& setting) {
     int len = (int)(strlen(text) % 256);
     if (len == 0) return -1;
+    bool pm = Within(text, len, setting.pmBytes);
     int i = 0;
     while (i < len && Digit(text[i])) i++;
     int32_t r = -1;
     if (i > 0) {
         r = Field(text, 0, i) * 3600;
-        if (r == 43200 && (strchr(text, 'm') || strchr(text, 'M'))) r = 0;
+        if (r == 43200 && (strchr(text, 'm') || strchr(text, 'M') || pm ||
+                           Within(text, len, setting.amBytes))) {
+            r = 0;
+        }
     }
     int j = i + 1, k = j;
     while (k < len && Digit(text[k])) k++;
@@ -44,12 +80,10 @@ int32_t Reference(const char* text) {
     k = j;
     while (k < len && Digit(text[k])) k++;
     if (k > j) r += Field(text, j, k);
-    for (int p = 0; p < len; p++) {
-        if (text[p] == 'p' || text[p] == 'P') {
-            r += 43200;
-            break;
-        }
+    for (int p = 0; p < len && !pm; p++) {
+        if (text[p] == 'p' || text[p] == 'P') pm = true;
     }
+    if (pm) r += 43200;
     return r;
 }
 
@@ -62,13 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char* text = (char*)malloc(original.size() + 1);
     memcpy(text, original.c_str(), original.size() + 1);
 
+    const Setting& setting = SETTINGS[size % SETTING_COUNT];
+    AutoSetLocale(setting.locale);
+    AutoSetUserDesignators(setting.am, setting.pm);
+
     int32_t result = ParseTimeText(text);
-    int32_t expected = Reference(original.c_str());
+    int32_t expected = Reference(original.c_str(), setting);
 
     FUZZ_CHECK(memcmp(text, original.c_str(), original.size() + 1) == 0,
                "the text was changed");
-    FUZZ_CHECK(result == expected, "text of %zu bytes: expected %d, got %d",
-               original.size(), expected, result);
+    FUZZ_CHECK(result == expected, "text of %zu bytes in %s%s: expected %d, got %d",
+               original.size(), setting.locale, setting.pm ? " with the user's designators" : "",
+               expected, result);
     FUZZ_CHECK(result >= -1 && result <= LARGEST, "result %d outside -1 to %d", result, LARGEST);
     FUZZ_CHECK((original.size() % 256 != 0) || result == -1,
                "a text whose length is a multiple of 256 reads as empty; got %d", result);

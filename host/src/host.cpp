@@ -407,6 +407,28 @@ uint32_t Host::AddEdit(int form, uint16_t number, const std::string& text, Rect 
 }
 
 
+uint32_t Host::AddButton(int form, uint16_t number, const std::string& caption, Rect rect) {
+    Impl& h = *impl_;
+    if (!h.Forms.count(form)) {
+        Violation("AddButton on form " + std::to_string(form) + ", which does not exist");
+        return 0;
+    }
+    Control control = MakeControl(h, form, number);
+    control.Type = Control::BUTTON;
+    control.Text = caption;
+    control.Box = rect;
+    h.Controls[control.Handle] = control;
+    h.Forms[form].Controls.push_back(control.Handle);
+    return control.Handle;
+}
+
+
+int Host::Clicks(uint32_t handle) const {
+    Control* control = impl_->FindControl(handle);
+    return control ? control->Clicks : 0;
+}
+
+
 uint32_t Host::AddExtension(int form, uint16_t number,
                             const std::map<std::string, std::string>& properties) {
     Impl& h = *impl_;
@@ -587,6 +609,20 @@ uint8_t Host::Filter(uint32_t handle, const MSG& message) {
     ((FilterHandler)h.Handlers[ENTRY_FILTER])(&message, &handled);
     h.FilteringWindow = saved;
     return handled;
+}
+
+
+void Host::FilterWithoutFlag(uint32_t handle, const MSG& message) {
+    Impl& h = *impl_;
+    if (!h.Started || !h.Handlers[ENTRY_FILTER]) {
+        Violation("Filter with no message filter registered");
+        return;
+    }
+    CurrentScope scope(h, handle);
+    HWND saved = h.FilteringWindow;
+    h.FilteringWindow = message.hwnd;
+    ((FilterHandler)h.Handlers[ENTRY_FILTER])(&message, nullptr);
+    h.FilteringWindow = saved;
 }
 
 

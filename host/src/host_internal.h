@@ -13,18 +13,19 @@
 namespace sfxhost {
 
 struct Control {
-    enum Kind { EDIT, EXTENSION };
+    enum Kind { EDIT, EXTENSION, BUTTON };
     Kind Type = EDIT;
     uint32_t Handle = 0;    // what ControlFromNumber gives
     uint32_t Focus = 0;     // what ControlKey(handle, -1) and GetFocusControl give
     int Form = 0;
     uint16_t Number = 0;
-    std::string Text;       // edit controls
+    std::string Text;       // edit controls; a button's caption
     Rect Box;               // client coordinates of the form
     std::map<std::string, std::string> Properties;  // extension controls
     void* InstanceData = nullptr;  // what SetInstanceData stored
     bool Created = false;          // the create handler ran for it
-    HWND Window = nullptr;         // the edit window of a running form
+    HWND Window = nullptr;         // the edit or button window of a running form
+    int Clicks = 0;                // BN_CLICKED the running form had from a button
 };
 
 struct Form {
@@ -32,6 +33,7 @@ struct Form {
     std::string Title;
     std::vector<uint32_t> Controls;  // handles, in the order they were added
     HWND Window = nullptr;           // the form's window while it runs
+    HWND FocusWindow = nullptr;      // the control window that had the focus last
 };
 
 // The script method call in progress.
@@ -80,6 +82,7 @@ struct Host::Impl {
     std::vector<std::string> Violations;
 
     std::vector<FilterCall> FilterLog;
+    std::vector<int> Quits;          // exit codes of the WM_QUITs RunMessages took
     HWND FilteringWindow = nullptr;  // window of the message the filter has now
     bool ClassRegistered = false;
 

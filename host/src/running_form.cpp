@@ -11,6 +11,7 @@ namespace {
 
 const WCHAR FORM_CLASS[] = SFXHOST_WIDE("SfxHostForm");
 const WCHAR EDIT_CLASS[] = SFXHOST_WIDE("EDIT");
+const WCHAR BUTTON_CLASS[] = SFXHOST_WIDE("BUTTON");
 const int FORM_WIDTH = 240;   // the device's screen
 const int FORM_HEIGHT = 320;
 
@@ -27,11 +28,78 @@ HINSTANCE ProgramInstance() {
 }
 
 
+// The form whose window this is, or null.
+Form* FormOf(Host::Impl& h, HWND window) {
+    if (!window) return nullptr;
+    for (auto& entry : h.Forms)
+        if (entry.second.Window == window) return &entry.second;
+    return nullptr;
+}
+
+
+// True when child is a window inside the form's window.
+bool InsideForm(HWND form, HWND child) {
+    for (HWND w = child ? GetParent(child) : nullptr; w; w = GetParent(w))
+        if (w == form) return true;
+    return false;
+}
+
+
+// What a notification tells the form about its controls: the edit that took
+// the focus, the button that was clicked.
+void NoteNotification(Host::Impl& h, Form& form, WPARAM wParam, LPARAM lParam) {
+    HWND from = (HWND)lParam;
+    if (!from) return;  // a menu or accelerator command
+    if (HIWORD(wParam) == EN_SETFOCUS) form.FocusWindow = from;
+    if (HIWORD(wParam) == BN_CLICKED) {
+        for (uint32_t handle : form.Controls) {
+            Control* control = h.FindControl(handle);
+            if (control && control->Type == Control::BUTTON && control->Window == from)
+                control->Clicks++;
+        }
+    }
+}
+
+
+// On deactivation the form keeps the control that has the focus, if one
+// has (a form disabled under a dialog has lost it already, and keeps the one
+// it had before). On activation it gives the focus back to that control,
+// while it is still a visible, enabled window of the form; true when it did.
+void SaveFocus(Form& form) {
+    HWND focus = GetFocus();
+    if (InsideForm(form.Window, focus)) form.FocusWindow = focus;
+}
+
+bool RestoreFocus(Form& form) {
+    HWND focus = form.FocusWindow;
+    if (!focus || !IsWindow(focus) || !InsideForm(form.Window, focus)) return false;
+    if (!IsWindowVisible(focus) || !IsWindowEnabled(focus)) return false;
+    SetFocus(focus);
+    return true;
+}
+
+
 // The form's window procedure. Notifications that the controls send to it
 // (WM_COMMAND) go to the filters before the default handling; everything
-// else reaches the filters from the message loop.
+// else reaches the filters from the message loop. Activation keeps and
+// gives back the focus of the form's controls; WM_CLOSE closes the form.
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Host* host = Host::Current();
+    Form* form = host ? FormOf(host->State(), window) : nullptr;
+    if (form && message == WM_COMMAND) NoteNotification(host->State(), *form, wParam, lParam);
+    if (form && message == WM_CLOSE) {
+        // The form's window closed (also from inside a dialog's loop): the
+        // form closes, its instances first.
+        host->CloseForm(form->Id);
+        return 0;
+    }
+    if (form && message == WM_ACTIVATE) {
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            SaveFocus(*form);
+        } else if (RestoreFocus(*form)) {
+            return 0;
+        }
+    }
     if (host && message == WM_COMMAND && host->State().InRunningForm(window)) {
         MSG msg;
         memset(&msg, 0, sizeof msg);
@@ -42,6 +110,19 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (host->State().FilterAll(msg)) return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+
+// A child window of the form for an edit control or a button.
+HWND MakeControlWindow(HWND form, const Control& control) {
+    bool button = control.Type == Control::BUTTON;
+    std::vector<WCHAR> text = Widen(control.Text);
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
+                  (button ? (DWORD)BS_PUSHBUTTON : (DWORD)(WS_BORDER | ES_AUTOHSCROLL));
+    Rect r = control.Box;
+    return CreateWindowExW(0, button ? BUTTON_CLASS : EDIT_CLASS, text.data(), style, r.Left, r.Top,
+                           r.Right - r.Left, r.Bottom - r.Top, form,
+                           (HMENU)(uintptr_t)control.Number, ProgramInstance(), nullptr);
 }
 
 }  // namespace
@@ -112,18 +193,14 @@ bool Host::OpenForm(int id) {
         return false;
     }
     h.Running = id;
+    form.FocusWindow = nullptr;
     for (uint32_t handle : form.Controls) {
         Control& control = h.Controls[handle];
-        if (control.Type != Control::EDIT) continue;
-        std::vector<WCHAR> text = Widen(control.Text);
-        Rect r = control.Box;
-        control.Window = CreateWindowExW(
-            0, EDIT_CLASS, text.data(), WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
-            r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, form.Window,
-            (HMENU)(uintptr_t)control.Number, ProgramInstance(), nullptr);
+        if (control.Type == Control::EXTENSION) continue;
+        control.Window = MakeControlWindow(form.Window, control);
         if (!control.Window)
-            Violation("the edit window of control " + std::to_string(control.Number) +
-                      " cannot be made");
+            Violation(std::string(control.Type == Control::BUTTON ? "the button" : "the edit") +
+                      " window of control " + std::to_string(control.Number) + " cannot be made");
     }
     SetActiveWindow(form.Window);
     std::vector<uint32_t> controls = form.Controls;
@@ -151,8 +228,10 @@ void Host::CloseForm(int id) {
             control.Window = nullptr;
         }
     }
-    DestroyWindow(found->second.Window);
-    found->second.Window = nullptr;
+    HWND window = found->second.Window;
+    found->second.Window = nullptr;  // no longer the form's: its activation keeps no focus
+    found->second.FocusWindow = nullptr;
+    DestroyWindow(window);
 }
 
 
@@ -174,7 +253,10 @@ int Host::RunMessages(int limit) {
     MSG msg;
     while (taken < limit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         ++taken;
-        if (msg.message == WM_QUIT) break;
+        if (msg.message == WM_QUIT) {
+            h.Quits.push_back((int)msg.wParam);
+            break;
+        }
         bool claimed = false;
         HWND form = h.Forms.count(h.Running) ? h.Forms[h.Running].Window : nullptr;
         // WM_COMMAND for the form itself reaches the filters in its procedure.
@@ -186,6 +268,11 @@ int Host::RunMessages(int limit) {
         }
     }
     return taken;
+}
+
+
+const std::vector<int>& Host::Quits() const {
+    return impl_->Quits;
 }
 
 

@@ -57,6 +57,8 @@ typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 typedef WORD ATOM;
 typedef DWORD LCID;
+typedef DWORD LCTYPE;
+typedef BOOL* LPBOOL;
 typedef DWORD* LPDWORD;
 
 #define TRUE 1
@@ -368,6 +370,7 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_INVALID_FLAGS 1004L
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
@@ -390,6 +393,24 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 #define TIME_NOSECONDS 0x00000002
 #define TIME_NOTIMEMARKER 0x00000004
 #define TIME_FORCE24HOURFORMAT 0x00000008
+#define LOCALE_RETURN_NUMBER 0x20000000
+#define LOCALE_S1159 0x00000028
+#define LOCALE_S2359 0x00000029
+#define LOCALE_STIMEFORMAT 0x00001003
+#define LOCALE_IDEFAULTANSICODEPAGE 0x00001004
+
+/* Code pages and conversion flags */
+#define CP_ACP 0
+#define MB_PRECOMPOSED 0x00000001
+#define MB_COMPOSITE 0x00000002
+#define MB_USEGLYPHCHARS 0x00000004
+#define MB_ERR_INVALID_CHARS 0x00000008
+#define WC_DISCARDNS 0x00000010
+#define WC_SEPCHARS 0x00000020
+#define WC_DEFAULTCHAR 0x00000040
+#define WC_ERR_INVALID_CHARS 0x00000080
+#define WC_COMPOSITECHECK 0x00000200
+#define WC_NO_BEST_FIT_CHARS 0x00000400
 
 /* Character classes (_isctype) */
 #define _UPPER 0x1
@@ -478,6 +499,18 @@ WINUSERAPI BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILE
 WINUSERAPI BOOL WINAPI FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
 WINUSERAPI int WINAPI GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time,
                                      LPCWSTR picture, LPWSTR buffer, int capacity);
+WINUSERAPI int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, int capacity);
+
+/* ---- Code pages ------------------------------------------------------- */
+
+/* The ANSI code pages of the built-in locales: 1252, 949 and 932; CP_ACP is
+   the one GetACP names. */
+WINUSERAPI UINT WINAPI GetACP(void);
+WINUSERAPI int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
+                                          LPSTR bytes, int byteCapacity, LPCSTR defaultChar,
+                                          LPBOOL usedDefaultChar);
+WINUSERAPI int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount,
+                                          LPWSTR wide, int wideCapacity);
 
 /* ---- C-library extras ------------------------------------------------- */
 

@@ -57,10 +57,12 @@ void OnMessageFilter(const MSG* message, uint8_t* handled) {
 
 
 // The position tested for a tap is that of the next pending pointer message
-// (for a quick tap its button-up), which is taken off the queue.
+// (for a quick tap its button-up). The message is only looked at and stays
+// queued for the window it is meant for: a button on the form needs its
+// button-up to click, and every picker on the form sees the same point.
 void PeekPointerPos(uint16_t* x, uint16_t* y) {
     MSG pending;
-    if (PeekMessageW(&pending, NULL, WM_MOUSEMOVE, WM_LBUTTONUP, PM_REMOVE)) {
+    if (PeekMessageW(&pending, NULL, WM_MOUSEMOVE, WM_LBUTTONUP, PM_NOREMOVE)) {
         *x = LOWORD(pending.lParam);
         *y = HIWORD(pending.lParam);
     } else {
@@ -98,22 +100,29 @@ static int32_t HMode(void) {
 // Writes the chosen time as text, tells the host, gives the control's text
 // back, takes the focus away unless edits are allowed, and remembers the focus
 // value (except after a cancelled picker). Returns 1 when it wrote text.
+//
+// While a picker is up (this trigger's own, as its dialog closes and the form
+// hands the focus back to the field, or a script's) it does nothing at all.
+// When the instance is gone once the picker returns (its form was closed from
+// inside the picker's loop), only the control's text is given back.
 int32_t OnEditFocus(void) {
+    if (PickerIsOpen()) return 0;
+
     uint32_t focus = 0;
     int32_t result = 0;
     int cancelled = 0;
+    int gone = 0;
     char* text = 0;
     PickerInstance* record;
-    uint32_t control = EditCtrl();
 
-    if (!control) goto remember;
+    if (!EditCtrl()) goto remember;
     focus = Host()->GetFocusControl();
     if (!focus) goto remember;
-    if (focus != Host()->ControlKey(control, -1)) goto remember;  // another control
+    if (focus != Host()->ControlKey(EditCtrl(), -1)) goto remember;  // another control
     if (AllowEdits() && (record = CurrentInstance()) && focus == record->LastFocus) goto remember;
     if (!((record = CurrentInstance()) && record->Enabled)) goto release;
 
-    text = Host()->GetControlText(control);
+    text = Host()->GetControlText(EditCtrl());
     if ((record = CurrentInstance()) && record->EmptyOnly && text && text[0]) goto give_back;
 
     {
@@ -133,6 +142,10 @@ int32_t OnEditFocus(void) {
             title[FORM_TITLE_SIZE - 1] = '\0';
         }
         int32_t seconds = PickFromTimeValue(preset, title);
+        if (!CurrentInstance()) {
+            gone = 1;
+            goto give_back;
+        }
         if (seconds == -1) {
             cancelled = 1;
             goto give_back;
@@ -141,7 +154,8 @@ int32_t OnEditFocus(void) {
         char buffer[TIME_TEXT_SIZE] = "";
         if (HMode() == 0) {
             int32_t format = (record = CurrentInstance()) ? record->TimeFormat : DEFAULT_TIME_FORMAT;
-            FormatTimeOfDay(buffer, (TimeValue)seconds, format, TIME_TEXT_SIZE);
+            // A text the formatter cannot make whole is not written at all.
+            if (!FormatTimeOfDay(buffer, (TimeValue)seconds, format, TIME_TEXT_SIZE)) goto give_back;
         } else {
             char* duration = FormatDuration(seconds);
             if (!duration) goto give_back;  // no memory: the field keeps its text
@@ -157,6 +171,7 @@ int32_t OnEditFocus(void) {
 
 give_back:
     if (text) Host()->MemFree(text);
+    if (gone) return result;
 release:
     if (!AllowEdits()) ReleaseFocus();
     if (cancelled) return result;

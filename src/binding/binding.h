@@ -13,7 +13,7 @@ void OnMessageFilter(const MSG* message, uint8_t* handled);
 // wrote text into the control, else 0.
 int32_t OnEditFocus(void);
 
-// Takes the next pending pointer message off the queue; its x and y, or 0, 0.
+// The x and y of the next pending pointer message, left on the queue; or 0, 0.
 void PeekPointerPos(uint16_t* x, uint16_t* y);
 
 // Takes the keyboard focus from every window of the thread; returns 1.

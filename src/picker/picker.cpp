@@ -41,6 +41,20 @@ static const char HOUR_LABELS[HOURS_PER_DAY][HOUR_LABEL_SIZE] = {
 };
 
 
+// The modal run in progress. One picker runs at a time: the preset travels
+// through the globals block, and a run ends at the thread's quit. Open covers
+// the whole run, from before the dialog is created until it is destroyed.
+// Ended and Code note the quit that the dialog's OK or Cancel posted, so that
+// the loop tells its own quit from one posted by the application or the
+// system.
+struct PickerRun {
+    uint8_t Open;   // 1 while RunPicker has a dialog under way
+    uint8_t Ended;  // 1 once OK or Cancel posted the quit
+    uint16_t Code;  // the code they posted: 1 OK, 0 Cancel
+};
+static PickerRun g_PickerRun;
+
+
 static int32_t Clamp(int32_t value, int32_t low, int32_t high) {
     if (value < low) return low;
     if (value > high) return high;
@@ -257,6 +271,15 @@ int32_t FillPicker(HWND dialog) {
 }
 
 
+// Ends the modal loop with the quit of OK (1) or Cancel (0), noted as the
+// dialog's own.
+static void EndPicker(uint16_t code) {
+    g_PickerRun.Ended = 1;
+    g_PickerRun.Code = code;
+    PostQuitMessage(code);
+}
+
+
 // Fills the dialog when it is created; OK and Cancel end the modal loop with
 // WM_QUIT 1 and 0. Never calls EndDialog: the dialog runs modelessly inside
 // RunModalLoop.
@@ -271,10 +294,10 @@ INT_PTR CALLBACK PickerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
-            PostQuitMessage(1);
+            EndPicker(1);
             break;
         case IDCANCEL:
-            PostQuitMessage(0);
+            EndPicker(0);
             break;
         default:
             break;  // list notifications and the like
@@ -311,21 +334,36 @@ HWND CreatePickerDialog(const char* moduleName, HWND* owner, int32_t templateId,
 
 // Shows the dialog with its owner disabled and dispatches the thread's
 // messages, keyboard input through the dialog first, until WM_QUIT. The
-// owner is enabled again; returns the low 16 bits of WM_QUIT's wParam.
+// owner is enabled again; returns the low 16 bits of the code that OK or
+// Cancel posted. A quit that they did not post (the application's or the
+// system's) ends the run as Cancel and is posted again with its code, so
+// that the loop outside ends too, as Windows' own modal loops do. A dialog
+// destroyed meanwhile (with its owner, when the form closes) ends the run
+// as Cancel as well: nothing would post its quit any more.
 uint16_t RunModalLoop(HWND dialog, HWND owner) {
     EnableWindow(owner, FALSE);
     ShowWindow(dialog, SW_SHOW);
     UpdateWindow(dialog);
+    g_PickerRun.Ended = 0;
+    uint16_t code = 0;
     MSG message;
     for (;;) {
-        if (GetMessageW(&message, NULL, 0, 0) == 0) break;
+        if (GetMessageW(&message, NULL, 0, 0) == 0) {
+            if (g_PickerRun.Ended && message.wParam == g_PickerRun.Code) {
+                code = LOWORD(message.wParam);
+            } else {
+                PostQuitMessage((int)message.wParam);
+            }
+            break;
+        }
         if (!IsDialogMessageW(dialog, &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        if (!IsWindow(dialog)) break;
     }
     EnableWindow(owner, TRUE);
-    return LOWORD(message.wParam);
+    return code;
 }
 
 
@@ -345,9 +383,11 @@ static int32_t SelectedMinutes(HWND dialog, int32_t minuteMode) {
 
 // One modal run of the picker for the current record, preset to hour and
 // minute (limited to the hour mode and to 0..59). The seconds chosen with OK,
-// or -1: Cancel, no selection, no dialog, no current record or no globals.
-// Without a record or globals the system is not touched.
+// or -1: Cancel, a quit from elsewhere, no selection, no dialog, no current
+// record or no globals, or a picker already up. Without a record or globals,
+// and while another picker is up, neither the host nor the system is touched.
 int32_t RunPicker(int32_t hour, int32_t minute, const char* title) {
+    if (g_PickerRun.Open) return -1;  // one picker at a time
     PickerInstance* record = CurrentInstance();
     if (!record) return -1;
     int32_t hourMode = record->HMode;
@@ -369,9 +409,13 @@ int32_t RunPicker(int32_t hour, int32_t minute, const char* title) {
     globals->InitMinute = minute;
 
     HWND owner = NULL;
+    g_PickerRun.Open = 1;
     HWND dialog = CreatePickerDialog(PICKER_MODULE_NAME, &owner, IDD_PICKER, title,
                                      PickerDialogProc);
-    if (!dialog) return -1;  // nothing would end a loop; the owner stays enabled
+    if (!dialog) {
+        g_PickerRun.Open = 0;
+        return -1;  // nothing would end a loop; the owner stays enabled
+    }
 
     int32_t result = -1;
     uint16_t code = RunModalLoop(dialog, owner);
@@ -382,8 +426,14 @@ int32_t RunPicker(int32_t hour, int32_t minute, const char* title) {
             if (minutes != -1) result = hourIndex * 3600 + minutes * 60;
         }
     }
-    DestroyWindow(dialog);
+    DestroyWindow(dialog);  // the owner, active again, may hand its focus back meanwhile
+    g_PickerRun.Open = 0;
     return result;
+}
+
+
+int32_t PickerIsOpen(void) {
+    return g_PickerRun.Open;
 }
 
 
@@ -391,6 +441,7 @@ int32_t RunPicker(int32_t hour, int32_t minute, const char* title) {
 // for duration modes of 24 hours and more the whole hours of the value
 // (signed), at most HMode. What RunPicker returns; -1 without a record.
 int32_t PickFromTimeValue(TimeValue value, const char* title) {
+    if (g_PickerRun.Open) return -1;  // one picker at a time
     SYSTEMTIME parts = {0, 0, 0, 0, 0, 0, 0, 0};
     TimeValueToSystemTime(value, &parts);
     int32_t hour = parts.wHour;

@@ -34,6 +34,10 @@ BOOL SetItemText(HWND dialog, int id, const char* text);
 int32_t RunPicker(int32_t hour, int32_t minute, const char* title);
 int32_t PickFromTimeValue(TimeValue value, const char* title);
 
+// 1 from the start of a run until its dialog has been destroyed, else 0.
+// Only one picker runs at a time: while one is up, another gives -1 at once.
+int32_t PickerIsOpen(void);
+
 HWND CreatePickerDialog(const char* moduleName, HWND* owner, int32_t templateId,
                         const char* title, DLGPROC dialogProc);
 uint16_t RunModalLoop(HWND dialog, HWND owner);

@@ -23,6 +23,11 @@ const int32_t DURATION_HOURS_SIGNED = 100;  // "-99:59" is the longest signed te
 
 const int FIELD_DIGITS = 3;  // a field's value comes from at most 3 digits
 
+// A designator is at most 14 characters and its terminator; narrowed, each
+// character takes at most two bytes in the system's code page.
+const int DESIGNATOR_UNITS = 15;
+const int DESIGNATOR_BYTES = 2 * (DESIGNATOR_UNITS - 1) + 1;
+
 // The nine time-of-day pictures, in format index order.
 const WCHAR* const TIME_PICTURES[TIME_FORMAT_LAST + 1] = {
     WIDE("h:mm"),     // 0
@@ -62,6 +67,32 @@ int DigitRunEnd(const char* text, int from, int len) {
     int k = from;
     while (k < len && IsDigit(text[k])) k++;
     return k;
+}
+
+
+// True when the n bytes of needle occur within the first len characters of
+// text. An empty needle occurs nowhere.
+bool OccursWithin(const char* text, int len, const char* needle, int n) {
+    if (n <= 0) return false;
+    for (int p = 0; p + n <= len; p++) {
+        if (memcmp(text + p, needle, (size_t)n) == 0) return true;
+    }
+    return false;
+}
+
+
+// The user's AM (LOCALE_S1159) or PM (LOCALE_S2359) designator, with the
+// user's change if there is one, narrowed as NarrowText narrows the texts
+// it appears in; its length in bytes. 0 when there is none or it is longer
+// than a designator can be, and when one of its characters has no place in
+// the code page: its stand-in '?' would match any '?'.
+int UserDesignator(LCTYPE which, char* out) {
+    WCHAR wide[DESIGNATOR_UNITS];
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, which, wide, DESIGNATOR_UNITS) <= 0) return 0;
+    BOOL usedDefault = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, out, DESIGNATOR_BYTES, NULL, &usedDefault);
+    if (n <= 1 || usedDefault) return 0;
+    return n - 1;
 }
 
 
@@ -111,20 +142,33 @@ TimeValue NowTimeValue(void) {
 
 
 // Reads hours, one skipped character, minutes, one skipped character,
-// seconds, and an afternoon mark anywhere in the first len characters. The
-// length is strlen modulo 256 and every scan stops there, except the search
-// for 'm'/'M' that undoes hour 12, which runs through the whole text. No
-// field is range-tested. A text that does not start with a digit counts from
-// -1. Returns -1 for an empty text.
+// seconds, and an afternoon mark in the first len characters: a 'p' or 'P',
+// or the user's PM designator, adding twelve hours once. The length is
+// strlen modulo 256 and every scan stops there, except the search for
+// 'm'/'M' that undoes hour 12, which runs through the whole text; hour 12 is
+// undone too when the first len characters hold the user's PM or AM
+// designator (the AM one is asked for only then). No field is range-tested.
+// A text that does not start with a digit counts from -1. Returns -1 for an
+// empty text. Allocates nothing.
 int32_t ParseTimeText(const char* text) {
     int len = (int)(uint8_t)strlen(text);
     if (len == 0) return -1;
+
+    char pm[DESIGNATOR_BYTES];
+    bool hasPm = OccursWithin(text, len, pm, UserDesignator(LOCALE_S2359, pm));
 
     int i = DigitRunEnd(text, 0, len);
     int32_t r = -1;
     if (i > 0) {
         r = FieldValue(text, 0, i) * SECONDS_PER_HOUR;
-        if (r == TWELVE_HOURS && (strchr(text, 'm') || strchr(text, 'M'))) r = 0;
+        if (r == TWELVE_HOURS) {
+            if (strchr(text, 'm') || strchr(text, 'M') || hasPm) {
+                r = 0;
+            } else {
+                char am[DESIGNATOR_BYTES];
+                if (OccursWithin(text, len, am, UserDesignator(LOCALE_S1159, am))) r = 0;
+            }
+        }
     }
 
     int j = i + 1;
@@ -135,12 +179,11 @@ int32_t ParseTimeText(const char* text) {
     k = DigitRunEnd(text, j, len);
     if (k > j) r += FieldValue(text, j, k);
 
-    for (int p = 0; p < len; p++) {
-        if (text[p] == 'p' || text[p] == 'P') {
-            r += TWELVE_HOURS;
-            break;
-        }
+    bool afternoon = hasPm;
+    for (int p = 0; p < len && !afternoon; p++) {
+        if (text[p] == 'p' || text[p] == 'P') afternoon = true;
     }
+    if (afternoon) r += TWELVE_HOURS;
     return r;
 }
 
@@ -149,20 +192,26 @@ int32_t ParseTimeText(const char* text) {
 // platform's formatter, then narrows it into out (which holds 12 bytes). A
 // format above 8, read as unsigned, takes the locale's own time format and
 // ignores the user's changes; 0 to 8 take a picture under the user's
-// settings. When the formatter writes nothing, out receives an empty text.
-void FormatTimeOfDay(char* out, TimeValue value, int32_t format, int32_t capacity) {
+// settings. Returns 1 when the formatter wrote the whole text; 0 when it
+// failed (the text does not fit the capacity, or a capacity of 0 or below),
+// and out then receives an empty text, never a cut one.
+int32_t FormatTimeOfDay(char* out, TimeValue value, int32_t format, int32_t capacity) {
     WCHAR buffer[TIME_TEXT_SIZE];
     memset(buffer, 0, sizeof buffer);
     SYSTEMTIME time;
     TimeValueToSystemTime(value, &time);
     int cap = capacity >= TIME_TEXT_SIZE ? TIME_TEXT_SIZE : capacity;
+    int written;
     if ((uint32_t)format > TIME_FORMAT_LAST) {
-        GetTimeFormatW(LOCALE_NEUTRAL, LOCALE_NOUSEROVERRIDE, &time, NULL, buffer, cap);
+        written = GetTimeFormatW(LOCALE_NEUTRAL, LOCALE_NOUSEROVERRIDE, &time, NULL, buffer, cap);
     } else {
-        GetTimeFormatW(LOCALE_NEUTRAL, 0, &time, TIME_PICTURES[format], buffer, cap);
+        written = GetTimeFormatW(LOCALE_NEUTRAL, 0, &time, TIME_PICTURES[format], buffer, cap);
     }
-    buffer[TIME_TEXT_SIZE - 1] = 0;  // a failed call may leave a full buffer behind
-    NarrowText(out, buffer);
+    if (written <= 0 || cap <= 0) {
+        out[0] = '\0';  // a failed call may leave part of the text behind, unterminated
+        return 0;
+    }
+    return NarrowText(out, TIME_TEXT_SIZE, buffer) > 0 ? 1 : 0;
 }
 
 
@@ -194,21 +243,32 @@ char* FormatDuration(int32_t seconds) {
 }
 
 
-// Widens src byte by byte (0x80 to 0xFF become U+0080 to U+00FF) into dst,
-// writing at most limit units. A text that does not fit is cut to limit - 1
-// characters and terminated; a limit of 0 or below writes nothing.
+// Widens src through the system's code page into dst, writing at most limit
+// units. A text that does not fit is cut to at most limit - 1 bytes, which
+// never give more units than that, and terminated; a limit of 0 or below
+// writes nothing. Bytes that are no character of the code page become its
+// stand-in character.
 void WidenText(WCHAR* dst, const char* src, int32_t limit) {
     if (limit <= 0) return;
     size_t length = strlen(src);
-    int32_t n = length + 1 < (size_t)limit ? (int32_t)(length + 1) : limit;
-    for (int32_t i = 0; i < n - 1; i++) dst[i] = (WCHAR)(uint8_t)src[i];
-    dst[n - 1] = 0;
+    int32_t n = length < (size_t)limit ? (int32_t)length : limit - 1;
+    int units = 0;
+    if (n > 0) units = MultiByteToWideChar(CP_ACP, 0, src, n, dst, limit - 1);
+    dst[units > 0 ? units : 0] = 0;
 }
 
 
-// Copies src and its terminator into dst, keeping the low byte of each unit.
-// There is no limit: dst must hold wcslen(src) + 1 bytes.
-void NarrowText(char* dst, const WCHAR* src) {
-    size_t n = wcslen(src) + 1;
-    for (size_t i = 0; i < n; i++) dst[i] = (char)(src[i] & 0xFF);
+// Converts src and its terminator through the system's code page into dst,
+// writing at most size bytes; a character the code page lacks becomes its
+// stand-in, '?'. Returns the bytes written with the terminator, or 0 when
+// the text does not fit (or size is 0 or below); dst then holds an empty
+// text, when it has room for one.
+int32_t NarrowText(char* dst, int32_t size, const WCHAR* src) {
+    if (size <= 0) return 0;
+    int n = WideCharToMultiByte(CP_ACP, 0, src, -1, dst, size, NULL, NULL);
+    if (n <= 0) {
+        dst[0] = '\0';  // a failed call may leave part of the text behind
+        return 0;
+    }
+    return n;
 }

@@ -22,21 +22,25 @@ BOOL TimeValueToSystemTime(TimeValue value, SYSTEMTIME* out);
 // The current local time as a TimeValue (low 32 bits, milliseconds dropped).
 TimeValue NowTimeValue(void);
 
-// Seconds named by a typed time text; -1 for an empty text. Never rejects.
+// Seconds named by a typed time text, twelve hours more for an afternoon mark
+// (p, P or the user's PM designator); -1 for an empty text. Never rejects.
 int32_t ParseTimeText(const char* text);
 
 // The time of day of value as text in out, in picture format (0 to 8) or the
 // system's format. capacity counts UTF-16 units with the terminator, at most 12.
-void FormatTimeOfDay(char* out, TimeValue value, int32_t format, int32_t capacity);
+// 1 when the whole text was written; 0 when the formatter failed, out empty.
+int32_t FormatTimeOfDay(char* out, TimeValue value, int32_t format, int32_t capacity);
 
 // Duration text "h:mm" of seconds in a new 7-byte block from the host, or
 // null when the host has no memory. The caller owns the block.
 char* FormatDuration(int32_t seconds);
 
-// src as UTF-16 in dst, at most limit units, the last one a terminator.
+// src, text in the system's code page, as UTF-16 in dst: at most limit
+// units, the last one a terminator; nothing for a limit of 0 or below.
 void WidenText(WCHAR* dst, const char* src, int32_t limit);
 
-// src as 8-bit text in dst (low byte of each unit), terminator included.
-void NarrowText(char* dst, const WCHAR* src);
+// src as text in the system's code page in dst, terminator included, at
+// most size bytes. The bytes written, or 0 when it does not fit (dst empty).
+int32_t NarrowText(char* dst, int32_t size, const WCHAR* src);
 
 #endif

@@ -144,6 +144,67 @@ TEST_F(LayerLocale, UserOverrides) {
     EXPECT_EQ(Show(Format(0, 0, At(21, 5, 7), u"tt")), "PM") << "reset";
 }
 
+// GetLocaleInfoW gives the user's designators and time format for the
+// selected locale, as GetTimeFormatW applies them; LOCALE_NOUSEROVERRIDE and
+// the other locales give the built-in values.
+TEST_F(LayerLocale, LocaleInfoCarriesTheUsersOverrides) {
+    auto Info = [](LCID lcid, LCTYPE type) {
+        WCHAR buffer[32];
+        int n = GetLocaleInfoW(lcid, type, buffer, 32);
+        return n > 0 ? Show(buffer) : "<error " + std::to_string(GetLastError()) + ">";
+    };
+    ASSERT_TRUE(AutoSetLocale("de-DE"));
+    AutoSetUserDesignators(u"vorm.", u"nachm.");
+    AutoSetUserTimeFormat(u"HH 'Uhr' mm");
+    struct Case {
+        LCID lcid;
+        LCTYPE type;
+        const char* value;
+    };
+    const Case cases[] = {
+        {LOCALE_USER_DEFAULT, LOCALE_S1159, "vorm."},
+        {LOCALE_USER_DEFAULT, LOCALE_S2359, "nachm."},
+        {LOCALE_NEUTRAL, LOCALE_S2359, "nachm."},
+        {0x0407, LOCALE_S2359, "nachm."},
+        {LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT, "HH 'Uhr' mm"},
+        {LOCALE_USER_DEFAULT, LOCALE_S2359 | LOCALE_NOUSEROVERRIDE, ""},
+        {LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT | LOCALE_NOUSEROVERRIDE, "HH:mm:ss"},
+        {0x0409, LOCALE_S2359, "PM"},
+        {LOCALE_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, "1252"},
+        {LOCALE_USER_DEFAULT, LOCALE_S2359 | LOCALE_RETURN_NUMBER, "<error 1004>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Info(c.lcid, c.type), c.value) << "lcid 0x" << std::hex << c.lcid << " type 0x" << c.type;
+    }
+    WCHAR picture[16];
+    ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_S2359, picture, 16), 0);
+    EXPECT_EQ(Show(Format(0, 0, At(21, 5, 7), u"tt")), Show(picture)) << "what GetTimeFormatW writes";
+}
+
+// GetACP, and so CP_ACP, follows the selected locale.
+TEST_F(LayerLocale, SystemCodePageFollowsTheLocale) {
+    struct Case {
+        const char* locale;
+        UINT codePage;
+        const char* bytes;  // U+C624 U+5348 U+00E9 and the terminator
+    };
+    const Case cases[] = {
+        {"en-US", 1252, "?\?\xE9"},
+        {"en-GB", 1252, "?\?\xE9"},
+        {"de-DE", 1252, "?\?\xE9"},
+        {"ko-KR", 949, "\xBF\xC0\xE7\xED?"},
+        {"ja-JP", 932, "?\x8C\xDF?"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(AutoSetLocale(c.locale));
+        EXPECT_EQ(GetACP(), c.codePage) << c.locale;
+        char bytes[16];
+        int n = WideCharToMultiByte(CP_ACP, 0, u"\uC624\u5348\u00E9", -1, bytes, 16, nullptr, nullptr);
+        ASSERT_GT(n, 0) << c.locale;
+        EXPECT_EQ(std::string(bytes), c.bytes) << c.locale;
+    }
+}
+
 TEST_F(LayerLocale, FixedAndOffsetClocks) {
     SYSTEMTIME fixed = {2031, 7, 0, 4, 13, 14, 15, 160};
     AutoSetFixedClock(fixed);

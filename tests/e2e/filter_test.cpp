@@ -1,6 +1,6 @@
 // filter_test.cpp: the message filter of a picker control on a running form,
 // message by message: what it does to LastFocus, the handled flag it leaves,
-// the pointer message it takes off the queue and the point it hit-tests.
+// the pending pointer message whose point it hit-tests (and leaves queued).
 #include <algorithm>
 
 #include <gmock/gmock.h>
@@ -47,73 +47,77 @@ struct FilterCase {
     Pending pending;    // a pointer message queued behind the message
     int x, y;           // its position, client coordinates of the form
     uint32_t lastFocus; // afterwards, from EARLIER
-    bool taken;         // the pending pointer message was taken off the queue
     std::vector<std::string> calls;  // host calls besides the record look-ups; "HIT x y" for a hit test
 };
 
 
 TEST_F(Filter, LastFocusMessageByMessage) {
     const FilterCase cases[] = {
-        {"up arrow", true, WM_KEYDOWN, VK_UP, NO_POINTER, 0, 0, 0, false, {}},
-        {"down arrow", true, WM_KEYDOWN, VK_DOWN, NO_POINTER, 0, 0, 0, false, {}},
+        {"up arrow", true, WM_KEYDOWN, VK_UP, NO_POINTER, 0, 0, 0, {}},
+        {"down arrow", true, WM_KEYDOWN, VK_DOWN, NO_POINTER, 0, 0, 0, {}},
         {"up arrow, high bits of wParam set", true, WM_KEYDOWN, 0x12340000 | VK_UP, NO_POINTER, 0, 0,
-         0, false, {}},
-        {"left arrow", true, WM_KEYDOWN, VK_LEFT, NO_POINTER, 0, 0, EARLIER, false, {}},
-        {"the up arrow released", true, WM_KEYUP, VK_UP, NO_POINTER, 0, 0, EARLIER, false, {}},
+         0, {}},
+        {"left arrow", true, WM_KEYDOWN, VK_LEFT, NO_POINTER, 0, 0, EARLIER, {}},
+        {"the up arrow released", true, WM_KEYUP, VK_UP, NO_POINTER, 0, 0, EARLIER, {}},
         {"arrow keys clear it when nothing is bound", false, WM_KEYDOWN, VK_DOWN, NO_POINTER, 0, 0, 0,
-         false, {}},
-        {"tap, nothing bound: the pointer message still goes", false, WM_LBUTTONDOWN, 0, POINTER_UP,
-         50, 30, EARLIER, true, {}},
-        {"tap outside the field", true, WM_LBUTTONDOWN, 0, POINTER_UP, 200, 200, 0, true,
-         {"HIT 200 200"}},
-        {"tap inside the field", true, WM_LBUTTONDOWN, 0, POINTER_UP, 50, 30, EARLIER, true,
-         {"HIT 50 30"}},
+         {}},
+        {"tap, nothing bound: nothing is hit-tested", false, WM_LBUTTONDOWN, 0, POINTER_UP,
+         50, 30, EARLIER, {}},
+        {"tap outside the field", true, WM_LBUTTONDOWN, 0, POINTER_UP, 200, 200, 0, {"HIT 200 200"}},
+        {"tap inside the field", true, WM_LBUTTONDOWN, 0, POINTER_UP, 50, 30, EARLIER, {"HIT 50 30"}},
         {"tap at the field's top left corner", true, WM_LBUTTONDOWN, 0, POINTER_UP, 10, 20, EARLIER,
-         true, {"HIT 10 20"}},
-        {"tap just past the field's right edge", true, WM_LBUTTONDOWN, 0, POINTER_UP, 110, 30, 0, true,
-         {"HIT 110 30"}},
-        {"a pointer move queued behind the tap is the one taken", true, WM_LBUTTONDOWN, 0,
-         POINTER_MOVE, 60, 35, EARLIER, true, {"HIT 60 35"}},
+         {"HIT 10 20"}},
+        {"tap just past the field's right edge", true, WM_LBUTTONDOWN, 0, POINTER_UP, 110, 30, 0, {"HIT 110 30"}},
+        {"a pointer move queued behind the tap is the one looked at", true, WM_LBUTTONDOWN, 0,
+         POINTER_MOVE, 60, 35, EARLIER, {"HIT 60 35"}},
         {"tap with no pointer message pending: the point 0, 0", true, WM_LBUTTONDOWN, 0, NO_POINTER, 0,
-         0, 0, false, {"HIT 0 0"}},
+         0, 0, {"HIT 0 0"}},
         {"negative coordinates reach the host as 16-bit patterns", true, WM_LBUTTONDOWN, 0,
-         POINTER_UP, -1, -3, 0, true, {"HIT 65535 65533"}},
-        {"a button-up is not a tap", true, WM_LBUTTONUP, 0, POINTER_UP, 200, 200, EARLIER, false, {}},
+         POINTER_UP, -1, -3, 0, {"HIT 65535 65533"}},
+        {"a button-up is not a tap", true, WM_LBUTTONUP, 0, POINTER_UP, 200, 200, EARLIER, {}},
         {"EN_SETFOCUS, nothing bound", false, WM_COMMAND, MAKEWPARAM(12, EN_SETFOCUS), NO_POINTER, 0,
-         0, 0, false, {}},
+         0, 0, {}},
         {"EN_SETFOCUS, no control focused", true, WM_COMMAND, MAKEWPARAM(12, EN_SETFOCUS), NO_POINTER,
-         0, 0, 0, false, {"GetFocusControl"}},
+         0, 0, 0, {"GetFocusControl"}},
         {"another notification", true, WM_COMMAND, MAKEWPARAM(12, EN_CHANGE), NO_POINTER, 0, 0,
-         EARLIER, false, {}},
-        {"any other message", true, WM_PAINT, 0, NO_POINTER, 0, 0, EARLIER, false, {}},
+         EARLIER, {}},
+        {"any other message", true, WM_PAINT, 0, NO_POINTER, 0, 0, EARLIER, {}},
     };
+    // Each case twice: with the host's flag, and with a null handled pointer
+    // (a host that keeps no flag), which the filter must not write through.
     for (const FilterCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        Begin(c.bound ? Properties{{"EDITCTRL", BOUND}} : Properties{});
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(host().FocusControl(), 0u) << "no field has the focus";
-        Record()->LastFocus = EARLIER;
-        if (c.pending != NO_POINTER) {
-            ASSERT_TRUE(PostMessageW(host().FormWindow(form),
-                                     c.pending == POINTER_UP ? WM_LBUTTONUP : WM_MOUSEMOVE, 0,
-                                     MAKELPARAM((WORD)c.x, (WORD)c.y)));
-        }
-        host().ClearCalls();
+        for (bool flag : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (flag ? "" : ", null handled pointer"));
+            Begin(c.bound ? Properties{{"EDITCTRL", BOUND}} : Properties{});
+            if (HasFatalFailure()) return;
+            ASSERT_EQ(host().FocusControl(), 0u) << "no field has the focus";
+            Record()->LastFocus = EARLIER;
+            if (c.pending != NO_POINTER) {
+                ASSERT_TRUE(PostMessageW(host().FormWindow(form),
+                                         c.pending == POINTER_UP ? WM_LBUTTONUP : WM_MOUSEMOVE, 0,
+                                         MAKELPARAM((WORD)c.x, (WORD)c.y)));
+            }
+            host().ClearCalls();
 
-        uint8_t handled = host().Filter(picker, Message(c.message, c.wParam));
-        EXPECT_EQ(handled, 0) << "the handled flag";
-        EXPECT_EQ(Record()->LastFocus, c.lastFocus);
-        int left = DrainPointer();
-        if (c.pending != NO_POINTER) {
-            EXPECT_EQ(left, c.taken ? 0 : 1) << "pointer messages left";
-        }
+            if (flag) {
+                uint8_t handled = host().Filter(picker, Message(c.message, c.wParam));
+                EXPECT_EQ(handled, 0) << "the handled flag";
+            } else {
+                host().FilterWithoutFlag(picker, Message(c.message, c.wParam));
+            }
+            EXPECT_EQ(Record()->LastFocus, c.lastFocus);
+            int left = DrainPointer();
+            if (c.pending != NO_POINTER) {
+                EXPECT_EQ(left, 1) << "the pointer message stays queued for its window";
+            }
 
-        std::vector<std::string> expected;
-        for (const std::string& call : c.calls)
-            expected.push_back(call.compare(0, 4, "HIT ") == 0
-                                   ? "HitTestControl " + Hex(edit) + call.substr(3)
-                                   : call);
-        EXPECT_EQ(Calls(), expected);
+            std::vector<std::string> expected;
+            for (const std::string& call : c.calls)
+                expected.push_back(call.compare(0, 4, "HIT ") == 0
+                                       ? "HitTestControl " + Hex(edit) + call.substr(3)
+                                       : call);
+            EXPECT_EQ(Calls(), expected);
+        }
     }
 }
 
@@ -246,6 +250,52 @@ TEST_F(Filter, TapsOutsideAndArrowKeysLetThePickerOpenAgain) {
         EXPECT_EQ(Record()->LastFocus, s.fieldLast ? host().FocusValue(edit) : 0u);
         if (!s.opens) {
             EXPECT_EQ(host().FocusControl(), edit) << "edits allowed: the focus stays in the field";
+        }
+    }
+}
+
+
+// A push button on a form with pickers: a quick tap clicks it. Each picker's
+// filter looks at the tap's button-up without taking it, so the button gets
+// it, and every picker tests the same point.
+TEST_F(Filter, AQuickTapOnAButtonClicksItWhateverThePickersOnTheForm) {
+    for (int pickers : {0, 1, 2}) {
+        SCOPED_TRACE(std::to_string(pickers) + " pickers on the form");
+        Begin(pickers ? Properties{{"EDITCTRL", BOUND}} : Properties{}, "9:05 PM", false);
+        if (HasFatalFailure()) return;
+        uint32_t second = pickers == 2 ? host().AddExtension(form, 4, {{"EDITCTRL", "%F001.C013"}}) : 0;
+        uint32_t button = host().AddButton(form, 20, "Go", sfxhost::Rect{130, 100, 200, 130});
+        ASSERT_TRUE(host().OpenForm(form));
+        host().RunMessages();
+        if (pickers == 0) {
+            ASSERT_TRUE(host().DestroyInstance(picker));
+        }
+        for (uint32_t p : {picker, second})
+            if (p && host().InstanceData(p)) Record(p)->LastFocus = EARLIER;
+        host().Record(true);
+
+        WhenPickerOpens();  // ends a picker that should not open
+        ASSERT_TRUE(AutoTapWindow(host().ControlWindow(button)));
+        host().RunMessages();
+
+        EXPECT_FALSE(seen.Opened);
+        EXPECT_EQ(host().Clicks(button), 1) << "the button clicked";
+        std::vector<sfxhost::ServiceCall> hits = CallsOf(sfxhost::SLOT_HIT_TEST_CONTROL);
+        ASSERT_EQ(hits.size(), (size_t)pickers) << "one hit test per picker";
+        RECT r;
+        GetClientRect(host().ControlWindow(button), &r);
+        for (const sfxhost::ServiceCall& hit : hits) {
+            EXPECT_EQ(hit.Args[1], (uintptr_t)(r.right / 2)) << "the tap's point, in the button";
+            EXPECT_EQ(hit.Args[2], (uintptr_t)(r.bottom / 2)) << "the tap's point, in the button";
+            EXPECT_EQ(hit.Result, 0u) << "outside the bound fields";
+        }
+        if (pickers >= 1) {
+            EXPECT_EQ(Record(picker)->LastFocus, 0u) << "a tap outside the field";
+        }
+        if (pickers == 2) {
+            EXPECT_EQ(hits[0].Args[0], edit);
+            EXPECT_EQ(hits[1].Args[0], other);
+            EXPECT_EQ(Record(second)->LastFocus, 0u) << "a tap outside the field";
         }
     }
 }

@@ -423,5 +423,94 @@ TEST_F(Methods, SettingsChangedByScriptReachThePicker) {
     EXPECT_EQ(seen.MinLabel, "");
 }
 
+
+// A host that has no string to give (NextStringArg yields null, as with no
+// memory left): methods 1, 2 and 15 fetch what comes before it and stop
+// there; no picker opens, nothing is handed back, nothing is freed.
+TEST_F(Methods, WithoutTheStringArgumentNothingHappens) {
+    struct Case {
+        int32_t method;
+        std::vector<Arg> args;
+        std::vector<std::string> calls;  // besides the record look-ups
+    };
+    const Case cases[] = {
+        {1, {Arg::Int(9), Arg::Int(30), Arg::Str("Title")}, {"NextIntArg", "NextIntArg"}},
+        {2, {Arg::Int(5400), Arg::Str("Title")}, {"NextIntArg"}},
+        {15, {Arg::Str("Title")}, {}},
+    };
+    Begin({{"FORMTITLE", "Designer's title"}});
+    // The host's own table, but with a NextStringArg that has nothing to give.
+    static int nullStrings = 0;
+    sfxhost::ServiceTable table = *host().Services();
+    table.Slot[sfxhost::SLOT_NEXT_STRING_ARG] =
+        (sfxhost::ServiceSlot)(char* (*)(int32_t))[](int32_t) -> char* {
+            ++nullStrings;
+            return nullptr;
+        };
+    uintptr_t own = host().Linkage()->Entry[sfxhost::ENTRY_SERVICES];
+    WhenPickerOpens();  // ends a picker that should not open
+    for (const Case& c : cases) {
+        SCOPED_TRACE("method " + std::to_string(c.method));
+        nullStrings = 0;
+        host().Linkage()->Entry[sfxhost::ENTRY_SERVICES] = (uintptr_t)&table;
+        MethodResult r = Call(c.method, c.args);
+        host().Linkage()->Entry[sfxhost::ENTRY_SERVICES] = own;
+        EXPECT_EQ(nullStrings, 1) << "the string fetched once";
+        EXPECT_EQ(Describe(r), "none");
+        EXPECT_EQ(Calls(), c.calls);
+    }
+    EXPECT_FALSE(seen.Opened);
+    EXPECT_EQ(std::string(Record()->FormTitle), "Designer's title");
+}
+
+
+// A quit that the application posts while a script's picker is up: the
+// script gets -1, the title is given back, and the quit reaches the host's
+// loop with its code.
+TEST_F(Methods, AQuitWhileThePickerIsUpGivesMinusOne) {
+    Begin({});
+    for (int32_t method : {1, 2}) {
+        SCOPED_TRACE("method " + std::to_string(method));
+        WhenPickerOpens([](HWND) { PostQuitMessage(1); });
+        std::vector<Arg> args = method == 1 ? std::vector<Arg>{Arg::Int(9), Arg::Int(30), Arg::Str("T")}
+                                            : std::vector<Arg>{Arg::Int(5400), Arg::Str("T")};
+        MethodResult r = Call(method, args);
+        ASSERT_TRUE(seen.Opened);
+        EXPECT_EQ(Describe(r), "int -1") << "the quit is not OK";
+        EXPECT_TRUE(IsWindowEnabled(host().FormWindow(form)));
+        EXPECT_EQ(AutoFindWindow("#32770", nullptr), nullptr) << "the picker is gone";
+        std::vector<ServiceCall> frees = CallsOf(sfxhost::SLOT_MEM_FREE);
+        EXPECT_EQ(frees.size(), 1u) << "the title given back";
+        size_t before = host().Quits().size();
+        host().RunMessages();
+        ASSERT_EQ(host().Quits().size(), before + 1) << "the quit was posted again";
+        EXPECT_EQ(host().Quits().back(), 1);
+    }
+}
+
+
+// One picker at a time: methods 1 and 2 called while a picker is up give
+// -1 at once, and no second dialog opens over the first.
+TEST_F(Methods, NoSecondPickerWhileOneIsUp) {
+    Begin({});
+    std::vector<std::string> results;
+    HWND first = nullptr, activeAfter = nullptr;
+    WhenPickerOpens([&](HWND d) {
+        first = d;
+        results.push_back(Describe(host().CallMethod(picker, 1, {Arg::Int(1), Arg::Int(2), Arg::Str("B")})));
+        results.push_back(Describe(host().CallMethod(picker, 2, {Arg::Int(5400), Arg::Str("C")})));
+        activeAfter = GetActiveWindow();
+        Tap(d, IDOK);
+    });
+    MethodResult r = Call(1, {Arg::Int(9), Arg::Int(30), Arg::Str("A")});
+    ASSERT_TRUE(seen.Opened);
+    EXPECT_EQ(seen.Caption, "A");
+    EXPECT_EQ(Describe(r), "int " + std::to_string(9 * 3600 + 30 * 60)) << "the first picker serves on";
+    EXPECT_THAT(results, ElementsAre("int -1", "int -1"));
+    EXPECT_EQ(activeAfter, first) << "no second dialog";
+    // Each call fetched its arguments, handed back -1 and gave its title back.
+    EXPECT_EQ(CallsOf(sfxhost::SLOT_MEM_FREE).size(), 3u);
+}
+
 }  // namespace
 }  // namespace e2e

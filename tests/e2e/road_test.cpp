@@ -54,16 +54,38 @@ TEST_F(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
     EXPECT_EQ(Record()->LastFocus, host().FocusValue(edit));
     ASSERT_EQ(host().TextChanges().size(), 1u);
 
-    // The order of host calls, record look-ups left out. The hit test is of
-    // the button-up queued behind the button-down, inside the field.
+    // Every host call in order, each record look-up included: the record is
+    // asked for anew at every access to one of its fields, and the bound
+    // control too before each use. The hit test is of the button-up queued
+    // behind the button-down, inside the field.
     std::vector<ServiceCall> hits = CallsOf(sfxhost::SLOT_HIT_TEST_CONTROL);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].Args[0], edit);
     EXPECT_EQ(hits[0].Result, 1u) << "the tap lies inside the field";
-    EXPECT_THAT(Calls(), ElementsAre(hits[0].Brief(), "GetFocusControl",
-                                     "ControlKey " + Hex(edit) + " -1", "GetControlText " + Hex(edit),
-                                     SetTextBrief(edit, "9:30 PM"), "QueryContext",
-                                     AfterChangeBrief(), "MemFree"));
+    const std::string I = "GetInstanceData";
+    EXPECT_THAT(host().Briefs(),
+                ElementsAre(
+                    // The button-down: the filter's look-up, EditCtrl for the hit test.
+                    I, I, hits[0].Brief(),
+                    // EN_SETFOCUS: the filter's look-up; the trigger reads EditCtrl
+                    // before each of the three calls that name the control.
+                    I, I, "GetFocusControl", I, "ControlKey " + Hex(edit) + " -1",
+                    I, I,  // AllowEdits, Enabled
+                    I, "GetControlText " + Hex(edit),
+                    I, I, I,  // EmptyOnly, UseCurrTime, FormTitle
+                    I, I, I,  // the picker: HMode for the preset, HMode and MMode for the run
+                    I, I, I,  // the dialog filled: HMode, MMode, StartPos
+                    // The filter's look-ups for the field's EN_KILLFOCUS as the form
+                    // is disabled, and for its EN_SETFOCUS as the form, active
+                    // again, hands the focus back: the trigger does nothing while
+                    // the picker is still up.
+                    I, I,
+                    I, I, I,  // after the picker: the record still there, HMode, TimeFormat
+                    I,        // the filter's look-up for EN_CHANGE, inside SetControlText
+                    SetTextBrief(edit, "9:30 PM"), "QueryContext", AfterChangeBrief(), "MemFree",
+                    I,     // AllowEdits, before the focus is released
+                    I,     // the filter's look-up for EN_KILLFOCUS
+                    I));   // LastFocus written
 
     // The text freed is the one GetControlText handed over.
     std::vector<ServiceCall> texts = CallsOf(sfxhost::SLOT_GET_CONTROL_TEXT);
@@ -77,11 +99,10 @@ TEST_F(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
     EXPECT_EQ(host().TextChanges()[0].Context, contexts[0].Result);
 
     // The filter saw the button-down and the field's EN_SETFOCUS, and left 0
-    // in the handled flag of each; the button-up never reached it.
+    // in the handled flag of each.
     bool down = false, setfocus = false;
     for (const sfxhost::FilterCall& call : host().FilterCalls()) {
         EXPECT_EQ(call.Handled, 0) << "message 0x" << std::hex << call.Message;
-        EXPECT_NE(call.Message, (UINT)WM_LBUTTONUP) << "taken off the queue by the filter";
         if (call.Message == WM_LBUTTONDOWN) down = true;
         if (call.Message == WM_COMMAND && HIWORD(call.WParam) == EN_SETFOCUS &&
             LOWORD(call.WParam) == 12) {

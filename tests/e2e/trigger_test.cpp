@@ -39,7 +39,10 @@ protected:
 };
 
 
-enum FocusAfter { RELEASED, IN_FIELD, EITHER };
+// Where the focus is after the tap: released (no window has it), or in the
+// field: with edits allowed the form, active again when the picker closes,
+// gives the focus back to the field, and the trigger leaves it there.
+enum FocusAfter { RELEASED, IN_FIELD };
 enum LastAfter { FIELD, KEPT, ZERO };
 
 struct PathCase {
@@ -72,7 +75,7 @@ TEST_F(Trigger, PathsThroughTheTrigger) {
         {"Enter is OK", bound, "9:05 PM", false, [](HWND) { AutoKey(VK_RETURN); }, 21, 0, 5, true,
          "21:05", RELEASED, FIELD},
         {"edits allowed, OK", with({{"ALLOWEDITS", "1"}}), "9:05 PM", false, PressOk(), 21, 0, 5, true,
-         "21:05", EITHER, FIELD},
+         "21:05", IN_FIELD, FIELD},
         {"edits allowed, back to the field handled last", with({{"ALLOWEDITS", "1"}}), "9:05 PM", true,
          none, -1, -1, -1, false, "", IN_FIELD, FIELD},
         {"edits not allowed, back to the field handled last: opens all the same", bound, "9:05 PM", true,
@@ -99,7 +102,7 @@ TEST_F(Trigger, PathsThroughTheTrigger) {
         {"cancelled with Esc", bound, "9:05 PM", false, [](HWND) { AutoKey(VK_ESCAPE); }, 21, 0, 5, true,
          "", RELEASED, KEPT},
         {"cancelled, edits allowed", with({{"ALLOWEDITS", "1"}}), "9:05 PM", false, PressCancel(), 21, 0,
-         5, true, "", EITHER, KEPT},
+         5, true, "", IN_FIELD, KEPT},
         {"nothing bound", {{"TIMEFORMAT", "2"}}, "9:05 PM", false, none, -1, -1, -1, false, "", IN_FIELD,
          ZERO},
         {"bound to a control number the form lacks", {{"EDITCTRL", "%F001.C099"}}, "9:05 PM", false, none,
@@ -139,8 +142,9 @@ TEST_F(Trigger, PathsThroughTheTrigger) {
 
         if (c.focus == RELEASED) {
             EXPECT_EQ(GetFocus(), nullptr) << "focus released";
-        } else if (c.focus == IN_FIELD) {
-            EXPECT_EQ(host().FocusControl(), edit) << "focus kept";
+        } else {
+            EXPECT_EQ(GetFocus(), host().ControlWindow(edit)) << "focus in the field";
+            EXPECT_EQ(host().FocusControl(), edit) << "focus in the field";
         }
         uint32_t last = c.last == FIELD ? host().FocusValue(edit) : c.last == KEPT ? EARLIER : 0;
         EXPECT_EQ(Record()->LastFocus, last);
@@ -341,11 +345,14 @@ TEST_F(Trigger, TypedTextsBecomeThePickersPreset) {
         {"17:30 PM", 0, 5, 30},   // the next day's 5:30
         {"", 0, 0, 0},
         {"2:15 " + std::string(290, 'x') + "p", 0, 2, 15},  // the p lies past the 40 characters read
+        // 258 characters count as 2: the hour's digit run stops there.
+        {"1234" + std::string(254, 'x'), 0, 12, 0},
         // Durations: the whole hours of the reading, up to the hour mode.
         {"1:30", 24, 1, 30},
         {"30:15", 48, 30, 15},
         {"30:15", 8, 6, 15},
         {"17:30 PM", 48, 29, 30},
+        {"36:00", 48, 36, 0},
         {"9:05 PM", 100, 21, 5},
     };
     for (const TypedCase& c : cases) {
@@ -361,6 +368,147 @@ TEST_F(Trigger, TypedTextsBecomeThePickersPreset) {
         EXPECT_EQ(seen.UnitSel, c.minute % 10);
         EXPECT_EQ(host().ControlText(edit), c.text) << "cancelled: the field keeps its text";
     }
+}
+
+
+// ---- What the picker's end leaves to write ---------------------------------------
+
+// A text longer than the field's 11 characters (the user's designators are
+// long) is not cut and written: the field keeps its text and the host is
+// told of no change. One that fits exactly is written whole.
+TEST_F(Trigger, ATimeTooLongForTheFieldIsNotWritten) {
+    struct Case {
+        const char* format;
+        const char16_t* pm;  // the user's PM designator
+        std::string written; // "" for the field unchanged
+    };
+    const Case cases[] = {
+        {"1", u"PMPMPMPM", ""},            // "9:05 PMPMPMPM" is 13
+        {"4", u"PMPMPMPM", ""},            // "9.05 PMPMPMPM" is 13
+        {"6", u"PMPMPMPM", "9 PMPMPMPM"},  // 10 fits
+        {"1", u"PMPMPM", "9:05 PMPMPM"},   // 11 fits exactly
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("format ") + c.format + ", written \"" + c.written + "\"");
+        Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", c.format}}, "9:05 PM");
+        if (HasFatalFailure()) return;
+        AutoSetUserDesignators(u"AM", c.pm);
+        WhenPickerOpens(PressOk());
+        TapField(edit);
+        ASSERT_TRUE(seen.Opened);
+        std::string expected = c.written.empty() ? "9:05 PM" : c.written;
+        EXPECT_EQ(host().ControlText(edit), expected);
+        if (c.written.empty()) {
+            EXPECT_THAT(Calls(), ElementsAre(HitBrief(), "GetFocusControl",
+                                             "ControlKey " + Hex(edit) + " -1",
+                                             "GetControlText " + Hex(edit), "MemFree"));
+            EXPECT_TRUE(host().TextChanges().empty());
+        } else {
+            EXPECT_THAT(Calls(), Contains(SetTextBrief(edit, c.written)));
+            EXPECT_EQ(host().TextChanges().size(), 1u);
+        }
+        EXPECT_EQ(GetFocus(), nullptr) << "edits not allowed: the focus is released";
+        EXPECT_EQ(Record()->LastFocus, host().FocusValue(edit));
+        AutoResetTimeAndLocale();
+    }
+}
+
+
+// The host closes the picker's form, or destroys the picker's instance, from
+// inside the picker's loop: when the picker returns there is no record, and
+// nothing is written into the field, a duration field here, nor told.
+TEST_F(Trigger, NothingIsWrittenWhenTheInstanceIsGoneAfterThePicker) {
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> act;
+    };
+    const Case cases[] = {
+        {"the instance destroyed, then OK",
+         [this](HWND d) {
+             EXPECT_TRUE(host().DestroyInstance(picker));
+             Tap(d, IDOK);
+         }},
+        {"the instance destroyed, then Cancel",
+         [this](HWND d) {
+             EXPECT_TRUE(host().DestroyInstance(picker));
+             Tap(d, IDCANCEL);
+         }},
+        // The form's window is closed: the host closes the form, its
+        // instances go, and the picker's dialog goes with its owner.
+        {"the form closed", [this](HWND) { PostMessageW(host().FormWindow(form), WM_CLOSE, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Begin({{"EDITCTRL", BOUND}, {"HMODE", "24"}}, "1:30");
+        if (HasFatalFailure()) return;
+        WhenPickerOpens(c.act);
+        TapField(edit);
+        ASSERT_TRUE(seen.Opened);
+        EXPECT_EQ(host().InstanceData(picker), nullptr);
+        EXPECT_EQ(host().ControlText(edit), "1:30");
+        EXPECT_TRUE(CallsOf(sfxhost::SLOT_SET_CONTROL_TEXT).empty());
+        EXPECT_TRUE(CallsOf(sfxhost::SLOT_QUERY_CONTEXT).empty());
+        EXPECT_TRUE(host().TextChanges().empty());
+        EXPECT_EQ(CallsOf(sfxhost::SLOT_MEM_FREE).size(), 2u) << "the record and the field's text";
+        EXPECT_EQ(AutoFindWindow("#32770", nullptr), nullptr) << "the picker is gone";
+    }
+}
+
+
+// A quit that the application posts while the picker is up ends the picker
+// as cancelled, and reaches the host's own loop with its code.
+TEST_F(Trigger, AQuitWhileThePickerIsUpCancelsItAndReachesTheHostsLoop) {
+    for (int code : {1, 0, 7}) {
+        SCOPED_TRACE("WM_QUIT " + std::to_string(code));
+        Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", "2"}}, "9:05 PM");
+        if (HasFatalFailure()) return;
+        WhenPickerOpens([code](HWND) { PostQuitMessage(code); });
+        TapField(edit);
+        ASSERT_TRUE(seen.Opened);
+        EXPECT_THAT(host().Quits(), ElementsAre(code)) << "the host's loop ended at the quit";
+        EXPECT_EQ(host().ControlText(edit), "9:05 PM");
+        EXPECT_THAT(Calls(), ElementsAre(HitBrief(), "GetFocusControl", "ControlKey " + Hex(edit) + " -1",
+                                         "GetControlText " + Hex(edit), "MemFree"));
+        EXPECT_TRUE(host().TextChanges().empty());
+        EXPECT_TRUE(IsWindowEnabled(host().FormWindow(form)));
+        EXPECT_EQ(AutoFindWindow("#32770", nullptr), nullptr) << "the picker is gone";
+        EXPECT_EQ(GetFocus(), nullptr) << "edits not allowed: the focus is released";
+        EXPECT_EQ(Record()->LastFocus, 0u) << "a cancelled picker leaves LastFocus";
+        // The host's loop goes on when it is run again.
+        EXPECT_GE(host().RunMessages(), 0);
+        EXPECT_EQ(host().Quits().size(), 1u);
+    }
+}
+
+
+// While a picker is up, the bound field's EN_SETFOCUS reaching the filter
+// runs no trigger: nothing but the filter's own record look-up, no second
+// picker, LastFocus untouched.
+TEST_F(Trigger, NoTriggerRunsWhileAPickerIsUp) {
+    Begin({{"EDITCTRL", BOUND}}, "9:05 PM");
+    Record()->LastFocus = EARLIER;
+    std::vector<std::string> during;
+    HWND active = nullptr;
+    WhenPickerOpens([&](HWND d) {
+        host().ClearCalls();
+        MSG m;
+        memset(&m, 0, sizeof m);
+        m.hwnd = host().FormWindow(form);
+        m.message = WM_COMMAND;
+        m.wParam = MAKEWPARAM(12, EN_SETFOCUS);
+        m.lParam = (LPARAM)host().ControlWindow(edit);
+        EXPECT_EQ(host().Filter(picker, m), 0);
+        during = host().Briefs();
+        active = GetActiveWindow();
+        Tap(d, IDCANCEL);
+    });
+    sfxhost::MethodResult r = host().CallMethod(picker, 1, {sfxhost::Arg::Int(9), sfxhost::Arg::Int(30),
+                                                            sfxhost::Arg::Str("Script")});
+    ASSERT_TRUE(seen.Opened);
+    EXPECT_EQ(r.Number, -1);
+    EXPECT_THAT(during, ElementsAre("GetInstanceData"));
+    EXPECT_NE(active, host().FormWindow(form));
+    EXPECT_EQ(Record()->LastFocus, EARLIER);
 }
 
 }  // namespace

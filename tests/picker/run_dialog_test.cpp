@@ -81,7 +81,19 @@ struct ChoiceCase {
     int32_t hour, minute;  // preset
     std::function<void(HWND)> act;
     int32_t expected;
+    int64_t quitAfter = -1;  // the code of the WM_QUIT left for the loop outside; -1: none
 };
+
+
+// Takes every message left on the thread's queue; the code of the WM_QUIT
+// among them, or -1 when there is none.
+int64_t TakeQuit() {
+    int64_t code = -1;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        if (message.message == WM_QUIT) code = static_cast<int64_t>(message.wParam);
+    return code;
+}
 
 TEST_F(RunPickerTest, ChoicesGiveTheirSeconds) {
     const ChoiceCase cases[] = {
@@ -121,11 +133,32 @@ TEST_F(RunPickerTest, ChoicesGiveTheirSeconds) {
              PressKey(VK_ESCAPE);
          },
          -1},
-        {"WM_QUIT 1 from elsewhere counts as OK", 0, 5, 3, 10, [](HWND) { PostQuitMessage(1); },
+        // A quit that OK or Cancel did not post ends the run as cancelled and
+        // is posted again, with its code, for the loop outside.
+        {"WM_QUIT 1 from elsewhere is not OK", 0, 5, 3, 10, [](HWND) { PostQuitMessage(1); }, -1, 1},
+        {"WM_QUIT 0x10001 from elsewhere", 0, 5, 3, 10, [](HWND) { PostQuitMessage(0x10001); }, -1,
+         0x10001},
+        {"WM_QUIT 0 from elsewhere", 0, 5, 3, 10, [](HWND) { PostQuitMessage(0); }, -1, 0},
+        {"WM_QUIT 2 from elsewhere", 0, 5, 3, 10, [](HWND) { PostQuitMessage(2); }, -1, 2},
+        {"a quit from elsewhere comes before the tap on OK", 0, 5, 3, 10,
+         [](HWND d) {
+             PostQuitMessage(7);
+             TapControl(d, IDOK);
+         },
+         -1, 7},
+        {"the dialog destroyed from inside the loop", 0, 5, 3, 10, [](HWND d) { DestroyWindow(d); },
+         -1},
+        {"a second picker from inside the loop gives -1 and opens nothing", 0, 5, 3, 10,
+         [](HWND d) {
+             g_globals.InitHour = 77;
+             EXPECT_EQ(RunPicker(5, 0, "Second"), -1);
+             EXPECT_EQ(PickFromTimeValue(75900, "Second"), -1);
+             EXPECT_EQ(g_globals.InitHour, 77) << "no preset stored";
+             EXPECT_EQ(GetActiveWindow(), d) << "the first picker stays in front";
+             g_globals.InitHour = 3;
+             TapControl(d, IDOK);
+         },
          3 * 3600 + 10 * 60},
-        {"WM_QUIT's low 16 bits decide", 0, 5, 3, 10, [](HWND) { PostQuitMessage(0x10001); },
-         3 * 3600 + 10 * 60},
-        {"WM_QUIT 2 is not OK", 0, 5, 3, 10, [](HWND) { PostQuitMessage(2); }, -1},
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,6 +166,7 @@ TEST_F(RunPickerTest, ChoicesGiveTheirSeconds) {
         g_record.MMode = c.minuteMode;
         g_inLoopRuns = 0;
         EXPECT_EQ(Run(c.hour, c.minute, "Pick", c.act), c.expected);
+        EXPECT_EQ(TakeQuit(), c.quitAfter) << "the quit left for the loop outside";
         ExpectCleanEnd();
         DrainQueue();
     }
@@ -140,14 +174,32 @@ TEST_F(RunPickerTest, ChoicesGiveTheirSeconds) {
 
 
 TEST_F(RunPickerTest, OkWithoutASelectionIsNothingChosen) {
-    g_record.MMode = 15;
-    EXPECT_EQ(Run(4, 0, "Pick",
-                  [](HWND d) {
-                      SendMessageW(GetDlgItem(d, IDC_MIN_LIST), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-                      TapControl(d, IDOK);
-                  }),
-              -1);
-    ExpectCleanEnd();
+    struct Case {
+        const char* what;
+        int32_t minuteMode;
+        int cleared;  // the list whose selection is cleared before OK
+    };
+    const Case cases[] = {
+        {"the minute list in steps of 15", 15, IDC_MIN_LIST},
+        {"the hour list", 0, IDC_HOUR_LIST},
+        {"the tens list", 0, IDC_MIN_LIST},
+        {"the units list", 0, IDC_MINUNIT_LIST},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_record.MMode = c.minuteMode;
+        g_inLoopRuns = 0;
+        // Preset 4:30: with a selection missing, no arithmetic on the others
+        // may come out as a time.
+        EXPECT_EQ(Run(4, 30, "Pick",
+                      [&](HWND d) {
+                          SendMessageW(GetDlgItem(d, c.cleared), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+                          TapControl(d, IDOK);
+                      }),
+                  -1);
+        ExpectCleanEnd();
+        DrainQueue();
+    }
 }
 
 
@@ -217,6 +269,7 @@ TEST_F(RunPickerTest, TimeValuesPresetByHourMode) {
         {"30:15, duration 8: the hour of the day", 8, 108900, 6, 15},
         {"30:15, duration 24: limited to 24", 24, 108900, 24, 15},
         {"30:15, duration 48: whole hours", 48, 108900, 30, 15},
+        {"36:00, duration 48: a whole hour", 48, 129600, 36, 0},
         {"2^31 seconds, duration 48: negative hours give 0", 48, 0x80000000u, 0, 14},
         {"2^31 + 1 day + 3 h 7 min, duration 100", 100, 0x80000000u + 86400u + 3 * 3600u + 7 * 60u,
          0, (0x80000000u + 86400u + 3 * 3600u + 7 * 60u) / 60 % 60},

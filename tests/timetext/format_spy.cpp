@@ -12,6 +12,11 @@ std::vector<Call>& Calls() {
     return calls;
 }
 
+bool& FailNextUnterminated() {
+    static bool fail = false;
+    return fail;
+}
+
 }  // namespace formatspy
 
 
@@ -30,5 +35,11 @@ extern "C" int WINAPI GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME*
     for (int i = 0; i < formatspy::BUFFER_UNITS; i++)
         if (buffer && buffer[i] != 0) call.bufferCleared = false;
     formatspy::Calls().push_back(call);
+    if (formatspy::FailNextUnterminated() && buffer) {
+        formatspy::FailNextUnterminated() = false;
+        for (int i = 0; i < formatspy::BUFFER_UNITS; i++) buffer[i] = u'X';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
     return real(locale, flags, time, picture, buffer, capacity);
 }

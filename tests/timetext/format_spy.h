@@ -23,6 +23,10 @@ struct Call {
 
 std::vector<Call>& Calls();
 
+// When set, the next call fails as a formatter that ran out of room without
+// terminating: it fills the first 12 units with 'X' and returns 0.
+bool& FailNextUnterminated();
+
 }  // namespace formatspy
 
 #endif

@@ -106,10 +106,17 @@ struct TimeText {
     }
 };
 
-std::string Format(TimeValue value, int32_t format, int32_t capacity = 12) {
+// The text written, and in *result what FormatTimeOfDay returned: 1 for a
+// whole text, 0 for a failed formatter (the text then empty).
+std::string Format(TimeValue value, int32_t format, int32_t capacity = 12, int32_t* result = nullptr) {
     TimeText out;
-    FormatTimeOfDay(out.bytes, value, format, capacity);
+    int32_t done = FormatTimeOfDay(out.bytes, value, format, capacity);
     EXPECT_TRUE(out.GuardIntact()) << "format " << format << " wrote past 12 bytes";
+    EXPECT_TRUE(done == 0 || done == 1) << "format " << format << " returned " << done;
+    if (done == 0) {
+        EXPECT_STREQ(out.bytes, "") << "format " << format << ": failed, yet a text";
+    }
+    if (result) *result = done;
     return std::string(out.bytes);
 }
 
@@ -214,27 +221,47 @@ TEST_F(FormatTimeOfDay_, CallsTheFormatterAsDocumented) {
 }
 
 // The capacity is capped at 12 units. A designator long enough to need 13
-// shows it: capped, the formatter cuts the text to 11 characters instead of
-// writing past the 12-unit buffer.
+// shows it: capped, the formatter refuses the text as too long for the
+// 12-unit buffer, and nothing is written, not a cut text.
 TEST_F(FormatTimeOfDay_, CapsTheCapacityAtTwelve) {
     AutoSetUserDesignators(u"AMAMAMAM", u"PMPMPMPM");  // "9:05 PMPMPMPM" is 13
     for (int32_t capacity : {12, 13, 100, INT32_MAX}) {
-        EXPECT_EQ(Format(75900, 1, capacity), "9:05 PMPMPM") << "capacity " << capacity;
+        int32_t result = -1;
+        EXPECT_EQ(Format(75900, 1, capacity, &result), "") << "capacity " << capacity;
+        EXPECT_EQ(result, 0) << "capacity " << capacity;
     }
     AutoSetUserDesignators(u"AMAMAM", u"PMPMPM");  // "9:05 PMPMPM" is 11, fits
-    EXPECT_EQ(Format(75900, 1, 13), "9:05 PMPMPM");
+    int32_t result = -1;
+    EXPECT_EQ(Format(75900, 1, 13, &result), "9:05 PMPMPM");
+    EXPECT_EQ(result, 1);
 }
 
-// A smaller capacity passes unchanged: too small a buffer leaves what the
-// formatter wrote within it, and one that cannot hold anything an empty text.
+// A smaller capacity passes unchanged: a text that fits is written; one that
+// does not, or a capacity that cannot hold anything, fails with an empty text.
 TEST_F(FormatTimeOfDay_, PassesASmallerCapacityOn) {
-    EXPECT_EQ(Format(75900, 0, 5), "9:05");          // fits exactly
-    EXPECT_EQ(Format(75900, 1, 5), "9:05");          // cut by the formatter
-    EXPECT_EQ(Format(75900, -1, 5), "9:05");
-    EXPECT_EQ(Format(75900, 2, 1), "");
-    EXPECT_EQ(Format(75900, 2, 0), "") << "capacity 0 only asks for the size";
-    EXPECT_EQ(Format(75900, 2, -1), "") << "a negative capacity fails";
-    EXPECT_EQ(Format(75900, 2, INT32_MIN), "");
+    struct Case {
+        int32_t format, capacity;
+        const char* text;
+        int32_t result;
+        bool unterminated = false;  // the formatter fails leaving 12 units unterminated
+    };
+    const Case cases[] = {
+        {0, 5, "9:05", 1},       // fits exactly
+        {1, 5, "", 0},           // "9:05 PM" does not fit: refused, not cut
+        {-1, 5, "", 0},
+        {2, 1, "", 0},
+        {2, 0, "", 0},           // capacity 0 only asks for the size
+        {2, -1, "", 0},          // a negative capacity fails
+        {2, INT32_MIN, "", 0},
+        {2, 12, "", 0, true},
+    };
+    for (const Case& c : cases) {
+        formatspy::FailNextUnterminated() = c.unterminated;
+        int32_t result = -1;
+        EXPECT_EQ(Format(75900, c.format, c.capacity, &result), c.text)
+            << "format " << c.format << ", capacity " << c.capacity;
+        EXPECT_EQ(result, c.result) << "format " << c.format << ", capacity " << c.capacity;
+    }
 }
 
 }  // namespace

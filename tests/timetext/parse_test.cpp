@@ -1,8 +1,9 @@
-// Reading typed time text into seconds.
+// Reading typed time text into seconds, with the user's own designators.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "coredll_auto.h"
 #include "timetext/timetext.h"
 
 namespace {
@@ -76,6 +77,87 @@ TEST(ParseTimeText, ReadsEachText) {
         EXPECT_EQ(ParseTimeText(c.text.c_str()), c.seconds)
             << "text \"" << (c.text.size() > 40 ? c.text.substr(0, 40) + "..." : c.text)
             << "\" (" << c.text.size() << " characters): " << c.reading;
+    }
+}
+
+// The user's PM designator, as the selected locale or the user's change has
+// it and narrowed through the locale's code page, marks the afternoon like a
+// p; it and the AM designator undo hour 12 like an m.
+struct DesignatorCase {
+    const char* locale;
+    const char16_t* am;  // the user's changes; null: the locale's own
+    const char16_t* pm;
+    std::string text;
+    int32_t seconds;
+    const char* reading;
+};
+
+const DesignatorCase DESIGNATOR_CASES[] = {
+    {"ko-KR", nullptr, nullptr, "9:05 \xBF\xC0\xC8\xC4", 75900, "21:05"},
+    {"ko-KR", nullptr, nullptr, "9:05 \xBF\xC0\xC0\xFC", 32700, "09:05"},
+    {"ko-KR", nullptr, nullptr, "12:30 \xBF\xC0\xC8\xC4", 45000, "12:30: the designator undoes hour 12"},
+    {"ko-KR", nullptr, nullptr, "12:30 \xBF\xC0\xC0\xFC", 1800, "00:30: so does the AM designator"},
+    {"ko-KR", nullptr, nullptr, "12 \xBF\xC0\xC0\xFC", 0, "00:00"},
+    {"ko-KR", nullptr, nullptr, "9:05 \xBF\xC0\xC8\xC4 p", 75900, "the afternoon counts once"},
+    {"ko-KR", nullptr, nullptr, "9:05 PM", 75900, "the letter still counts"},
+    {"ko-KR", nullptr, nullptr, "12:30", 45000, "no designator: hour 12 stays"},
+    {"ko-KR", nullptr, nullptr, "9:05 \xBF\xC0", 32700, "half a designator is none"},
+    {"ja-JP", nullptr, nullptr, "9:05 \x8C\xDF\x8C\xE3", 75900, "21:05"},
+    {"ja-JP", nullptr, nullptr, "9.05 \x8C\xDF\x91\x4F", 32700, "09:05"},
+    {"ja-JP", nullptr, nullptr, "12 \x8C\xDF\x8C\xE3", 43200, "12:00"},
+    {"ja-JP", nullptr, nullptr, "12:30 \x8C\xDF\x91\x4F", 1800, "00:30"},
+    {"de-DE", nullptr, nullptr, "12:30 ", 45000, "no designators to find"},
+    {"de-DE", nullptr, nullptr, "9:05 ", 32700, "no designators to find"},
+    {"de-DE", u"vorm.", u"nachm.", "9:05 nachm.", 75900, "the user's designator"},
+    {"de-DE", u"vorm.", u"nachm.", "12:30 vorm.", 1800, "00:30"},
+    {"en-US", u"matin", u"soir", "9:05 soir", 75900, "21:05"},
+    {"en-US", u"matin", u"soir", "12:30 soir", 45000, "12:30: no m, the designator undoes hour 12"},
+    {"en-US", u"matin", u"soir", "12:30 matin", 1800, "00:30"},
+    {"en-US", u"matin", u"soir", "9:05 PM", 75900, "the letter still counts"},
+    {"en-US", u"matin", u"soir", "9:05 SOIR", 32700, "the designator is matched as it is written"},
+    {"en-US", u"matin", u"soir", "2:15 " + Repeat('x', 290) + "soir", 8100,
+     "only the first 40 of 299 characters are searched"},
+    {"en-US", u"matin", u"soir", "2:15 " + Repeat('x', 246) + "soir", 8100 + 43200,
+     "255 characters: the designator at the end counts"},
+    {"en-US", u"matin", u"soir", "2:15 " + Repeat('x', 247) + "soir", -1,
+     "256 characters count as empty"},
+    {"en-US", u"fm", u"em", "12:30 em", 45000, "12:30"},
+    {"en-US", u"fm", u"em", "12:30 fm", 1800, "00:30"},
+    {"en-GB", u"\u00E0m", u"\u00E9v", "9:05 \xE9v", 75900, "a designator in the upper half of 1252"},
+    // A designator the code page lacks narrows to '?' and would match any
+    // '?': it is not looked for.
+    {"en-US", u"\uC624\uC804", u"\uC624\uD6C4", "9:05 ??", 32700, "no afternoon"},
+    {"en-US", u"\uC624\uC804", u"\uC624\uD6C4", "12:30 ??", 45000, "hour 12 stays"},
+    {"ko-KR", nullptr, u"", "9:05 \xBF\xC0\xC8\xC4", 75900, "an empty change leaves the locale's own"},
+};
+
+class ParseWithDesignators : public ::testing::Test {
+protected:
+    void SetUp() override { AutoResetTimeAndLocale(); }
+    void TearDown() override { AutoResetTimeAndLocale(); }
+};
+
+TEST_F(ParseWithDesignators, ReadsEachText) {
+    for (const DesignatorCase& c : DESIGNATOR_CASES) {
+        ASSERT_TRUE(AutoSetLocale(c.locale));
+        AutoSetUserDesignators(c.am, c.pm);
+        EXPECT_EQ(ParseTimeText(c.text.c_str()), c.seconds)
+            << c.locale << (c.pm ? " with the user's designators" : "") << ", text \""
+            << (c.text.size() > 40 ? c.text.substr(0, 40) + "..." : c.text) << "\" (" << c.text.size()
+            << " characters): " << c.reading;
+    }
+}
+
+// The texts the first table holds read the same in every locale, whose
+// designators none of them carry.
+TEST_F(ParseWithDesignators, PlainTextsReadAlikeInEveryLocale) {
+    for (const std::string& locale : AutoLocaleNames()) {
+        ASSERT_TRUE(AutoSetLocale(locale.c_str()));
+        for (const ParseCase& c : PARSE_CASES) {
+            EXPECT_EQ(ParseTimeText(c.text.c_str()), c.seconds)
+                << locale << ", text \"" << (c.text.size() > 40 ? c.text.substr(0, 40) + "..." : c.text)
+                << "\": " << c.reading;
+        }
     }
 }
 

@@ -243,4 +243,33 @@ TEST_F(ScriptPicker, AResizedListLosesARowToTheDesktopsClientEdge) {
     EXPECT_EQ(result.Number, 2 * 3600 + 45 * 60) << "End reaches the last row all the same";
 }
 
+// A quit posted while a script's picker is up: the script gets -1, and the
+// quit reaches the host's loop with its code.
+TEST_F(ScriptPicker, AQuitWhileThePickerIsUpGivesMinusOne) {
+    EXPECT_EQ(PickNineThirty({[](HWND) { PostQuitMessage(1); }}), -1) << "the quit is not OK";
+    host().RunMessages();
+    EXPECT_EQ(host().Quits(), std::vector<int>{1});
+}
+
+
+// One picker at a time: methods 1 and 2 called from inside a picker's loop
+// give -1 and open no second dialog; the first picker serves on.
+TEST_F(ScriptPicker, NoSecondPickerWhileOneIsUp) {
+    std::vector<int32_t> inner;
+    int dialogs = 0;
+    int result = PickNineThirty({[&](HWND) {
+                                     inner.push_back(host().CallMethod(picker, 1, {Arg::Int(1), Arg::Int(2),
+                                                                                   Arg::Str("Second")})
+                                                         .Number);
+                                     inner.push_back(
+                                         host().CallMethod(picker, 2, {Arg::Int(5400), Arg::Str("Second")})
+                                             .Number);
+                                     dialogs = FindWindowW(L"#32770", L"Second") ? 1 : 0;
+                                 },
+                                 Press(VK_RETURN)});
+    EXPECT_EQ(result, 9 * 3600 + 30 * 60);
+    EXPECT_EQ(inner, (std::vector<int32_t>{-1, -1}));
+    EXPECT_EQ(dialogs, 0);
+}
+
 }  // namespace

@@ -139,6 +139,11 @@ public:
     int AddForm(const std::string& title);
     // An edit control with its text at a rectangle of the form; its handle.
     uint32_t AddEdit(int form, uint16_t number, const std::string& text, Rect rect = Rect());
+    // A push button with its caption at a rectangle of the form; its handle.
+    // On the running form it is a BUTTON window, and the clicks the form
+    // receives from it are counted.
+    uint32_t AddButton(int form, uint16_t number, const std::string& caption, Rect rect = Rect());
+    int Clicks(uint32_t button) const;  // BN_CLICKED from the button so far
     // An extension control with the designer's properties; absent names give
     // null from GetProperty. Returns its handle.
     uint32_t AddExtension(int form, uint16_t number,
@@ -166,17 +171,24 @@ public:
     // no instance current); the handled flag starts at HANDLED_INITIAL.
     // Returns the flag as the filter left it.
     uint8_t Filter(uint32_t control, const MSG& message);
+    // As Filter, but the filter is given a null handled pointer, as by a host
+    // that keeps no flag.
+    void FilterWithoutFlag(uint32_t control, const MSG& message);
     uint32_t CurrentControl() const;  // the control current in this call, or 0
 
     // ---- The running form ----------------------------------------------------
 
     // Makes the form run: a top-level window of the host's form class with
-    // an EDIT child for every edit control at its rectangle (client
-    // coordinates of the form, control number as the child's id), then the
-    // instance of every extension control, in the order they were added.
-    // From then on focus, text and hit tests are the windows' own.
+    // an EDIT child for every edit control and a BUTTON child for every
+    // button at its rectangle (client coordinates of the form, control
+    // number as the child's id), then the instance of every extension
+    // control, in the order they were added. From then on focus, text and
+    // hit tests are the windows' own. As a form of the system does, the form
+    // keeps the control that had the focus last and gives the focus back to
+    // it when the form is activated again (after a dialog over it closes).
     bool OpenForm(int form);
-    // Destroys the form's instances, then its windows.
+    // Destroys the form's instances, then its windows. WM_CLOSE to the
+    // form's window does the same.
     void CloseForm(int form);
     HWND FormWindow(int form) const;
     HWND ControlWindow(uint32_t control) const;  // null for no window
@@ -185,9 +197,10 @@ public:
     // filter of each instance on the form before dispatching it. WM_COMMAND
     // notifications reach the filters from the form's window procedure, so
     // that the ones the controls send (EN_SETFOCUS) are seen too. Returns
-    // the number of messages taken; stops at WM_QUIT (which it leaves
-    // unhandled) or after `limit` messages.
+    // the number of messages taken; stops at WM_QUIT (noting its code in
+    // Quits) or after `limit` messages.
     int RunMessages(int limit = 100000);
+    const std::vector<int>& Quits() const;  // exit codes of the WM_QUITs taken, in order
     const std::vector<FilterCall>& FilterCalls() const;
     void ClearFilterCalls();
 

@@ -1,5 +1,6 @@
-// timeformat.cpp: GetTimeFormatW over built-in locale data, with the user's
-// overrides of the time format and the AM/PM designators, and the
+// timeformat.cpp: GetTimeFormatW and GetLocaleInfoW over built-in locale
+// data, with the user's overrides of the time format and the AM/PM
+// designators; GetACP, the code page of the selected locale; and the
 // automation calls that select the locale and set those overrides.
 //
 // Picture elements: h and hh (12-hour clock), H and HH (24-hour clock), m and
@@ -30,14 +31,15 @@ struct LocaleData {
     const WCHAR* format;   // standard time format
     const WCHAR* am;       // designator for hours 0 to 11
     const WCHAR* pm;       // designator for hours 12 to 23
+    UINT ansiCodePage;     // the system code page while this locale is selected
 };
 
 const LocaleData LOCALES[] = {
-    {"en-US", 0x0409, u"h:mm:ss tt", u"AM", u"PM"},
-    {"en-GB", 0x0809, u"HH:mm:ss", u"am", u"pm"},
-    {"de-DE", 0x0407, u"HH:mm:ss", u"", u""},
-    {"ko-KR", 0x0412, u"tt h:mm:ss", u"\uC624\uC804", u"\uC624\uD6C4"},
-    {"ja-JP", 0x0411, u"H:mm:ss", u"\u5348\u524D", u"\u5348\u5F8C"},
+    {"en-US", 0x0409, u"h:mm:ss tt", u"AM", u"PM", 1252},
+    {"en-GB", 0x0809, u"HH:mm:ss", u"am", u"pm", 1252},
+    {"de-DE", 0x0407, u"HH:mm:ss", u"", u"", 1252},
+    {"ko-KR", 0x0412, u"tt h:mm:ss", u"\uC624\uC804", u"\uC624\uD6C4", 949},
+    {"ja-JP", 0x0411, u"H:mm:ss", u"\u5348\u524D", u"\u5348\u5F8C", 932},
 };
 const size_t LOCALE_COUNT = sizeof LOCALES / sizeof LOCALES[0];
 const size_t DEFAULT_LOCALE = 0;  // en-US
@@ -249,6 +251,86 @@ extern "C" int WINAPI GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME*
     memcpy(buffer, text.data(), text.size() * sizeof(WCHAR));
     buffer[text.size()] = 0;
     return needed;
+}
+
+
+// The value of one locale setting as text: the designators, the standard
+// time format (each with the user's override for the selected locale unless
+// LOCALE_NOUSEROVERRIDE) and the ANSI code page, which LOCALE_RETURN_NUMBER
+// gives as a DWORD in two units instead. Returns the units written with the
+// terminator, or with capacity 0 the units needed. Errors, each with 0 and
+// the last error: ERROR_INVALID_PARAMETER for a negative capacity, a missing
+// buffer or an unknown locale; ERROR_INVALID_FLAGS for a setting the layer
+// has no data for or a flag it does not know; ERROR_INSUFFICIENT_BUFFER when
+// the value does not fit, the buffer then left as it was.
+extern "C" int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, int capacity) {
+    if (capacity < 0 || (capacity > 0 && !buffer)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    bool noOverride = (type & LOCALE_NOUSEROVERRIDE) != 0;
+    bool number = (type & LOCALE_RETURN_NUMBER) != 0;
+    LCTYPE setting = type & ~(LCTYPE)(LOCALE_NOUSEROVERRIDE | LOCALE_RETURN_NUMBER);
+
+    std::u16string text;
+    DWORD value = 0;
+    {
+        LocaleState& state = Locale();
+        std::lock_guard<std::mutex> hold(state.lock);
+        size_t index;
+        if (!ResolveLocale(locale, state.selected, &index)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const LocaleData& data = LOCALES[index];
+        bool user = index == state.selected && !noOverride;
+        switch (setting) {
+        case LOCALE_S1159: text = user && !state.userAm.empty() ? state.userAm : data.am; break;
+        case LOCALE_S2359: text = user && !state.userPm.empty() ? state.userPm : data.pm; break;
+        case LOCALE_STIMEFORMAT:
+            text = user && !state.userFormat.empty() ? state.userFormat : data.format;
+            break;
+        case LOCALE_IDEFAULTANSICODEPAGE: value = data.ansiCodePage; break;
+        default:
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+    }
+
+    if (setting == LOCALE_IDEFAULTANSICODEPAGE) {
+        if (number) {
+            if (capacity == 0) return 2;
+            if (capacity < 2) {
+                SetLastError(ERROR_INSUFFICIENT_BUFFER);
+                return 0;
+            }
+            memcpy(buffer, &value, sizeof value);
+            return 2;
+        }
+        for (char c : std::to_string(value)) text.push_back((WCHAR)c);
+    } else if (number) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+
+    int needed = (int)text.size() + 1;
+    if (capacity == 0) return needed;
+    if (capacity < needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    memcpy(buffer, text.data(), text.size() * sizeof(WCHAR));
+    buffer[text.size()] = 0;
+    return needed;
+}
+
+
+// The system's ANSI code page, which CP_ACP names: that of the selected
+// locale, as a device's code page follows the locale it was set up for.
+extern "C" UINT WINAPI GetACP(void) {
+    LocaleState& state = Locale();
+    std::lock_guard<std::mutex> hold(state.lock);
+    return LOCALES[state.selected].ansiCodePage;
 }
 
 

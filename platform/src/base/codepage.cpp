@@ -1,0 +1,289 @@
+// codepage.cpp: WideCharToMultiByte and MultiByteToWideChar for the ANSI code
+// pages of the built-in locales (1252, 949 and 932; CP_ACP is GetACP's),
+// with the C library's iconv doing the mapping of each character.
+//
+// What the system's code pages have beyond iconv's tables is kept here: the
+// lead-byte ranges of the double-byte pages, their default characters, and
+// the few single bytes the system maps that iconv leaves undefined (the five
+// unassigned bytes of 1252 map to the C1 controls of the same value; 0x80 and
+// the top bytes of 949 and 932 map to U+0080 and private-use characters).
+//
+// Characters are converted one at a time. Flags 0 and WC_NO_BEST_FIT_CHARS
+// both map exactly: the layer has no best-fit data, so a character without
+// an exact mapping always becomes the default character, where the system,
+// without WC_NO_BEST_FIT_CHARS, would write a look-alike (U+0141 as L). The
+// composite flags (WC_COMPOSITECHECK and its companions, MB_COMPOSITE) and
+// MB_USEGLYPHCHARS are refused with ERROR_INVALID_FLAGS, as is
+// WC_ERR_INVALID_CHARS, which the system takes only for UTF-8 and GB18030.
+#include <errno.h>
+#include <iconv.h>
+#include <string.h>
+
+#include "coredll.h"
+
+namespace {
+
+struct ExtraByte {
+    unsigned char byte;  // a single byte iconv leaves undefined
+    WCHAR unit;          // the character the system maps it to
+};
+
+struct CodePage {
+    UINT id;                   // 1252
+    const char* iconvName;     // iconv's name for it
+    unsigned char leadRanges[4];  // lead bytes: [0]..[1] and [2]..[3]; 0 for none
+    WCHAR unicodeDefault;      // what an invalid byte sequence becomes
+    const ExtraByte* extras;   // single bytes beyond iconv's table
+    size_t extraCount;
+};
+
+const ExtraByte EXTRAS_1252[] = {
+    {0x81, 0x0081}, {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D},
+};
+const ExtraByte EXTRAS_949[] = {{0x80, 0x0080}, {0xFF, 0xF8F7}};
+const ExtraByte EXTRAS_932[] = {
+    {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3},
+};
+
+const CodePage CODE_PAGES[] = {
+    {1252, "CP1252", {0, 0, 0, 0}, u'?', EXTRAS_1252, sizeof EXTRAS_1252 / sizeof EXTRAS_1252[0]},
+    {949, "CP949", {0x81, 0xFE, 0, 0}, u'?', EXTRAS_949, sizeof EXTRAS_949 / sizeof EXTRAS_949[0]},
+    {932, "CP932", {0x81, 0x9F, 0xE0, 0xFC}, 0x30FB, EXTRAS_932,
+     sizeof EXTRAS_932 / sizeof EXTRAS_932[0]},
+};
+const size_t CODE_PAGE_COUNT = sizeof CODE_PAGES / sizeof CODE_PAGES[0];
+
+const char DEFAULT_CHAR = '?';  // every built-in page's default character
+
+const DWORD WC_KNOWN_FLAGS = WC_NO_BEST_FIT_CHARS;
+const DWORD MB_KNOWN_FLAGS = MB_PRECOMPOSED | MB_ERR_INVALID_CHARS;
+
+
+const CodePage* FindCodePage(UINT id) {
+    if (id == CP_ACP) id = GetACP();
+    for (size_t i = 0; i < CODE_PAGE_COUNT; i++)
+        if (CODE_PAGES[i].id == id) return &CODE_PAGES[i];
+    return nullptr;
+}
+
+
+bool IsLeadByte(const CodePage& page, unsigned char byte) {
+    const unsigned char* r = page.leadRanges;
+    return (r[0] && byte >= r[0] && byte <= r[1]) || (r[2] && byte >= r[2] && byte <= r[3]);
+}
+
+
+// One iconv descriptor per code page and direction for each thread (a
+// descriptor keeps state and is not shared between threads), opened when
+// first needed and closed when the thread ends.
+struct Converters {
+    iconv_t toBytes[CODE_PAGE_COUNT];
+    iconv_t toWide[CODE_PAGE_COUNT];
+
+    Converters() {
+        for (size_t i = 0; i < CODE_PAGE_COUNT; i++) toBytes[i] = toWide[i] = (iconv_t)-1;
+    }
+    ~Converters() {
+        for (size_t i = 0; i < CODE_PAGE_COUNT; i++) {
+            if (toBytes[i] != (iconv_t)-1) iconv_close(toBytes[i]);
+            if (toWide[i] != (iconv_t)-1) iconv_close(toWide[i]);
+        }
+    }
+};
+
+thread_local Converters t_converters;
+
+iconv_t Converter(const CodePage& page, bool toBytes) {
+    size_t i = (size_t)(&page - CODE_PAGES);
+    iconv_t& slot = toBytes ? t_converters.toBytes[i] : t_converters.toWide[i];
+    if (slot == (iconv_t)-1) {
+        slot = toBytes ? iconv_open(page.iconvName, "UTF-16LE") : iconv_open("UTF-16LE", page.iconvName);
+    }
+    return slot;
+}
+
+
+// Runs iconv over in[0..inLength); the bytes written to out (at most
+// outCapacity), or 0 when the input has no mapping or iconv is missing.
+size_t Convert(iconv_t converter, const char* in, size_t inLength, char* out, size_t outCapacity) {
+    if (converter == (iconv_t)-1) return 0;
+    char* inPtr = const_cast<char*>(in);
+    char* outPtr = out;
+    size_t inLeft = inLength, outLeft = outCapacity;
+    size_t result = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    if (result == (size_t)-1 || inLeft != 0) return 0;
+    return outCapacity - outLeft;
+}
+
+
+// The bytes of one UTF-16 unit in page into out (room for 2); 0 when the
+// unit has no exact mapping. A surrogate never has one: these pages hold
+// characters of the basic plane only.
+size_t UnitToBytes(const CodePage& page, WCHAR unit, char* out) {
+    if (unit < 0x80) {
+        out[0] = (char)unit;
+        return 1;
+    }
+    if (unit >= 0xD800 && unit <= 0xDFFF) return 0;
+    for (size_t i = 0; i < page.extraCount; i++) {
+        if (page.extras[i].unit == unit) {
+            out[0] = (char)page.extras[i].byte;
+            return 1;
+        }
+    }
+    char in[2] = {(char)(unit & 0xFF), (char)(unit >> 8)};
+    char bytes[8];
+    size_t n = Convert(Converter(page, true), in, 2, bytes, sizeof bytes);
+    if (n == 0 || n > 2) return 0;
+    // Only a mapping that reads back is exact: iconv also knows one-way
+    // look-alikes (U+00A5 as 0x5C in 932), which the system writes only
+    // as a best fit.
+    char back[8];
+    if (Convert(Converter(page, false), bytes, n, back, sizeof back) != 2 ||
+        memcmp(back, in, 2) != 0) {
+        return 0;
+    }
+    memcpy(out, bytes, n);
+    return n;
+}
+
+
+// The UTF-16 units of one character of page, 1 or 2 bytes, into out (room
+// for 2); 0 when the bytes are not a character of page.
+size_t BytesToUnits(const CodePage& page, const unsigned char* in, size_t length, WCHAR* out) {
+    if (length == 1) {
+        if (in[0] < 0x80) {
+            out[0] = in[0];
+            return 1;
+        }
+        for (size_t i = 0; i < page.extraCount; i++) {
+            if (page.extras[i].byte == in[0]) {
+                out[0] = page.extras[i].unit;
+                return 1;
+            }
+        }
+    }
+    char units[8];
+    size_t n = Convert(Converter(page, false), (const char*)in, length, units, sizeof units);
+    if (n != 2 && n != 4) return 0;
+    for (size_t i = 0; i < n / 2; i++)
+        out[i] = (WCHAR)((unsigned char)units[2 * i] | ((unsigned char)units[2 * i + 1] << 8));
+    return n / 2;
+}
+
+}  // namespace
+
+
+// Converts wideCount units of wide (-1: through its terminator, which is
+// converted too) into page codePage. A unit without a mapping becomes the
+// default character: defaultChar when given (its first two bytes in a
+// double-byte page when the second is not 0, else its first byte), else
+// '?'; *usedDefaultChar tells whether that happened. Returns the bytes
+// written, or with byteCapacity 0 the bytes needed. Errors, each with 0 and
+// the last error: ERROR_INVALID_PARAMETER for an unknown code page, no text,
+// a count of 0, a negative capacity, a missing or shared buffer;
+// ERROR_INVALID_FLAGS for a flag the layer does not take;
+// ERROR_INSUFFICIENT_BUFFER when the text does not fit, the buffer then
+// holding the whole characters that fit, never a byte past the capacity.
+extern "C" int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
+                                          LPSTR bytes, int byteCapacity, LPCSTR defaultChar,
+                                          LPBOOL usedDefaultChar) {
+    const CodePage* page = FindCodePage(codePage);
+    if (!page || !wide || wideCount == 0 || byteCapacity < 0 || (byteCapacity > 0 && !bytes) ||
+        (byteCapacity > 0 && (const void*)wide == (const void*)bytes)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (flags & ~WC_KNOWN_FLAGS) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+
+    char fallback[2] = {DEFAULT_CHAR, 0};
+    size_t fallbackLength = 1;
+    if (defaultChar) {
+        fallback[0] = defaultChar[0];
+        if (page->leadRanges[0] && defaultChar[0] && defaultChar[1]) {
+            fallback[1] = defaultChar[1];
+            fallbackLength = 2;
+        }
+    }
+
+    size_t count = wideCount < 0 ? wcslen(wide) + 1 : (size_t)wideCount;
+    size_t written = 0;
+    bool usedDefault = false;
+    for (size_t i = 0; i < count; i++) {
+        char character[2];
+        size_t n = UnitToBytes(*page, wide[i], character);
+        if (n == 0) {
+            memcpy(character, fallback, fallbackLength);
+            n = fallbackLength;
+            usedDefault = true;
+        }
+        if (byteCapacity > 0) {
+            if (written + n > (size_t)byteCapacity) {
+                if (usedDefaultChar) *usedDefaultChar = usedDefault;
+                SetLastError(ERROR_INSUFFICIENT_BUFFER);
+                return 0;
+            }
+            memcpy(bytes + written, character, n);
+        }
+        written += n;
+    }
+    if (usedDefaultChar) *usedDefaultChar = usedDefault;
+    return (int)written;
+}
+
+
+// Converts byteCount bytes of bytes (-1: through the terminator, which is
+// converted too) from page codePage into UTF-16. A lead byte takes the byte
+// behind it as its trail, unless that is the end or a 0; a sequence that is
+// no character becomes '?' (U+30FB in 932), or with MB_ERR_INVALID_CHARS
+// fails with ERROR_NO_UNICODE_TRANSLATION. Returns the units written, or
+// with wideCapacity 0 the units needed. Errors as WideCharToMultiByte's; when
+// the text does not fit the buffer holds as much as fits.
+extern "C" int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount,
+                                          LPWSTR wide, int wideCapacity) {
+    const CodePage* page = FindCodePage(codePage);
+    if (!page || !bytes || byteCount == 0 || wideCapacity < 0 || (wideCapacity > 0 && !wide) ||
+        (wideCapacity > 0 && (const void*)wide == (const void*)bytes)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (flags & ~MB_KNOWN_FLAGS) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+
+    const unsigned char* in = (const unsigned char*)bytes;
+    size_t count = byteCount < 0 ? strlen(bytes) + 1 : (size_t)byteCount;
+    size_t written = 0;
+    size_t i = 0;
+    while (i < count) {
+        size_t length = 1;
+        if (IsLeadByte(*page, in[i]) && i + 1 < count && in[i + 1] != 0) length = 2;
+        WCHAR units[2];
+        size_t n = BytesToUnits(*page, in + i, length, units);
+        if (n == 0) {
+            if (flags & MB_ERR_INVALID_CHARS) {
+                SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+                return 0;
+            }
+            units[0] = page->unicodeDefault;
+            n = 1;
+        }
+        i += length;
+        for (size_t k = 0; k < n; k++) {
+            if (wideCapacity > 0) {
+                if (written >= (size_t)wideCapacity) {
+                    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+                    return 0;
+                }
+                wide[written] = units[k];
+            }
+            written++;
+        }
+    }
+    return (int)written;
+}

@@ -1,0 +1,378 @@
+// WideCharToMultiByte and MultiByteToWideChar in the code pages of the
+// built-in locales (1252, 949, 932): mappings, the default character, size
+// queries, too small a buffer and errors. Each case holds on the layer and
+// on the real system; the few places where they are known to differ are
+// marked where they stand.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "running_on_wine.h"
+
+namespace {
+
+typedef std::basic_string<WCHAR> Units;
+
+#if defined(_WIN32)
+const bool ON_LAYER = false;
+#else
+const bool ON_LAYER = true;
+#endif
+
+const char UNTOUCHED = 0x77;
+const WCHAR UNTOUCHED_UNIT = 0x7777;
+
+std::string Hex(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        char hex[4];
+        snprintf(hex, sizeof hex, "%02X ", c);
+        out += hex;
+    }
+    return out;
+}
+
+std::string Hex(const Units& units) {
+    std::string out;
+    for (WCHAR c : units) {
+        char hex[8];
+        snprintf(hex, sizeof hex, "%04X ", (unsigned)c);
+        out += hex;
+    }
+    return out;
+}
+
+// The bytes written, or "<error N>"; *used receives the used-default flag.
+std::string ToBytes(UINT codePage, DWORD flags, const Units& text, int count, int capacity = 32,
+                    const char* defaultChar = nullptr, BOOL* used = nullptr) {
+    char buffer[40];
+    memset(buffer, UNTOUCHED, sizeof buffer);
+    SetLastError(0);
+    int n = WideCharToMultiByte(codePage, flags, text.c_str(), count, buffer, capacity, defaultChar,
+                                used);
+    if (n == 0) return "<error " + std::to_string(GetLastError()) + ">";
+    return Hex(std::string(buffer, (size_t)n));
+}
+
+// The units written, or "<error N>".
+std::string ToUnits(UINT codePage, DWORD flags, const std::string& bytes, int count,
+                    int capacity = 16) {
+    WCHAR buffer[20];
+    for (WCHAR& c : buffer) c = UNTOUCHED_UNIT;
+    SetLastError(0);
+    int n = MultiByteToWideChar(codePage, flags, bytes.c_str(), count, buffer, capacity);
+    if (n == 0) return "<error " + std::to_string(GetLastError()) + ">";
+    return Hex(Units(buffer, (size_t)n));
+}
+
+
+struct ToBytesCase {
+    UINT codePage;
+    Units text;          // converted without its terminator
+    const char* bytes;   // under WC_NO_BEST_FIT_CHARS
+    bool usedDefault;
+};
+
+TEST(WideCharToMultiByte, MapsEachCodePageExactly) {
+    const ToBytesCase cases[] = {
+        {1252, WIDE("9:05 PM"), "39 3A 30 35 20 50 4D ", false},
+        {1252, WIDE("\u20AC\u00E9\u00FF\u0178"), "80 E9 FF 9F ", false},
+        {1252, WIDE("\u0081\u008D\u008F\u0090\u009D"), "81 8D 8F 90 9D ", false},  // unassigned bytes
+        {1252, WIDE("\u0141"), "3F ", true},
+        {1252, WIDE("\u0080"), "3F ", true},
+        {1252, WIDE("\uC624"), "3F ", true},
+        {1252, WIDE("\U0001F600"), "3F 3F ", true},           // a surrogate pair: two stand-ins
+        {1252, WIDE("\xD800") WIDE("A\xDC00"), "3F 41 3F ", true},  // lone surrogates
+        {949, WIDE("9:05 \uC624\uD6C4"), "39 3A 30 35 20 BF C0 C8 C4 ", false},
+        {949, WIDE("\uC624\uC804"), "BF C0 C0 FC ", false},
+        {949, WIDE("\u20AC\u3042"), "A2 E6 AA A2 ", false},
+        {949, WIDE("\u0080\uF8F7"), "80 FF ", false},
+        {949, WIDE("\u00E9"), "3F ", true},
+        {932, WIDE("9:05 \u5348\u5F8C"), "39 3A 30 35 20 8C DF 8C E3 ", false},
+        {932, WIDE("\u5348\u524D\u3042\uFF71"), "8C DF 91 4F 82 A0 B1 ", false},
+        {932, WIDE("\u0080\uF8F0\uF8F1\uF8F2\uF8F3"), "80 A0 FD FE FF ", false},
+        {932, WIDE("\uC624"), "3F ", true},
+        {932, WIDE("\u00A5"), "3F ", true},  // the yen sign only as a best fit
+    };
+    for (const ToBytesCase& c : cases) {
+        BOOL used = 7;
+        EXPECT_EQ(ToBytes(c.codePage, WC_NO_BEST_FIT_CHARS, c.text, (int)c.text.size(), 32, nullptr,
+                          &used),
+                  c.bytes)
+            << "code page " << c.codePage << " text " << Hex(c.text);
+        EXPECT_EQ(used, c.usedDefault ? TRUE : FALSE)
+            << "code page " << c.codePage << " text " << Hex(c.text);
+    }
+}
+
+// Flags 0 allow a best fit; the layer has no best-fit data and writes the
+// default character instead.
+TEST(WideCharToMultiByte, BestFitIsTheSystemsOwn) {
+    EXPECT_EQ(ToBytes(1252, 0, WIDE("\u00E9\u0141"), 2), ON_LAYER ? "E9 3F " : "E9 4C ");
+    EXPECT_EQ(ToBytes(932, 0, WIDE("\u3042\u00E9"), 2), ON_LAYER ? "82 A0 3F " : "82 A0 65 ");
+    EXPECT_EQ(ToBytes(1252, 0, WIDE("\uC624"), 1), "3F ") << "no fit at all";
+}
+
+TEST(WideCharToMultiByte, TheTerminatorIsConvertedWithACountOfMinusOne) {
+    EXPECT_EQ(ToBytes(949, 0, WIDE("\uC624\uD6C4"), -1), "BF C0 C8 C4 00 ");
+    EXPECT_EQ(ToBytes(1252, 0, WIDE(""), -1), "00 ");
+    Units embedded(WIDE("a\0b"), 3);
+    EXPECT_EQ(ToBytes(1252, 0, embedded, 3), "61 00 62 ") << "a counted text runs past a 0";
+}
+
+// The default character given replaces the code page's; in a double-byte
+// page its first two bytes are taken when the second is not 0.
+TEST(WideCharToMultiByte, DefaultCharacterGiven) {
+    const Units text = WIDE("\u3042\uC624\u00E9");
+    EXPECT_EQ(ToBytes(1252, WC_NO_BEST_FIT_CHARS, text, 3, 32, "#"), "23 23 E9 ");
+    EXPECT_EQ(ToBytes(1252, WC_NO_BEST_FIT_CHARS, text, 3, 32, "XY"), "58 58 E9 ")
+        << "one byte in a single-byte page";
+    EXPECT_EQ(ToBytes(932, WC_NO_BEST_FIT_CHARS, text, 3, 32, "XY"), "82 A0 58 59 58 59 ");
+    EXPECT_EQ(ToBytes(932, WC_NO_BEST_FIT_CHARS, text, 3, 32, "X"), "82 A0 58 58 ");
+    EXPECT_EQ(ToBytes(949, WC_NO_BEST_FIT_CHARS, text, 3, 32, "\xA1\xA1"), "AA A2 BF C0 A1 A1 ");
+}
+
+// Capacity 0 asks for the size and writes nothing; the flag still tells.
+TEST(WideCharToMultiByte, SizeQuery) {
+    char buffer[8];
+    memset(buffer, UNTOUCHED, sizeof buffer);
+    const Units text = WIDE("9 \uC624\uD6C4\u00E9");
+    BOOL used = 7;
+    EXPECT_EQ(WideCharToMultiByte(949, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, buffer, 0, nullptr,
+                                  &used),
+              8);
+    EXPECT_EQ(used, TRUE);
+    EXPECT_EQ(buffer[0], UNTOUCHED) << "a size query wrote into the buffer";
+    EXPECT_EQ(WideCharToMultiByte(949, 0, text.c_str(), 4, nullptr, 0, nullptr, nullptr), 6);
+    EXPECT_EQ(WideCharToMultiByte(1252, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr), 6);
+}
+
+// Too small a buffer fails with ERROR_INSUFFICIENT_BUFFER, holding the whole
+// characters that fit and nothing past its capacity.
+TEST(WideCharToMultiByte, BufferTooSmall) {
+    struct Case {
+        UINT codePage;
+        int capacity;
+        const char* bytes;  // the buffer's first capacity + 1 bytes afterwards
+    };
+    const Units text = WIDE("\uC624\uD6C4 9");
+    const Case cases[] = {
+        {949, 6, "BF C0 C8 C4 20 39 77 "},  // "오후 9" without its terminator
+        {949, 5, "BF C0 C8 C4 20 77 "},
+        {949, 4, "BF C0 C8 C4 77 "},
+        {949, 3, "BF C0 77 77 "},  // the second character does not fit whole
+        {949, 1, "77 77 "},
+    };
+    for (const Case& c : cases) {
+        char buffer[16];
+        memset(buffer, UNTOUCHED, sizeof buffer);
+        SetLastError(0);
+        EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, text.c_str(), -1, buffer, c.capacity, nullptr,
+                                      nullptr),
+                  0)
+            << "capacity " << c.capacity;
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER) << "capacity " << c.capacity;
+        EXPECT_EQ(Hex(std::string(buffer, (size_t)c.capacity + 1)), c.bytes) << "capacity " << c.capacity;
+    }
+    char exact[8];
+    memset(exact, UNTOUCHED, sizeof exact);
+    EXPECT_EQ(WideCharToMultiByte(949, 0, text.c_str(), -1, exact, 7, nullptr, nullptr), 7);
+    EXPECT_EQ(Hex(std::string(exact, 8)), "BF C0 C8 C4 20 39 00 77 ") << "exactly enough room";
+}
+
+TEST(WideCharToMultiByte, Errors) {
+    const Units text = WIDE("abc");
+    char buffer[8];
+    struct Case {
+        const char* name;
+        UINT codePage;
+        DWORD flags;
+        const WCHAR* text;
+        int count;
+        char* buffer;
+        int capacity;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"a count of 0", 1252, 0, text.c_str(), 0, buffer, 8, ERROR_INVALID_PARAMETER},
+        {"no text", 1252, 0, nullptr, -1, buffer, 8, ERROR_INVALID_PARAMETER},
+        {"a negative capacity", 1252, 0, text.c_str(), -1, buffer, -1, ERROR_INVALID_PARAMETER},
+        {"no buffer for a capacity", 1252, 0, text.c_str(), -1, nullptr, 8, ERROR_INVALID_PARAMETER},
+        {"an unknown code page", 12345, 0, text.c_str(), -1, buffer, 8, ERROR_INVALID_PARAMETER},
+        {"an unknown flag", 1252, 0x1, text.c_str(), -1, buffer, 8, ERROR_INVALID_FLAGS},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(WideCharToMultiByte(c.codePage, c.flags, c.text, c.count, c.buffer, c.capacity,
+                                      nullptr, nullptr),
+                  0)
+            << c.name;
+        EXPECT_EQ(GetLastError(), c.error) << c.name;
+    }
+}
+
+// Flags the layer refuses where the system takes them: it composes no
+// characters, and WC_ERR_INVALID_CHARS, which Windows takes only for UTF-8
+// and GB18030, Wine takes for every code page.
+TEST(WideCharToMultiByte, FlagsTheLayerRefuses) {
+    const char* composed = ON_LAYER ? "<error 1004>" : "61 62 63 00 ";
+    EXPECT_EQ(ToBytes(1252, WC_COMPOSITECHECK, WIDE("abc"), -1), composed);
+    EXPECT_EQ(ToBytes(1252, WC_COMPOSITECHECK | WC_DEFAULTCHAR, WIDE("abc"), -1), composed);
+    EXPECT_EQ(ToBytes(949, WC_ERR_INVALID_CHARS, WIDE("abc"), -1),
+              RunningOnWine() ? "61 62 63 00 " : "<error 1004>");
+    EXPECT_EQ(ToUnits(1252, MB_COMPOSITE, "abc", -1), ON_LAYER ? "<error 1004>" : "0061 0062 0063 0000 ");
+}
+
+// CP_ACP is the code page GetACP names.
+TEST(WideCharToMultiByte, SystemCodePageIsGetACPs) {
+    const Units text = WIDE("9:05 \u20AC\u00E9\uC624\u5348");
+    EXPECT_EQ(ToBytes(CP_ACP, 0, text, -1), ToBytes(GetACP(), 0, text, -1));
+    EXPECT_EQ(ToUnits(CP_ACP, 0, "9:05 \x80\xE9\xBF\xC0", -1), ToUnits(GetACP(), 0, "9:05 \x80\xE9\xBF\xC0", -1));
+}
+
+
+struct ToUnitsCase {
+    UINT codePage;
+    std::string bytes;  // converted with the terminator
+    const char* units;
+};
+
+// A lead byte takes the next byte as its trail; a pair that is no character
+// becomes the page's stand-in ('?', or U+30FB in 932), as does a lead byte
+// at the end.
+TEST(MultiByteToWideChar, MapsEachCodePage) {
+    const ToUnitsCase cases[] = {
+        {1252, "9:05 PM", "0039 003A 0030 0035 0020 0050 004D 0000 "},
+        {1252, "\x80\x81\x8D\x9F\xE9", "20AC 0081 008D 0178 00E9 0000 "},
+        {949, "\xBF\xC0\xC8\xC4 9", "C624 D6C4 0020 0039 0000 "},
+        {949, "\xBF\xC0\xC8", "C624 003F 0000 "},
+        {949, "\xBF\x20\x41", "003F 0041 0000 "},
+        {949, "\xFF\x41", "F8F7 0041 0000 "},
+        {949, "\x80", "0080 0000 "},
+        {932, "\x8C\xDF\x82\xA0\xB1", "5348 3042 FF71 0000 "},
+        {932, "\x81\x20\xA0\xFD\x41", "30FB F8F0 F8F1 0041 0000 "},
+    };
+    for (const ToUnitsCase& c : cases) {
+        EXPECT_EQ(ToUnits(c.codePage, 0, c.bytes, -1), c.units)
+            << "code page " << c.codePage << " bytes " << Hex(c.bytes);
+    }
+}
+
+TEST(MultiByteToWideChar, InvalidCharactersFailWhenAsked) {
+    EXPECT_EQ(ToUnits(949, MB_ERR_INVALID_CHARS, "\xBF\xC0\xC8", -1), "<error 1113>");
+    EXPECT_EQ(ToUnits(932, MB_ERR_INVALID_CHARS, "\x81\x20", -1), "<error 1113>");
+    EXPECT_EQ(ToUnits(1252, MB_ERR_INVALID_CHARS, "\x80\x81", -1), "20AC 0081 0000 ")
+        << "every byte of 1252 is a character";
+    EXPECT_EQ(ToUnits(949, MB_PRECOMPOSED, "\xBF\xC0", -1), "C624 0000 ");
+    // The layer takes no glyph characters.
+    EXPECT_EQ(ToUnits(949, MB_USEGLYPHCHARS, "\x01", -1), ON_LAYER ? "<error 1004>" : "0001 0000 ");
+}
+
+TEST(MultiByteToWideChar, SizesAndErrors) {
+    WCHAR buffer[8];
+    for (WCHAR& c : buffer) c = UNTOUCHED_UNIT;
+    EXPECT_EQ(MultiByteToWideChar(949, 0, "\xBF\xC0\xC8\xC4 9", -1, buffer, 0), 5);
+    EXPECT_EQ(buffer[0], UNTOUCHED_UNIT) << "a size query wrote into the buffer";
+    EXPECT_EQ(MultiByteToWideChar(949, 0, "\xBF\xC0\xC8\xC4 9", -1, nullptr, 0), 5);
+    EXPECT_EQ(MultiByteToWideChar(949, 0, "\xBF\xC0\xC8\xC4 9", 4, nullptr, 0), 2);
+
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(949, 0, "\xBF\xC0\xC8\xC4 9", -1, buffer, 2), 0);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(Hex(Units(buffer, 3)), "C624 D6C4 7777 ") << "as much as fits, nothing past it";
+
+    EXPECT_EQ(ToUnits(949, 0, "abc", 0), "<error 87>") << "a count of 0";
+    EXPECT_EQ(ToUnits(949, 0, "abc", -1, -1), "<error 87>") << "a negative capacity";
+    EXPECT_EQ(ToUnits(12345, 0, "abc", -1), "<error 87>") << "an unknown code page";
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(949, 0, nullptr, -1, buffer, 8), 0);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER) << "no text";
+}
+
+
+// GetLocaleInfoW: the designators, the time format and the code page of each
+// locale, without the user's changes.
+TEST(LocaleInfo, ValuesOfEachLocale) {
+    struct Case {
+        const char* name;
+        LCID lcid;
+        Units am, pm, format, codePage;
+    };
+    bool wine = RunningOnWine();
+    // Wine's German and Korean data have the designators AM and PM where
+    // Windows has none and its own.
+    const Case cases[] = {
+        {"en-US", 0x0409, WIDE("AM"), WIDE("PM"), WIDE("h:mm:ss tt"), WIDE("1252")},
+        {"en-GB", 0x0809, WIDE("am"), WIDE("pm"), WIDE("HH:mm:ss"), WIDE("1252")},
+        {"de-DE", 0x0407, wine ? WIDE("AM") : WIDE(""), wine ? WIDE("PM") : WIDE(""), WIDE("HH:mm:ss"), WIDE("1252")},
+        {"ko-KR", 0x0412, wine ? WIDE("AM") : WIDE("\uC624\uC804"), wine ? WIDE("PM") : WIDE("\uC624\uD6C4"), WIDE("tt h:mm:ss"),
+         WIDE("949")},
+        {"ja-JP", 0x0411, WIDE("\u5348\u524D"), WIDE("\u5348\u5F8C"), WIDE("H:mm:ss"), WIDE("932")},
+    };
+    for (const Case& c : cases) {
+        const LCTYPE types[] = {LOCALE_S1159, LOCALE_S2359, LOCALE_STIMEFORMAT,
+                                LOCALE_IDEFAULTANSICODEPAGE};
+        const Units* expected[] = {&c.am, &c.pm, &c.format, &c.codePage};
+        for (int t = 0; t < 4; t++) {
+            WCHAR buffer[32];
+            int n = GetLocaleInfoW(c.lcid, types[t] | LOCALE_NOUSEROVERRIDE, buffer, 32);
+            ASSERT_GT(n, 0) << c.name << " type 0x" << std::hex << types[t];
+            EXPECT_EQ(n, (int)expected[t]->size() + 1) << c.name << " type 0x" << std::hex << types[t];
+            EXPECT_EQ(Hex(Units(buffer)), Hex(*expected[t])) << c.name << " type 0x" << std::hex << types[t];
+        }
+        DWORD number = 0;
+        EXPECT_EQ(GetLocaleInfoW(c.lcid, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                                 (LPWSTR)&number, sizeof number / sizeof(WCHAR)),
+                  2)
+            << c.name;
+        EXPECT_EQ(std::to_string(number), std::string(c.codePage.begin(), c.codePage.end())) << c.name;
+    }
+}
+
+TEST(LocaleInfo, SizesAndErrors) {
+    WCHAR buffer[8];
+    for (WCHAR& c : buffer) c = UNTOUCHED_UNIT;
+    EXPECT_EQ(GetLocaleInfoW(0x0409, LOCALE_S2359 | LOCALE_NOUSEROVERRIDE, nullptr, 0), 3);
+    EXPECT_EQ(GetLocaleInfoW(0x0409, LOCALE_S2359 | LOCALE_NOUSEROVERRIDE, buffer, 0), 3);
+    EXPECT_EQ(buffer[0], UNTOUCHED_UNIT) << "a size query wrote into the buffer";
+    EXPECT_EQ(GetLocaleInfoW(0x0409, LOCALE_S2359 | LOCALE_NOUSEROVERRIDE, buffer, 3), 3);
+    EXPECT_EQ(Hex(Units(buffer, 4)), "0050 004D 0000 7777 ") << "exactly enough room";
+
+    struct Case {
+        const char* name;
+        LCID lcid;
+        LCTYPE type;
+        LPWSTR buffer;
+        int capacity;
+        DWORD error;
+    };
+    WCHAR small[4];
+    const Case cases[] = {
+        {"too small a buffer", 0x0409, LOCALE_S2359, small, 2, ERROR_INSUFFICIENT_BUFFER},
+        {"no buffer for a capacity", 0x0409, LOCALE_S2359, nullptr, 5, ERROR_INVALID_PARAMETER},
+        {"a negative capacity", 0x0409, LOCALE_S2359, small, -1, ERROR_INVALID_PARAMETER},
+        {"an unknown locale", 0x12345, LOCALE_S2359, small, 4, ERROR_INVALID_PARAMETER},
+        {"an unknown setting", 0x0409, 0x7777, small, 4, ERROR_INVALID_FLAGS},
+    };
+    for (const Case& c : cases) {
+        for (WCHAR& u : small) u = UNTOUCHED_UNIT;
+        SetLastError(0);
+        EXPECT_EQ(GetLocaleInfoW(c.lcid, c.type, c.buffer, c.capacity), 0) << c.name;
+        EXPECT_EQ(GetLastError(), c.error) << c.name;
+        EXPECT_EQ(small[0], UNTOUCHED_UNIT) << c.name << ": the buffer was written";
+    }
+}
+
+// The neutral and default identifiers name the user's locale.
+TEST(LocaleInfo, DefaultLocales) {
+    WCHAR user[16], neutral[16];
+    ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_S2359, user, 16), 0);
+    ASSERT_GT(GetLocaleInfoW(LOCALE_NEUTRAL, LOCALE_S2359, neutral, 16), 0);
+    EXPECT_EQ(Hex(Units(user)), Hex(Units(neutral)));
+}
+
+}  // namespace
