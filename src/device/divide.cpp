@@ -5,9 +5,8 @@
 #include "device/divide.h"
 
 
-// One bit of quotient per step, from the top. The remainder can reach
-// d - 1 >= 2^31 (2^63), so the bit shifted out of it is kept as a carry: when
-// it is set the true remainder exceeds any divisor.
+// One bit of quotient per step, from the top. After k steps the remainder
+// holds at most k bits, so shifting it never loses one.
 uint32_t DivideUnsigned32(uint32_t n, uint32_t d, uint32_t* remainder) {
     if (d == 0) {
         *remainder = n;
@@ -15,9 +14,8 @@ uint32_t DivideUnsigned32(uint32_t n, uint32_t d, uint32_t* remainder) {
     }
     uint32_t q = 0, r = 0;
     for (int bit = 31; bit >= 0; --bit) {
-        uint32_t carry = r >> 31;
         r = (r << 1) | ((n >> bit) & 1u);
-        if (carry || r >= d) {
+        if (r >= d) {
             r -= d;
             q |= 1u << bit;
         }
@@ -35,9 +33,8 @@ uint64_t DivideUnsigned64(uint64_t n, uint64_t d, uint64_t* remainder) {
     }
     uint64_t q = 0, r = 0;
     for (int bit = 63; bit >= 0; --bit) {
-        uint64_t carry = r >> 63;
         r = (r << 1) | ((n >> bit) & 1u);
-        if (carry || r >= d) {
+        if (r >= d) {
             r -= d;
             q |= (uint64_t)1 << bit;
         }
@@ -75,22 +72,17 @@ int64_t DivideSigned64(int64_t n, int64_t d, int64_t* remainder) {
 
 
 #if defined(_WIN32_WCE)
-// The routines the compiler calls. 32-bit ones take and return their values
-// in registers like any C function; the 64-bit "divmod" pair returns the
-// quotient in r0:r1 and the remainder in r2:r3, which no C function can, so
-// a few instructions of assembly hand the work to a C helper that writes
-// both into a buffer on the stack. Everything stays ARMv4: no bx, no clz.
+// The routines the compiler calls: '/' of 32-bit values calls __divsi3 or
+// __udivsi3, which take and return their values in registers like any C
+// function; '%' calls a "divmod" routine that returns the quotient in r0
+// and the remainder in r1 (64 bits: r0:r1 and r2:r3), which no C function
+// can. For those a few instructions of assembly hand the work to a C helper
+// that writes the remainder (or both) into a buffer on the stack. All of it
+// is ARMv4: no bx, no clz.
 extern "C" {
 int32_t __divsi3(int32_t n, int32_t d) {
     int32_t r;
     return DivideSigned32(n, d, &r);
-}
-
-
-int32_t __modsi3(int32_t n, int32_t d) {
-    int32_t r;
-    DivideSigned32(n, d, &r);
-    return r;
 }
 
 
@@ -100,40 +92,19 @@ uint32_t __udivsi3(uint32_t n, uint32_t d) {
 }
 
 
-uint32_t __umodsi3(uint32_t n, uint32_t d) {
-    uint32_t r;
-    DivideUnsigned32(n, d, &r);
-    return r;
+// The helpers of the assembly below: the quotient as the result, the
+// remainder through the pointer; for 64 bits parts[0] = n / d and
+// parts[1] = n % d.
+int32_t DivModSigned32Parts(int32_t n, int32_t d, int32_t* remainder) {
+    return DivideSigned32(n, d, remainder);
 }
 
 
-int64_t __divdi3(int64_t n, int64_t d) {
-    int64_t r;
-    return DivideSigned64(n, d, &r);
+uint32_t DivModUnsigned32Parts(uint32_t n, uint32_t d, uint32_t* remainder) {
+    return DivideUnsigned32(n, d, remainder);
 }
 
 
-int64_t __moddi3(int64_t n, int64_t d) {
-    int64_t r;
-    DivideSigned64(n, d, &r);
-    return r;
-}
-
-
-uint64_t __udivdi3(uint64_t n, uint64_t d) {
-    uint64_t r;
-    return DivideUnsigned64(n, d, &r);
-}
-
-
-uint64_t __umoddi3(uint64_t n, uint64_t d) {
-    uint64_t r;
-    DivideUnsigned64(n, d, &r);
-    return r;
-}
-
-
-// parts[0] = n / d, parts[1] = n % d.
 void DivModSigned64Parts(int64_t n, int64_t d, int64_t* parts) {
     parts[0] = DivideSigned64(n, d, &parts[1]);
 }
@@ -144,10 +115,22 @@ void DivModUnsigned64Parts(uint64_t n, uint64_t d, uint64_t* parts) {
 }
 
 
+// n in r0, d in r1; the remainder's address, a stack word, in r2. The
+// quotient comes back in r0, the remainder is loaded into r1.
+#define DIVMOD32_ENTRY(helper)        \
+    "push {r4, lr}\n\t"               \
+    "sub sp, sp, #8\n\t"              \
+    "mov r2, sp\n\t"                  \
+    "bl " helper "\n\t"               \
+    "ldr r1, [sp]\n\t"                \
+    "add sp, sp, #8\n\t"              \
+    "pop {r4, lr}\n\t"                \
+    "mov pc, lr\n\t"
+
 // n in r0:r1, d in r2:r3; the helper's third argument, the address of the
 // 16-byte result buffer, goes in the first stack word. The buffer is read
 // back into r0-r3.
-#define DIVMOD_ENTRY(helper)          \
+#define DIVMOD64_ENTRY(helper)        \
     "push {r4, lr}\n\t"               \
     "sub sp, sp, #24\n\t"             \
     "add r4, sp, #8\n\t"              \
@@ -158,13 +141,23 @@ void DivModUnsigned64Parts(uint64_t n, uint64_t d, uint64_t* parts) {
     "pop {r4, lr}\n\t"                \
     "mov pc, lr\n\t"
 
+__attribute__((naked)) void __aeabi_idivmod(void) {
+    __asm__ volatile(DIVMOD32_ENTRY("DivModSigned32Parts"));
+}
+
+
+__attribute__((naked)) void __aeabi_uidivmod(void) {
+    __asm__ volatile(DIVMOD32_ENTRY("DivModUnsigned32Parts"));
+}
+
+
 __attribute__((naked)) void __aeabi_ldivmod(void) {
-    __asm__ volatile(DIVMOD_ENTRY("DivModSigned64Parts"));
+    __asm__ volatile(DIVMOD64_ENTRY("DivModSigned64Parts"));
 }
 
 
 __attribute__((naked)) void __aeabi_uldivmod(void) {
-    __asm__ volatile(DIVMOD_ENTRY("DivModUnsigned64Parts"));
+    __asm__ volatile(DIVMOD64_ENTRY("DivModUnsigned64Parts"));
 }
 }
 #endif

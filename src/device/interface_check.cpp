@@ -57,6 +57,12 @@ template <class F> struct Crosses;
 template <class R, class... A> struct Crosses<R (*)(A...)> {
     static constexpr bool value = Result<R>::value && (true && ... && InRegister<A>::value);
 };
+#if defined(__i386__)
+// 32-bit x86 Windows: system callbacks are stdcall, a type of their own.
+template <class R, class... A> struct Crosses<R(__attribute__((stdcall)) *)(A...)> {
+    static constexpr bool value = Result<R>::value && (true && ... && InRegister<A>::value);
+};
+#endif
 
 // The checks must be able to fail: a structure, a 64-bit integer on a
 // 32-bit target and a double are refused.

@@ -101,6 +101,14 @@ struct ModuleFile {
 };
 
 
+// A file the reader cannot take apart, and why.
+ModuleFile Unreadable(const char* why) {
+    ModuleFile file;
+    file.Format = why;
+    return file;
+}
+
+
 // Defined, global (or weak), default-visibility symbols of .dynsym.
 ModuleFile ReadElf(const std::vector<uint8_t>& bytes) {
     ModuleFile table;
@@ -108,7 +116,7 @@ ModuleFile ReadElf(const std::vector<uint8_t>& bytes) {
     bool wide = bytes[4] == 2;
     table.Format = wide ? "ELF64" : "ELF32";
     table.Words = wide ? 8 : 4;
-    if (bytes[5] != 1) return {"big-endian ELF"};
+    if (bytes[5] != 1) return Unreadable("big-endian ELF");
     uint64_t shoff = wide ? r.U64(0x28) : r.U32(0x20);
     uint16_t shentsize = r.U16(wide ? 0x3A : 0x2E);
     uint16_t shnum = r.U16(wide ? 0x3C : 0x30);
@@ -156,7 +164,7 @@ ModuleFile ReadPe(const std::vector<uint8_t>& bytes) {
     ModuleFile file;
     Reader r{bytes};
     uint32_t pe = r.U32(0x3C);
-    if (r.U32(pe) != 0x00004550) return {"no PE signature"};
+    if (r.U32(pe) != 0x00004550) return Unreadable("no PE signature");
     uint64_t coff = pe + 4;
     file.Machine = r.U16(coff);
     uint16_t sections = r.U16(coff + 2);
@@ -260,7 +268,7 @@ ModuleFile ReadPe(const std::vector<uint8_t>& bytes) {
 ModuleFile ReadModule(const std::vector<uint8_t>& bytes) {
     if (bytes.size() >= 64 && memcmp(bytes.data(), "\x7F" "ELF", 4) == 0) return ReadElf(bytes);
     if (bytes.size() >= 64 && bytes[0] == 'M' && bytes[1] == 'Z') return ReadPe(bytes);
-    return {"neither ELF nor PE"};
+    return Unreadable("neither ELF nor PE");
 }
 
 
