@@ -341,6 +341,7 @@ TEST_F(PeModule, IsADllForThisTarget) {
     EXPECT_TRUE(file.IsDll);
     EXPECT_TRUE(file.EntryInCode) << "the entry point lies outside the code";
 #if defined(SFX_DEVICE_MODULE)
+    EXPECT_LE(bytes.size(), 16384u) << "the device file's budget is 16 KB";
     EXPECT_EQ(file.Subsystem, 9) << "Windows CE GUI";
     EXPECT_EQ(file.DllCharacteristics & 0x0040, 0) << "dynamic base, which CE does not know";
     EXPECT_EQ(file.DllCharacteristics & 0x0100, 0) << "NX compatible, which CE does not know";
