@@ -52,12 +52,12 @@ set(SFX_CE_CXX_FLAGS ${SFX_CE_CODE_FLAGS}
 function(sfx_wince_dll target)
   cmake_parse_arguments(D "" "OUTPUT;DEF" "SOURCES;RUNTIME;INPUTS" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target})
-  file(MAKE_DIRECTORY ${dir})
   set(bitcode)
   foreach(source ${D_SOURCES})
     get_filename_component(stem ${source} NAME_WE)
     add_custom_command(
       OUTPUT ${dir}/${stem}.bc
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
       COMMAND ${SFX_CE_CLANG} ${SFX_CE_CXX_FLAGS} -MD -MF ${dir}/${stem}.d -MT ${dir}/${stem}.bc
               -emit-llvm -c ${source} -o ${dir}/${stem}.bc
       DEPENDS ${source}
