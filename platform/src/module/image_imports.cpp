@@ -182,7 +182,7 @@ const ImportTarget* FindImportTarget(const std::string& name) {
 #if defined(__arm__)
 
 // The common half of every thunk, in ARM state. A thunk enters it with ip
-// pointing at {function, stack words}, the arguments in r0 to r3 and on the
+// pointing at its target {function, stack words}, the arguments in r0 to r3 and on the
 // stack as the device's code left them, lr its return address. It copies
 // the stack words below an 8-byte aligned stack pointer, calls the function
 // (which may be Thumb code) and returns to the caller with r0 and r1 as the
@@ -221,34 +221,64 @@ extern "C" void coredll_image_call();
 namespace coredll::module {
 namespace {
 
-// One thunk: ARM code that points ip at its descriptor and jumps to the
-// common half.
-struct Thunk {
-    uint32_t code[2];        // add ip, pc, #4; ldr pc, [pc, #-4]
-    uint32_t common;         // coredll_image_call
-    uint32_t function;       // descriptor: the function
-    uint32_t stackWords;     //             its arguments beyond the fourth
+// What a thunk calls: the function and its arguments beyond the fourth.
+struct ThunkTarget {
+    uint32_t function;
+    uint32_t stackWords;
 };
-static_assert(sizeof(Thunk) == 20, "the code's offsets assume 20 bytes");
 
-constexpr uint32_t ADD_IP_PC_4 = 0xE28FC004;
-constexpr uint32_t LDR_PC_PC_MINUS_4 = 0xE51FF004;
+// One thunk: ARM code that loads the address of its target into ip and
+// jumps to the common half. A page of them is written once, before it
+// becomes executable, and never changes; the targets lie apart, in
+// ordinary memory, and are filled in as thunks are handed out.
+struct Thunk {
+    uint32_t code[2];  // ldr ip, [pc, #0]; ldr pc, [pc, #0]
+    uint32_t target;   // &ThunkTarget
+    uint32_t common;   // coredll_image_call
+};
+static_assert(sizeof(Thunk) == 16, "the code's offsets assume 16 bytes");
+
+constexpr uint32_t LDR_IP_PC_0 = 0xE59FC000;
+constexpr uint32_t LDR_PC_PC_0 = 0xE59FF000;
 
 std::mutex g_thunkLock;
 std::map<std::pair<void*, int>, void*> g_thunks;  // made once, kept for the process
-Thunk* g_page = nullptr;                          // the page being filled
-size_t g_pageUsed = 0;                            // thunks in it
+Thunk* g_page = nullptr;                          // the page being handed out
+ThunkTarget* g_targets = nullptr;                 // its thunks' targets
+size_t g_pageUsed = 0;                            // thunks handed out of it
 size_t g_pageCapacity = 0;
 
 
-// A fresh page for thunks, mapped read-write; null when none can be had.
-Thunk* NewPage() {
+// A fresh page of thunks, each bound to its own target, made executable;
+// false when no memory can be had.
+bool NewPage() {
     size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t capacity = page / sizeof(Thunk);
+    auto* targets = static_cast<ThunkTarget*>(calloc(capacity, sizeof(ThunkTarget)));
     void* memory = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return nullptr;
-    g_pageCapacity = page / sizeof(Thunk);
+    if (!targets || memory == MAP_FAILED) {
+        free(targets);
+        if (memory != MAP_FAILED) munmap(memory, page);
+        return false;
+    }
+    auto* thunks = static_cast<Thunk*>(memory);
+    for (size_t i = 0; i < capacity; i++) {
+        thunks[i].code[0] = LDR_IP_PC_0;
+        thunks[i].code[1] = LDR_PC_PC_0;
+        thunks[i].target = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&targets[i]));
+        thunks[i].common = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&coredll_image_call));
+    }
+    __builtin___clear_cache(static_cast<char*>(memory), static_cast<char*>(memory) + page);
+    if (mprotect(memory, page, PROT_READ | PROT_EXEC) != 0) {
+        munmap(memory, page);
+        free(targets);
+        return false;
+    }
+    g_page = thunks;
+    g_targets = targets;
     g_pageUsed = 0;
-    return static_cast<Thunk*>(memory);
+    g_pageCapacity = capacity;
+    return true;
 }
 
 }  // namespace
@@ -259,22 +289,11 @@ void* ThunkFor(void* function, int arguments) {
     auto key = std::make_pair(function, arguments);
     auto known = g_thunks.find(key);
     if (known != g_thunks.end()) return known->second;
-
-    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    if (!g_page || g_pageUsed == g_pageCapacity) {
-        g_page = NewPage();
-        if (!g_page) return nullptr;
-    } else if (mprotect(g_page, page, PROT_READ | PROT_WRITE) != 0) {
-        return nullptr;
-    }
-    Thunk* thunk = g_page + g_pageUsed++;
-    thunk->code[0] = ADD_IP_PC_4;
-    thunk->code[1] = LDR_PC_PC_MINUS_4;
-    thunk->common = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&coredll_image_call));
-    thunk->function = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(function));
-    thunk->stackWords = arguments > 4 ? static_cast<uint32_t>(arguments - 4) : 0;
-    if (mprotect(g_page, page, PROT_READ | PROT_EXEC) != 0) return nullptr;
-    __builtin___clear_cache(reinterpret_cast<char*>(thunk), reinterpret_cast<char*>(thunk + 1));
+    if ((!g_page || g_pageUsed == g_pageCapacity) && !NewPage()) return nullptr;
+    size_t index = g_pageUsed++;
+    g_targets[index].function = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(function));
+    g_targets[index].stackWords = arguments > 4 ? static_cast<uint32_t>(arguments - 4) : 0;
+    void* thunk = &g_page[index];
     g_thunks[key] = thunk;
     return thunk;
 }
