@@ -193,6 +193,20 @@ AT(ExtLinkage, Tag, 2 * P);
 AT(ExtLinkage, Entry, 3 * P);
 static_assert(sizeof(ExtLinkage) == 20 * P, "ExtLinkage: twenty words");
 
+// No record that crosses holds a 64-bit member: such a member is 4-byte
+// aligned under APCS and 8-byte aligned by the device's own compilers, so
+// the records would differ. Checked where 64-bit members are 8-byte
+// aligned: armhf and win32.
+#define WORD_ALIGNED(type) static_assert(alignof(type) <= P, #type " has no 64-bit member")
+WORD_ALIGNED(POINT);
+WORD_ALIGNED(RECT);
+WORD_ALIGNED(MSG);
+WORD_ALIGNED(SYSTEMTIME);
+WORD_ALIGNED(FILETIME);
+WORD_ALIGNED(ExtLinkage);
+WORD_ALIGNED(PickerInstance);
+#undef WORD_ALIGNED
+
 AT(PickerInstance, EditCtrl, 0);
 AT(PickerInstance, TimeFormat, 4);
 AT(PickerInstance, UseCurrTime, 8);
