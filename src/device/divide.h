@@ -1,9 +1,9 @@
 // divide.h: integer division for ARM cores without a divide instruction.
-// The compiler turns every '/' and '%' of the device build into calls of the
-// runtime routines in divide.cpp; the system library does not export them
-// under the names the compiler uses, so the module carries its own. The
-// routines below are the arithmetic itself, free of those names, so that
-// the tests can check them on every target.
+// In the device build the compiler turns '/' and '%' (except by some
+// constants) into calls of runtime routines, which divide.cpp defines: the
+// system library does not export them under the compiler's names, so the
+// module carries its own. The routines below are the arithmetic itself,
+// free of those names, so that the tests can check them on every target.
 #ifndef HOURDIAL_DIVIDE_H
 #define HOURDIAL_DIVIDE_H
 
