@@ -20,6 +20,7 @@ using namespace pe_builder;
 struct Sample {
     Bytes file;
     uint32_t text = 0, idata = 0, edata = 0, reloc = 0, rsrc = 0, data = 0;
+    uint32_t rsrcSize = 0;
     ImportBlock imports;
     std::vector<uint32_t> relocated;
 };
@@ -33,6 +34,7 @@ Sample BuildSample(uint16_t machine = 0x01c0) {
     s.text = image.NextRva();
     Put32(code, 16, image.imageBase + s.text + 32);  // absolute addresses in the code
     Put32(code, 20, image.imageBase + s.text + 40);
+    Put32(code, 24, image.imageBase + s.text + 48);
     image.AddSection(".text", TEXT, code);
     image.entryPoint = s.text;
 
@@ -48,7 +50,7 @@ Sample BuildSample(uint16_t machine = 0x01c0) {
     image.SetDirectory(0, s.edata, uint32_t(exports.size()));
 
     s.reloc = image.NextRva();
-    s.relocated = {s.text + 16, s.text + 20};
+    s.relocated = {s.text + 16, s.text + 20, s.text + 24};  // odd: one ABSOLUTE pads the block
     Bytes relocations = LayOutRelocations(s.relocated);
     image.AddSection(".reloc", RDATA, relocations);
     image.SetDirectory(5, s.reloc, uint32_t(relocations.size()));
@@ -59,9 +61,13 @@ Sample BuildSample(uint16_t machine = 0x01c0) {
                                                {6, 1, 0, {'s'}, {}}});
     image.AddSection(".rsrc", RDATA, resources);
     image.SetDirectory(2, s.rsrc, uint32_t(resources.size()));
+    s.rsrcSize = uint32_t(resources.size());
 
     s.data = image.AddSection(".data", DATA, {1, 2, 3, 4}, 0x2000);
     s.file = image.Build();
+    // The file block of .text runs past its 64 bytes: what lies there is not
+    // the section's.
+    s.file[Get32(s.file, SECTIONS_AT + 20) + 64] = 0xAA;
     return s;
 }
 
@@ -93,6 +99,7 @@ TEST(PeReader, ReadsTheHeadersAndSections) {
     ASSERT_EQ(headers.sections.size(), 6u);
     const char* names[] = {".text", ".idata", ".edata", ".reloc", ".rsrc", ".data"};
     for (size_t i = 0; i < 6; i++) EXPECT_STREQ(headers.sections[i].name, names[i]) << i;
+    EXPECT_EQ(headers.sections[0].copySize, 64u);  // its size, not its file block's
     EXPECT_EQ(headers.sections[5].virtualAddress, s.data);
     EXPECT_EQ(headers.sections[5].imageSize, 0x2000u);
     EXPECT_EQ(headers.sections[5].copySize, 0x200u);  // one file block of raw data
@@ -107,13 +114,13 @@ TEST(PeReader, LaysSectionsOutAtTheirRvasWithTheRestZero) {
     ASSERT_FALSE(image.empty());
     EXPECT_EQ(image[0], 'M');
     for (uint32_t i = 0; i < 64; i++) {
-        if (i >= 16 && i < 24) continue;  // the absolute words
+        if (i >= 16 && i < 28) continue;  // the absolute words
         ASSERT_EQ(image[s.text + i], i) << "code byte " << i;
     }
     EXPECT_EQ(image[s.data + 3], 4);
     EXPECT_EQ(image[s.data + 4], 0);
     EXPECT_EQ(image[s.data + 0x1FFF], 0);
-    EXPECT_EQ(image[s.text + 64], 0);  // the section's tail past its data
+    EXPECT_EQ(image[s.text + 64], 0);  // not the file block's rest past the section's size
 }
 
 
@@ -150,6 +157,22 @@ TEST(PeReader, TheAddressTableServesWhenTheLookupTableIsAbsent) {
 }
 
 
+TEST(PeReader, TheImportListEndsAtADescriptorWithoutNameOrAddressTable) {
+    Sample s = BuildSample();
+    pe::Headers headers;
+    Bytes image = LaidOut(s.file, &headers);
+    for (size_t field : {12, 16}) {  // Name, FirstThunk of the second descriptor
+        Bytes forged = image;
+        Put32(forged, s.idata + 20 + field, 0);
+        std::vector<pe::ImportedModule> modules;
+        std::string error;
+        ASSERT_TRUE(pe::ReadImports(SpanOf(forged), headers, &modules, &error)) << error;
+        ASSERT_EQ(modules.size(), 1u) << "field " << field;
+        EXPECT_EQ(modules[0].name, "COREDLL.dll");
+    }
+}
+
+
 TEST(PeReader, RelocatesExactlyTheHighLowWords) {
     Sample s = BuildSample();
     pe::Headers headers;
@@ -164,8 +187,9 @@ TEST(PeReader, RelocatesExactlyTheHighLowWords) {
     pe::ApplyRelocations(image.data(), words, delta);
     EXPECT_EQ(Get32(image, s.text + 16), 0x10000000u + s.text + 32 + delta);
     EXPECT_EQ(Get32(image, s.text + 20), 0x10000000u + s.text + 40 + delta);
+    EXPECT_EQ(Get32(image, s.text + 24), 0x10000000u + s.text + 48 + delta);
     for (size_t i = 0; i < image.size(); i++) {
-        if (i >= s.text + 16 && i < s.text + 24) continue;
+        if (i >= s.text + 16 && i < s.text + 28) continue;
         ASSERT_EQ(image[i], before[i]) << "byte " << i << " changed";
     }
 }
@@ -184,6 +208,10 @@ TEST(PeReader, FindsExportsByNameAndKnowsTheModuleName) {
     EXPECT_EQ(pe::FindExport(exports, "Beta"), s.text + 8);
     EXPECT_EQ(pe::FindExport(exports, "alpha"), 0u);  // names are exact
     EXPECT_EQ(pe::FindExport(exports, "Gamma"), 0u);
+    struct {
+        uint32_t ordinal, rva;
+    } ordinals[] = {{4, 0}, {5, s.text}, {6, s.text + 8}, {7, 0}, {0, 0}, {0xFFFFFFFF, 0}};
+    for (const auto& o : ordinals) EXPECT_EQ(pe::FindExportByOrdinal(exports, o.ordinal), o.rva) << o.ordinal;
 }
 
 
@@ -198,6 +226,8 @@ TEST(PeReader, AnExportIntoItsOwnDirectoryIsAForwarderAndNotFound) {
     ASSERT_TRUE(pe::ReadExports(SpanOf(image), headers, &exports, &error)) << error;
     EXPECT_EQ(pe::FindExport(exports, "Beta"), 0u);
     EXPECT_EQ(pe::FindExport(exports, "Alpha"), s.text);
+    EXPECT_EQ(pe::FindExportByOrdinal(exports, 6), 0u);  // Beta
+    EXPECT_EQ(pe::FindExportByOrdinal(exports, 5), s.text);
 }
 
 
@@ -287,7 +317,7 @@ TEST(PeReader, RefusesForgedHeaders) {
         {"no PE signature", [](Bytes& f) { f[PE_AT + 1] = 'X'; }, "PE signature"},
         {"a PE32+ image", [](Bytes& f) { Put16(f, OPTIONAL_AT, 0x20b); }, "64-bit"},
         {"an unknown magic", [](Bytes& f) { Put16(f, OPTIONAL_AT, 0x107); }, "magic"},
-        {"a short optional header", [](Bytes& f) { Put16(f, COFF_AT + 16, 64); }, "optional header"},
+        {"a short optional header", [](Bytes& f) { Put16(f, COFF_AT + 16, 64); }, "header of 64 bytes"},
         {"an optional header past the end",
          [](Bytes& f) { Put16(f, COFF_AT + 16, 0xFFFF); f.resize(0x400); }, "optional header"},
         {"directories past the optional header",
@@ -300,6 +330,8 @@ TEST(PeReader, RefusesForgedHeaders) {
         {"an alignment of 3", [](Bytes& f) { Put32(f, OPTIONAL_AT + SECTION_ALIGNMENT, 3); }, "alignment"},
         {"headers larger than the image",
          [](Bytes& f) { Put32(f, OPTIONAL_AT + SIZE_OF_HEADERS, 0x01000000); }, "headers of"},
+        {"headers larger than the file",
+         [](Bytes& f) { Put32(f, OPTIONAL_AT + SIZE_OF_HEADERS, uint32_t(f.size() + 0x200)); }, "headers of"},
         {"an entry point past the image", [](Bytes& f) { Put32(f, OPTIONAL_AT + ENTRY_POINT, 0x00FFFFFF); },
          "entry point"},
         {"97 sections", [](Bytes& f) { Put16(f, COFF_AT + 2, 97); }, "97 sections"},
@@ -376,7 +408,6 @@ TEST(PeReader, RefusesForgedDirectories) {
              m[m.size() - 3] = m[m.size() - 2] = m[m.size() - 1] = 'x';
          },
          "imported module"},
-        {"no address table", [](Bytes& m, const Sample& s) { Put32(m, s.idata + 16, 0); }, "no address table"},
         {"a lookup table past the image",
          [](Bytes& m, const Sample& s) { Put32(m, s.idata, uint32_t(m.size() - 2)); }, "runs past"},
         {"an address table past the image",
@@ -393,7 +424,7 @@ TEST(PeReader, RefusesForgedDirectories) {
         {"a relocation block past the directory",
          [](Bytes& m, const Sample& s) { Put32(m, s.reloc + 4, 0x1000); }, "relocation block"},
         {"a relocation block of odd size", [](Bytes& m, const Sample& s) { Put32(m, s.reloc + 4, 11); },
-         "relocation block"},
+         "relocation block of 11 bytes"},
         {"a 64-bit relocation", [](Bytes& m, const Sample& s) { Put16(m, s.reloc + 8, 0xA010); },
          "type 10"},
         {"a relocation past the image", [=](Bytes& m, const Sample& s) { Put32(m, s.reloc, FAR); },
@@ -427,6 +458,12 @@ TEST(PeReader, RefusesForgedDirectories) {
          [](Bytes& m, const Sample& s) { Put32(m, s.rsrc + 20, 0x80000000u); }, "points at a table"},
         {"a resource name past the directory",
          [](Bytes& m, const Sample& s) { Put32(m, s.rsrc + 16, 0x80007000u); }, "resource name"},
+        {"a resource name one unit too long",
+         [](Bytes& m, const Sample& s) {
+             Put32(m, s.rsrc + 16, 0x80000000u | (s.rsrcSize - 4));  // room for the length and one unit
+             Put16(m, s.rsrc + s.rsrcSize - 4, 2);
+         },
+         "resource name runs past"},
         {"resource data past the image",
          [=](Bytes& m, const Sample& s) {
              // type 5 -> its name table -> its language table -> a data entry

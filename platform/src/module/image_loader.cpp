@@ -408,11 +408,8 @@ extern "C" FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
     if (FindImage(module, &image)) {
         uint32_t rva = 0;
         if (IS_INTRESOURCE(procName)) {
-            uint32_t index = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(procName)) -
-                             image.exports.ordinalBase;
-            if (index < image.exports.functions.size()) rva = image.exports.functions[index];
-            const pe::Directory& range = image.exports.range;
-            if (rva >= range.rva && rva - range.rva < range.size) rva = 0;  // a forwarder
+            uint32_t ordinal = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(procName));
+            rva = pe::FindExportByOrdinal(image.exports, ordinal);
         } else {
             rva = pe::FindExport(image.exports, procName);
         }

@@ -203,13 +203,13 @@ bool ReadImports(Span image, const Headers& headers, std::vector<ImportedModule>
         uint32_t lookupTable = U32(descriptor);
         uint32_t nameRva = U32(descriptor + 12);
         uint32_t addressTable = U32(descriptor + 16);
-        if (nameRva == 0 && addressTable == 0) break;
+        // The list ends at the first descriptor without a name or an
+        // address table, as the system's own loader reads it.
+        if (nameRva == 0 || addressTable == 0) break;
 
         ImportedModule module;
         if (!ReadString(image, nameRva, &module.name))
             return Fail(error, "the name of an imported module lies outside the image");
-        if (addressTable == 0)
-            return Fail(error, "the imports from " + module.name + " have no address table");
         uint32_t lookup = lookupTable ? lookupTable : addressTable;
         for (uint64_t i = 0;; i++) {
             uint64_t entryAt = lookup + 4 * i;
@@ -321,14 +321,28 @@ bool ReadExports(Span image, const Headers& headers, Exports* out, std::string* 
 }
 
 
+namespace {
+
+uint32_t UnlessForwarder(const Exports& exports, uint32_t rva) {
+    bool forwarder = rva >= exports.range.rva && rva - exports.range.rva < exports.range.size;
+    return forwarder ? 0 : rva;
+}
+
+}  // namespace
+
+
 uint32_t FindExport(const Exports& exports, const char* name) {
     for (const auto& entry : exports.names) {
-        if (entry.first != name) continue;
-        uint32_t rva = exports.functions[entry.second];
-        bool forwarder = rva >= exports.range.rva && rva - exports.range.rva < exports.range.size;
-        return forwarder ? 0 : rva;
+        if (entry.first == name) return UnlessForwarder(exports, exports.functions[entry.second]);
     }
     return 0;
+}
+
+
+uint32_t FindExportByOrdinal(const Exports& exports, uint32_t ordinal) {
+    uint32_t index = ordinal - exports.ordinalBase;
+    if (ordinal < exports.ordinalBase || index >= exports.functions.size()) return 0;
+    return UnlessForwarder(exports, exports.functions[index]);
 }
 
 

@@ -144,8 +144,13 @@ void ApplyRelocations(uint8_t* image, const std::vector<uint32_t>& words, uint32
 // The export directory; an image without one exports nothing.
 bool ReadExports(Span image, const Headers& headers, Exports* out, std::string* error);
 
-// The function RVA exported under name, or 0.
+// The function RVA exported under name, or 0: none has it, or it is
+// forwarded to another DLL (its RVA lies in the export directory), which a
+// loader of this system does not follow.
 uint32_t FindExport(const Exports& exports, const char* name);
+
+// The same for an export by its ordinal.
+uint32_t FindExportByOrdinal(const Exports& exports, uint32_t ordinal);
 
 // Every resource of the resource directory (type, name, language), in
 // directory order; an image without one has none. More than MAX_RESOURCES
