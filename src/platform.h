@@ -3,7 +3,16 @@
 #ifndef HOURDIAL_PLATFORM_H
 #define HOURDIAL_PLATFORM_H
 
-#if defined(_WIN32)
+#if defined(_WIN32_WCE)
+// The device: mingw-w64's <windows.h> at the Windows CE API level that the
+// build defines (_WIN32_WCE, UNDER_CE), Unicode only, with a 16-bit wchar_t
+// (-fshort-wchar).
+#if !defined(UNICODE) || !defined(_UNICODE)
+#error "the device build is Unicode only"
+#endif
+#include <windows.h>
+#define WIDE(s) L##s  // UTF-16 literal: WCHAR is wchar_t
+#elif defined(_WIN32)
 #include <windows.h>
 #define WIDE(s) L##s  // UTF-16 literal: WCHAR is wchar_t on Windows
 #else

@@ -9,6 +9,10 @@
 
 #if !defined(_WIN32)
 #include <dlfcn.h>
+
+#include <set>
+
+#include "coredll_auto.h"
 #endif
 
 namespace sfxhost {
@@ -49,9 +53,53 @@ void CloseLibrary(void* library) {
 
 #else
 
+// Device DLLs (PE images, "MZ") that the layer's LoadLibraryW mapped; every
+// other library is a dlopen handle.
+std::set<void*> g_images;
+
+bool IsImage(void* library) {
+    return g_images.count(library) != 0;
+}
+
+bool BeginsWithMz(const std::string& path) {
+    char magic[2] = {};
+    FILE* file = fopen(path.c_str(), "rb");
+    size_t got = file ? fread(magic, 1, sizeof magic, file) : 0;
+    if (file) fclose(file);
+    return got == sizeof magic && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+std::u16string Widen(const std::string& text) {
+    std::u16string wide;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char lead = (unsigned char)text[i];
+        int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        uint32_t c = extra ? lead & (0x3F >> extra) : lead;
+        for (int k = 1; k <= extra && i + k < text.size(); k++) c = (c << 6) | (text[i + k] & 0x3F);
+        i += 1 + extra;
+        if (c >= 0x10000) {
+            wide += (char16_t)(0xD800 + ((c - 0x10000) >> 10));
+            wide += (char16_t)(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            wide += (char16_t)c;
+        }
+    }
+    return wide;
+}
+
 void* OpenLibrary(const std::string& path, std::string* error) {
     // A bare name would send dlopen searching the library path.
     std::string where = path.find('/') == std::string::npos ? "./" + path : path;
+    if (BeginsWithMz(where)) {
+        HMODULE module = LoadLibraryW(Widen(where).c_str());
+        if (!module) {
+            *error = "the system cannot load it (" + AutoLastLoadError() + "; error " +
+                     std::to_string(GetLastError()) + ")";
+            return nullptr;
+        }
+        g_images.insert(module);
+        return module;
+    }
     void* library = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = dlerror();
@@ -61,14 +109,40 @@ void* OpenLibrary(const std::string& path, std::string* error) {
 }
 
 void* FindSymbol(void* library, const char* name) {
+    if (IsImage(library)) return (void*)GetProcAddress((HMODULE)library, name);
     return dlsym(library, name);
 }
 
 void CloseLibrary(void* library) {
+    if (IsImage(library)) {
+        g_images.erase(library);
+        FreeLibrary((HMODULE)library);
+        return;
+    }
     dlclose(library);
 }
 
 #endif
+
+
+// The services a device DLL's code may call: on the Linux targets each slot
+// goes through the layer's thunk that realigns the stack for this process's
+// code (the device keeps it 4-byte aligned). No service takes more than three
+// words. False when the layer has no memory for them.
+bool TableForImage(void* library, ServiceTable& table) {
+#if defined(_WIN32)
+    (void)library;
+    (void)table;
+#else
+    if (!IsImage(library)) return true;
+    for (ServiceSlot& slot : table.Slot) {
+        void* callable = AutoImageCallable((void*)slot, 3);
+        if (!callable) return false;
+        slot = (ServiceSlot)callable;
+    }
+#endif
+    return true;
+}
 
 }  // namespace
 
@@ -245,6 +319,12 @@ bool Host::Open(const std::string& path) {
         CloseLibrary(library);
         return false;
     }
+    if (!TableForImage(library, h.Table)) {
+        h.LoadError = "module file '" + path + "': no memory for the services of a device DLL";
+        FillServiceTable(h.Table);
+        CloseLibrary(library);
+        return false;
+    }
     h.Library = library;
     h.OnLoad = (LoadHandler)on_load;
     h.Linkage = (LinkageView*)linkage;
@@ -310,7 +390,10 @@ void Host::CallUnload() {
 
 void Host::Close() {
     Impl& h = *impl_;
-    if (h.Library) CloseLibrary(h.Library);
+    if (h.Library) {
+        CloseLibrary(h.Library);
+        FillServiceTable(h.Table);  // the host's own functions again, if a DLL had thunks
+    }
     h.Library = nullptr;
     h.Linkage = nullptr;
     h.OnLoad = nullptr;

@@ -132,6 +132,7 @@ typedef struct _FILETIME {
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef INT_PTR(WINAPI* FARPROC)(void);
 
 typedef struct tagWNDCLASSW {
     UINT style;
@@ -363,6 +364,12 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 /* Resources */
 #define RT_DIALOG MAKEINTRESOURCEW(5)
 
+/* DllMain reasons */
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
 /* Errors (GetLastError) */
 #define ERROR_SUCCESS 0L
 #define ERROR_INVALID_HANDLE 6L
@@ -375,6 +382,9 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_DLL_INIT_FAILED 1114L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
@@ -486,6 +496,11 @@ WINUSERAPI HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type
 WINUSERAPI HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource);
 WINUSERAPI LPVOID WINAPI LockResource(HGLOBAL resourceData);
 WINUSERAPI DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
+/* A module file: an ELF object, or a device DLL (a PE image for ARM, run
+   where ARM code is native). */
+WINUSERAPI HMODULE WINAPI LoadLibraryW(LPCWSTR fileName);
+WINUSERAPI FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
+WINUSERAPI BOOL WINAPI FreeLibrary(HMODULE module);
 
 /* ---- Errors ----------------------------------------------------------- */
 

@@ -34,6 +34,20 @@ WINUSERAPI void AutoSetUserDesignators(const WCHAR* am, const WCHAR* pm);
 // Back to en-US without overrides and the real clock.
 WINUSERAPI void AutoResetTimeAndLocale();
 
+/* ---- Modules ---------------------------------------------------------- */
+
+// Why this thread's last LoadLibraryW failed, naming the file ("" when it
+// succeeded): a text a host can show beside GetLastError's number.
+WINUSERAPI std::string AutoLastLoadError();
+// The address that a device DLL's code may call for a function of this
+// process that takes arguments 32-bit words (no 64-bit, floating-point or
+// aggregate argument or result): on ARM a thunk that gives the function the
+// 8-byte stack alignment it may rely on, where the device's code keeps 4;
+// elsewhere the function itself. A host hands such addresses, not its own,
+// to a DLL that LoadLibraryW mapped. Null when no executable memory can be
+// had.
+WINUSERAPI void* AutoImageCallable(void* function, int arguments);
+
 /* ---- Windows, input and rendering ------------------------------------- */
 #include <functional>
 

@@ -7,7 +7,11 @@
 
 #include "platform.h"
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(__ELF__)
+// The device build compiles for an ELF target and links a PE file: its
+// exports are those that linkage/exports.def lists.
+#define SFX_EXPORT
+#elif defined(_WIN32)
 #define SFX_EXPORT __declspec(dllexport)
 #else
 #define SFX_EXPORT __attribute__((visibility("default")))

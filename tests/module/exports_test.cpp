@@ -1,12 +1,15 @@
-// The module file's export table, read from the file itself: the dynamic
-// symbol table of an ELF file (linux, armhf) or the export directory of a PE
-// file (win64, win32). The module exports exactly OnExtensionLoad and
-// g_ExtLinkage, undecorated.
+// The module file's structure, read from the file itself: the dynamic symbol
+// table of an ELF file (linux, armhf), or the headers, export directory,
+// imports and resources of a PE file (win64, win32, and the device's ARM DLL
+// in the wince build). The module exports exactly OnExtensionLoad and
+// g_ExtLinkage, undecorated; a PE file's export directory carries the
+// module's name, ZTK_HourDial.sfx, and its resources the dialog template.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,21 +68,55 @@ struct Export {
 };
 
 
-struct ExportTable {
-    std::string Format;    // "ELF32", "ELF64", "PE32", "PE32+", or what went wrong
-    std::vector<Export> Exports;
-    int Words = 0;         // the file's address width in bytes
+struct Import {
+    std::string Dll;       // as the import directory names it
+    std::string Name;      // empty when bound by ordinal
+    bool ByOrdinal = false;
+    uint64_t Entry = 0;    // file offset of its lookup-table entry
 };
 
 
+struct Resource {
+    uint32_t Type = 0, Id = 0, Language = 0;  // 0xFFFFFFFF where a level is named
+    uint32_t Size = 0;
+    uint64_t Data = 0;          // file offset of the bytes
+    uint64_t LanguageEntry = 0; // file offset of the language level's entry
+};
+
+
+struct ModuleFile {
+    std::string Format;    // "ELF32", "ELF64", "PE32", "PE32+", or what went wrong
+    std::vector<Export> Exports;
+    int Words = 0;         // the file's address width in bytes
+    // PE only:
+    uint16_t Machine = 0;
+    uint16_t Subsystem = 0;
+    bool IsDll = false;
+    uint16_t DllCharacteristics = 0;
+    bool EntryInCode = false;   // the entry point lies in an executable section
+    std::string ExportName;     // the export directory's name
+    uint64_t ExportNameAt = 0;  // its file offset
+    std::vector<Import> Imports;
+    std::vector<Resource> Resources;
+};
+
+
+// A file the reader cannot take apart, and why.
+ModuleFile Unreadable(const char* why) {
+    ModuleFile file;
+    file.Format = why;
+    return file;
+}
+
+
 // Defined, global (or weak), default-visibility symbols of .dynsym.
-ExportTable ReadElf(const std::vector<uint8_t>& bytes) {
-    ExportTable table;
+ModuleFile ReadElf(const std::vector<uint8_t>& bytes) {
+    ModuleFile table;
     Reader r{bytes};
     bool wide = bytes[4] == 2;
     table.Format = wide ? "ELF64" : "ELF32";
     table.Words = wide ? 8 : 4;
-    if (bytes[5] != 1) return {"big-endian ELF", {}, 0};
+    if (bytes[5] != 1) return Unreadable("big-endian ELF");
     uint64_t shoff = wide ? r.U64(0x28) : r.U32(0x20);
     uint16_t shentsize = r.U16(wide ? 0x3A : 0x2E);
     uint16_t shnum = r.U16(wide ? 0x3C : 0x30);
@@ -119,24 +156,31 @@ ExportTable ReadElf(const std::vector<uint8_t>& bytes) {
 }
 
 
-// The names of a PE file's export directory.
-ExportTable ReadPe(const std::vector<uint8_t>& bytes) {
-    ExportTable table;
+// A PE file's headers, export directory, imports and resources. Counts
+// taken from the file are capped, so a damaged file cannot make the reader
+// loop for long; every read past the end marks the result truncated.
+ModuleFile ReadPe(const std::vector<uint8_t>& bytes) {
+    const uint32_t MAX_ENTRIES = 4096;
+    ModuleFile file;
     Reader r{bytes};
     uint32_t pe = r.U32(0x3C);
-    if (r.U32(pe) != 0x00004550) return {"no PE signature", {}, 0};
+    if (r.U32(pe) != 0x00004550) return Unreadable("no PE signature");
     uint64_t coff = pe + 4;
+    file.Machine = r.U16(coff);
     uint16_t sections = r.U16(coff + 2);
     uint16_t optional_size = r.U16(coff + 16);
     uint16_t characteristics = r.U16(coff + 18);
     uint64_t optional = coff + 20;
     uint16_t magic = r.U16(optional);
     bool plus = magic == 0x20B;
-    table.Format = plus ? "PE32+" : magic == 0x10B ? "PE32" : "unknown PE";
-    table.Words = plus ? 8 : 4;
-    if (!(characteristics & 0x2000)) table.Format += " (not a DLL)";
+    file.Format = plus ? "PE32+" : magic == 0x10B ? "PE32" : "unknown PE";
+    file.Words = plus ? 8 : 4;
+    file.IsDll = (characteristics & 0x2000) != 0;
+    if (!file.IsDll) file.Format += " (not a DLL)";
+    uint32_t entry = r.U32(optional + 16);
+    file.Subsystem = r.U16(optional + 68);
+    file.DllCharacteristics = r.U16(optional + 70);
     uint64_t directories = optional + (plus ? 112 : 96);
-    uint32_t export_rva = r.U32(directories);
     uint64_t section_table = optional + optional_size;
     auto file_offset = [&](uint32_t rva) -> uint64_t {
         for (uint16_t i = 0; i < sections; ++i) {
@@ -148,27 +192,87 @@ ExportTable ReadPe(const std::vector<uint8_t>& bytes) {
         r.bad = true;
         return 0;
     };
-    if (export_rva == 0) return table;
-    uint64_t dir = file_offset(export_rva);
-    uint32_t functions = r.U32(dir + 20);
-    uint32_t names = r.U32(dir + 24);
-    uint64_t name_table = file_offset(r.U32(dir + 32));
-    for (uint32_t i = 0; i < names; ++i)
-        table.Exports.push_back({r.Text(file_offset(r.U32(name_table + 4u * i))), false, 0});
-    if (functions != names) table.Format += " with " + std::to_string(functions) + " functions";
-    if (r.bad) table.Format = "truncated PE";
-    return table;
+    for (uint16_t i = 0; i < sections; ++i) {
+        uint64_t s = section_table + 40u * i;
+        uint32_t address = r.U32(s + 12), size = r.U32(s + 8);
+        if (entry >= address && entry < address + size && (r.U32(s + 36) & 0x20000000))
+            file.EntryInCode = true;  // IMAGE_SCN_MEM_EXECUTE
+    }
+
+    // Exports: the directory's name and its name table.
+    if (uint32_t export_rva = r.U32(directories)) {
+        uint64_t dir = file_offset(export_rva);
+        file.ExportNameAt = file_offset(r.U32(dir + 12));
+        file.ExportName = r.Text(file.ExportNameAt);
+        uint32_t functions = r.U32(dir + 20);
+        uint32_t names = std::min(r.U32(dir + 24), MAX_ENTRIES);
+        uint64_t name_table = file_offset(r.U32(dir + 32));
+        for (uint32_t i = 0; i < names && !r.bad; ++i)
+            file.Exports.push_back({r.Text(file_offset(r.U32(name_table + 4u * i))), false, 0});
+        if (functions != names) file.Format += " with " + std::to_string(functions) + " functions";
+    }
+
+    // Imports: one descriptor per DLL, ended by a zero one; each lookup
+    // entry is an ordinal (top bit set) or the address of a hint and a name.
+    if (uint32_t import_rva = r.U32(directories + 8)) {
+        uint64_t descriptor = file_offset(import_rva);
+        for (uint32_t d = 0; d < MAX_ENTRIES && !r.bad; ++d, descriptor += 20) {
+            uint32_t lookup = r.U32(descriptor), name = r.U32(descriptor + 12);
+            uint32_t thunks = r.U32(descriptor + 16);
+            if (lookup == 0 && name == 0 && thunks == 0) break;
+            std::string dll = r.Text(file_offset(name));
+            uint64_t at = file_offset(lookup ? lookup : thunks);
+            for (uint32_t i = 0; i < MAX_ENTRIES && !r.bad; ++i, at += file.Words) {
+                uint64_t value = r.Get(at, file.Words);
+                if (value == 0) break;
+                bool ordinal = (value >> (8 * file.Words - 1)) & 1;
+                std::string symbol = ordinal ? "" : r.Text(file_offset((uint32_t)value) + 2);
+                file.Imports.push_back({dll, symbol, ordinal, at});
+            }
+        }
+    }
+
+    // Resources: type, name and language levels, then the data entry.
+    if (uint32_t resource_rva = r.U32(directories + 16)) {
+        uint64_t root = file_offset(resource_rva);
+        // The entries of the directory at offset (from the root): id or
+        // 0xFFFFFFFF for a name, and the subdirectory or data offset.
+        auto entries = [&](uint32_t offset, auto&& each) {
+            uint64_t dir = root + offset;
+            uint32_t count = std::min<uint32_t>(r.U16(dir + 12) + r.U16(dir + 14), MAX_ENTRIES);
+            for (uint32_t i = 0; i < count && !r.bad; ++i) {
+                uint64_t e = dir + 16 + 8u * i;
+                uint32_t id = r.U32(e), target = r.U32(e + 4);
+                each(id & 0x80000000u ? 0xFFFFFFFFu : id, target, e);
+            }
+        };
+        const uint32_t SUBDIRECTORY = 0x80000000u;
+        entries(0, [&](uint32_t type, uint32_t types, uint64_t) {
+            if (!(types & SUBDIRECTORY)) return (void)(r.bad = true);
+            entries(types & ~SUBDIRECTORY, [&](uint32_t id, uint32_t ids, uint64_t) {
+                if (!(ids & SUBDIRECTORY)) return (void)(r.bad = true);
+                entries(ids & ~SUBDIRECTORY, [&](uint32_t language, uint32_t data, uint64_t at) {
+                    if (data & SUBDIRECTORY) return (void)(r.bad = true);
+                    uint64_t leaf = root + data;
+                    file.Resources.push_back(
+                        {type, id, language, r.U32(leaf + 4), file_offset(r.U32(leaf)), at});
+                });
+            });
+        });
+    }
+    if (r.bad) file.Format = "truncated PE";
+    return file;
 }
 
 
-ExportTable ReadExports(const std::vector<uint8_t>& bytes) {
+ModuleFile ReadModule(const std::vector<uint8_t>& bytes) {
     if (bytes.size() >= 64 && memcmp(bytes.data(), "\x7F" "ELF", 4) == 0) return ReadElf(bytes);
     if (bytes.size() >= 64 && bytes[0] == 'M' && bytes[1] == 'Z') return ReadPe(bytes);
-    return {"neither ELF nor PE", {}, 0};
+    return Unreadable("neither ELF nor PE");
 }
 
 
-std::vector<std::string> Names(const ExportTable& table) {
+std::vector<std::string> Names(const ModuleFile& table) {
     std::vector<std::string> names;
     for (const Export& e : table.Exports) names.push_back(e.Name);
     std::sort(names.begin(), names.end());
@@ -179,7 +283,7 @@ std::vector<std::string> Names(const ExportTable& table) {
 TEST(ModuleExports, ExactlyTheLoadFunctionAndTheLinkageRecord) {
     std::vector<uint8_t> bytes = ReadFile(MODULE_FILE);
     ASSERT_FALSE(bytes.empty()) << "cannot read " << MODULE_FILE;
-    ExportTable table = ReadExports(bytes);
+    ModuleFile table = ReadModule(bytes);
     EXPECT_TRUE(table.Format == "ELF32" || table.Format == "ELF64" || table.Format == "PE32" ||
                 table.Format == "PE32+")
         << table.Format;
@@ -197,11 +301,136 @@ TEST(ModuleExports, ExactlyTheLoadFunctionAndTheLinkageRecord) {
 }
 
 
+// What a PE module file must be on the target it was built for.
+#if defined(SFX_DEVICE_MODULE)
+const uint16_t TARGET_MACHINE = 0x01C0;  // ARM, the device's Windows CE
+#elif defined(_WIN64)
+const uint16_t TARGET_MACHINE = 0x8664;
+#else
+const uint16_t TARGET_MACHINE = 0x014C;
+#endif
+const char EXPORT_NAME[] = "ZTK_HourDial.sfx";
+const uint32_t RT_DIALOG_TYPE = 5, DIALOG_ID = 101, LANGUAGE_EN_US = 0x0409;
+const uint32_t DIALOG_TEMPLATE_SIZE = 274;
+
+
+// The module file as a PE file, or a skip where the target builds ELF.
+class PeModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bytes = ReadFile(MODULE_FILE);
+        ASSERT_FALSE(bytes.empty()) << "cannot read " << MODULE_FILE;
+        if (bytes[0] != 'M') GTEST_SKIP() << "the module file is ELF on this target";
+        file = ReadModule(bytes);
+        ASSERT_TRUE(file.Format == "PE32" || file.Format == "PE32+") << file.Format;
+    }
+
+    std::vector<uint8_t> bytes;
+    ModuleFile file;
+};
+
+
+TEST_F(PeModule, TheExportDirectoryCarriesTheModuleName) {
+    EXPECT_EQ(file.ExportName, EXPORT_NAME);
+    EXPECT_THAT(Names(file), ElementsAre("OnExtensionLoad", "g_ExtLinkage"));
+}
+
+
+TEST_F(PeModule, IsADllForThisTarget) {
+    EXPECT_EQ(file.Machine, TARGET_MACHINE) << std::hex << file.Machine;
+    EXPECT_TRUE(file.IsDll);
+    EXPECT_TRUE(file.EntryInCode) << "the entry point lies outside the code";
+#if defined(SFX_DEVICE_MODULE)
+    EXPECT_LE(bytes.size(), 16384u) << "the device file's budget is 16 KB";
+    EXPECT_EQ(file.Subsystem, 9) << "Windows CE GUI";
+    EXPECT_EQ(file.DllCharacteristics & 0x0040, 0) << "dynamic base, which CE does not know";
+    EXPECT_EQ(file.DllCharacteristics & 0x0100, 0) << "NX compatible, which CE does not know";
+#endif
+}
+
+
+// Every import is bound by name. The device file imports from COREDLL.dll
+// alone and nothing of the compiler's runtime (__aeabi_*, __divsi3 and the
+// like), which the module carries itself.
+TEST_F(PeModule, ImportsAreAllByName) {
+    ASSERT_FALSE(file.Imports.empty());
+    for (const Import& i : file.Imports) {
+        EXPECT_FALSE(i.ByOrdinal) << "an import of " << i.Dll << " by ordinal";
+        EXPECT_FALSE(i.Name.empty()) << i.Dll;
+#if defined(SFX_DEVICE_MODULE)
+        EXPECT_EQ(i.Dll, "COREDLL.dll") << i.Name;
+        EXPECT_NE(i.Name.compare(0, 8, "__aeabi_"), 0) << i.Name;
+        EXPECT_NE(i.Name.compare(0, 2, "__"), 0) << i.Name << ": a compiler runtime routine";
+#endif
+    }
+}
+
+
+// One resource: dialog 101 in US English, the 274-byte template. Its first
+// words are the template's style and, after the extended style, its item
+// count; the picker's tests read the rest field by field.
+TEST_F(PeModule, TheResourcesAreTheDialogTemplateAlone) {
+    ASSERT_EQ(file.Resources.size(), 1u);
+    const Resource& dialog = file.Resources[0];
+    EXPECT_EQ(dialog.Type, RT_DIALOG_TYPE);
+    EXPECT_EQ(dialog.Id, DIALOG_ID);
+    EXPECT_EQ(dialog.Language, LANGUAGE_EN_US) << std::hex << dialog.Language;
+    EXPECT_EQ(dialog.Size, DIALOG_TEMPLATE_SIZE);
+    Reader r{bytes};
+    EXPECT_EQ(r.U32(dialog.Data), 0x80C808C0u) << "the dialog's style";
+    EXPECT_EQ(r.U16(dialog.Data + 8), 7) << "the dialog's item count";
+    EXPECT_FALSE(r.bad);
+}
+
+
+// The reader sees each fault these tests look for: the module file with one
+// thing changed at a time.
+TEST_F(PeModule, TheReaderSeesEachFaultInAChangedCopy) {
+    ASSERT_FALSE(file.Imports.empty());
+    ASSERT_FALSE(file.Resources.empty());
+    auto put16 = [](std::vector<uint8_t>& b, uint64_t at, uint16_t v) {
+        b[at] = (uint8_t)v;
+        b[at + 1] = (uint8_t)(v >> 8);
+    };
+    uint32_t pe = Reader{bytes}.U32(0x3C);
+    struct Change {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+        std::function<bool(const ModuleFile&)> seen;
+    };
+    const Change changes[] = {
+        {"export name in lower case",
+         [&](std::vector<uint8_t>& b) { memcpy(&b[file.ExportNameAt], "ztk_hourdial.sfx", 16); },
+         [](const ModuleFile& f) { return f.ExportName == "ztk_hourdial.sfx"; }},
+        {"first import by ordinal",
+         [&](std::vector<uint8_t>& b) { b[file.Imports[0].Entry + file.Words - 1] |= 0x80; },
+         [](const ModuleFile& f) { return !f.Imports.empty() && f.Imports[0].ByOrdinal; }},
+        {"dialog in German",
+         [&](std::vector<uint8_t>& b) { put16(b, file.Resources[0].LanguageEntry, 0x0407); },
+         [](const ModuleFile& f) { return f.Resources.size() == 1 && f.Resources[0].Language == 0x0407; }},
+        {"Thumb-2 machine",
+         [&](std::vector<uint8_t>& b) { put16(b, pe + 4, 0x01C4); },
+         [](const ModuleFile& f) { return f.Machine == 0x01C4; }},
+        {"not a DLL",
+         [&](std::vector<uint8_t>& b) { b[pe + 4 + 19] &= (uint8_t)~0x20; },
+         [](const ModuleFile& f) { return !f.IsDll && f.Format.find("not a DLL") != std::string::npos; }},
+        {"cut before the export name",
+         [&](std::vector<uint8_t>& b) { b.resize(file.ExportNameAt); },
+         [](const ModuleFile& f) { return f.Format == "truncated PE"; }},
+    };
+    for (const Change& change : changes) {
+        std::vector<uint8_t> changed = bytes;
+        change.apply(changed);
+        EXPECT_TRUE(change.seen(ReadModule(changed))) << change.what;
+    }
+}
+
+
 // The reader itself, on a file that is a library with other exports.
 TEST(ModuleExports, TheReaderSeesOtherLibrariesExports) {
     std::vector<uint8_t> bytes = ReadFile("not_an_extension.sfx");
     ASSERT_FALSE(bytes.empty()) << "cannot read not_an_extension.sfx";
-    ExportTable table = ReadExports(bytes);
+    ModuleFile table = ReadModule(bytes);
     std::vector<std::string> names = Names(table);
     EXPECT_NE(std::find(names.begin(), names.end(), "SomethingElse"), names.end()) << table.Format;
     EXPECT_EQ(std::find(names.begin(), names.end(), "OnExtensionLoad"), names.end());
@@ -210,8 +439,8 @@ TEST(ModuleExports, TheReaderSeesOtherLibrariesExports) {
 
 TEST(ModuleExports, FilesOfNeitherFormatAreNamedSo) {
     std::vector<uint8_t> text(100, 'x');
-    EXPECT_EQ(ReadExports(text).Format, "neither ELF nor PE");
-    EXPECT_TRUE(ReadExports(text).Exports.empty());
+    EXPECT_EQ(ReadModule(text).Format, "neither ELF nor PE");
+    EXPECT_TRUE(ReadModule(text).Exports.empty());
 }
 
 }  // namespace

@@ -141,11 +141,34 @@ inline INT_PTR CALLBACK RecordingDialogProc(HWND dialog, UINT message, WPARAM wP
     return PickerDialogProc(dialog, message, wParam, lParam);
 }
 
+// The module file beside the test program, opened as this build's layer
+// opens it: the device's PE file through LoadLibraryW, the ELF file through
+// dlopen. Null when it does not load.
+inline void* OpenModuleFile() {
+#if defined(SFX_DEVICE_MODULE)
+    return LoadLibraryW(u"./ztk_hourdial.sfx");
+#else
+    void* module = dlopen("./ztk_hourdial.sfx", RTLD_NOW | RTLD_LOCAL);
+    if (!module) fprintf(stderr, "dlopen: %s\n", dlerror());
+    return module;
+#endif
+}
+
+
+// Closes what OpenModuleFile opened; true when it was closed.
+inline bool CloseModuleFile(void* module) {
+#if defined(SFX_DEVICE_MODULE)
+    return FreeLibrary((HMODULE)module) != FALSE;
+#else
+    return dlclose(module) == 0;
+#endif
+}
+
+
 class PickerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!module_) module_ = dlopen("./ztk_hourdial.sfx", RTLD_NOW | RTLD_LOCAL);
-        if (!module_) fprintf(stderr, "dlopen: %s\n", dlerror());
+        if (!module_) module_ = OpenModuleFile();
         static bool registered = false;
         if (!registered) {
             WNDCLASSW wc{};

@@ -27,6 +27,9 @@ protected:
     static void SetUpTestSuite() {
 #if defined(_WIN32)
         loaded_ = LoadLibraryW(L"ztk_hourdial.sfx");
+#elif defined(SFX_DEVICE_MODULE)
+        // The device's PE file is mapped by the layer, not by dlopen.
+        loaded_ = LoadLibraryW(u"./ztk_hourdial.sfx");
 #else
         loaded_ = dlopen("./ztk_hourdial.sfx", RTLD_NOW | RTLD_LOCAL);
         if (!loaded_) fprintf(stderr, "dlopen: %s\n", dlerror());

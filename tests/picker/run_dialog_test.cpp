@@ -360,7 +360,7 @@ TEST_F(RunPickerTest, WithoutTheModuleFileNoDialogAndTheOwnerStaysEnabled) {
     EXPECT_EQ(CreatePickerDialog(PICKER_MODULE_NAME, &owner, 102, "Pick", PickerDialogProc), nullptr)
         << "no template 102";
 
-    ASSERT_EQ(dlclose(module_), 0);
+    ASSERT_TRUE(CloseModuleFile(module_));
     module_ = nullptr;
     bool unloaded = GetModuleHandleW(u"ztk_hourdial.sfx") == nullptr;
     if (unloaded) {
@@ -370,9 +370,9 @@ TEST_F(RunPickerTest, WithoutTheModuleFileNoDialogAndTheOwnerStaysEnabled) {
         EXPECT_EQ(g_inLoopRuns, 0) << "no modal loop ran";
         EXPECT_EQ(GetActiveWindow(), owner_);
     }
-    module_ = dlopen("./ztk_hourdial.sfx", RTLD_NOW | RTLD_LOCAL);
+    module_ = OpenModuleFile();
     ASSERT_NE(module_, nullptr);
-    if (!unloaded) GTEST_SKIP() << "the module file stays loaded after dlclose";
+    if (!unloaded) GTEST_SKIP() << "the module file stays loaded after it was closed";
 }
 
 }  // namespace

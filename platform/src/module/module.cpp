@@ -1,7 +1,9 @@
 // module.cpp: module handles for the shared objects of the process.
 // GetModuleHandleW finds a loaded object by its file name, compared without
 // regard to case, as the device does for its modules; the handle is the
-// address at which the object's first segment is loaded.
+// address at which the object's first segment is loaded. PE images that
+// LoadLibraryW mapped are found the same way, before the ELF objects; their
+// handle is their base address.
 #include <link.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "coredll.h"
+#include "module/image_module.h"
 #include "module/loaded_object.h"
 
 namespace coredll::module {
@@ -41,6 +44,17 @@ int VisitObject(struct dl_phdr_info* info, size_t, void* data) {
     object.handle = lowest;
     return (*context->visit)(object) ? 1 : 0;
 }
+
+
+// The path of the main program, which the loader lists without one.
+std::string MainProgramPath() {
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return std::string();
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
+}  // namespace
 
 
 // The text as UTF-8, the encoding of file names on this system.
@@ -110,17 +124,6 @@ std::string WithDefaultExtension(std::string name) {
 }
 
 
-// The path of the main program, which the loader lists without one.
-std::string MainProgramPath() {
-    char buffer[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return std::string();
-    return std::string(buffer, static_cast<size_t>(length));
-}
-
-}  // namespace
-
-
 void ForEachLoadedObject(const std::function<bool(const LoadedObject&)>& visit) {
     IterateContext context{&visit, true};
     dl_iterate_phdr(VisitObject, &context);
@@ -163,6 +166,13 @@ extern "C" HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
     std::string wanted = WithDefaultExtension(ToUtf8(moduleName));
     bool byPath = HasSeparator(wanted);
     uintptr_t handle = 0;
+    ForEachImage([&](const ImageModule& image) {
+        bool match = byPath ? SameIgnoringCase(image.path, wanted)
+                            : SameIgnoringCase(BaseName(image.path), wanted);
+        if (match) handle = image.base;
+        return match;
+    });
+    if (handle) return reinterpret_cast<HMODULE>(handle);
     ForEachLoadedObject([&](const LoadedObject& object) {
         std::string path = object.isMainProgram ? MainProgramPath() : object.path;
         if (path.empty()) return false;

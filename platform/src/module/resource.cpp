@@ -4,6 +4,10 @@
 // LoadResource gives the address of a record's data, usable directly (as the
 // device does: there is nothing to lock or free).
 //
+// A PE image that LoadLibraryW mapped carries its resources in its own
+// resource directory instead: the HRSRC is the address of the resource's
+// data entry in the image, and its data lies in the image.
+//
 // The .res file is a sequence of records, each DWORD-aligned:
 //   DWORD DataSize, DWORD HeaderSize,
 //   TYPE and NAME: 0xFFFF and a WORD ordinal, or a UTF-16 string with its
@@ -16,6 +20,7 @@
 #include <functional>
 
 #include "coredll.h"
+#include "module/image_module.h"
 #include "module/loaded_object.h"
 
 namespace coredll::module {
@@ -181,6 +186,57 @@ bool LookUpRecord(HMODULE module, HRSRC resource, ResourceRecord* out) {
     return found;
 }
 
+ResourceId IdOf(const pe::ResourceName& name) {
+    ResourceId id;
+    id.isOrdinal = name.isOrdinal;
+    id.ordinal = name.ordinal;
+    id.text = reinterpret_cast<const unsigned char*>(name.text.data());
+    id.length = name.text.size();
+    return id;
+}
+
+
+int LanguageRank(uint16_t language) {
+    return language == 0 ? 0 : language == 0x0409 ? 1 : 2;
+}
+
+
+// FindResourceW in a mapped image: the address of the data entry, or null
+// with the last error set.
+HRSRC FindImageResource(const ImageModule& image, LPCWSTR name, LPCWSTR type) {
+    bool typeSeen = false;
+    const pe::Resource* best = nullptr;
+    for (const pe::Resource& resource : image.resources) {
+        if (!Matches(IdOf(resource.type), type)) continue;
+        typeSeen = true;
+        if (!Matches(IdOf(resource.name), name)) continue;
+        if (!best || LanguageRank(resource.language) < LanguageRank(best->language)) best = &resource;
+        if (LanguageRank(best->language) == 0) break;
+    }
+    if (!best) {
+        SetLastError(image.resources.empty() ? ERROR_RESOURCE_DATA_NOT_FOUND
+                     : typeSeen             ? ERROR_RESOURCE_NAME_NOT_FOUND
+                                            : ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<HRSRC>(image.base + best->entryRva);
+}
+
+
+// The resource of a mapped image behind a handle FindResourceW gave: of
+// module when given, else of the image that holds it.
+bool LookUpImageResource(HMODULE module, HRSRC handle, ImageModule* image, pe::Resource* out) {
+    bool known = module ? FindImage(module, image) : FindImageHolding(handle, image);
+    if (!known) return false;
+    uintptr_t at = reinterpret_cast<uintptr_t>(handle);
+    for (const pe::Resource& resource : image->resources) {
+        if (at - image->base != resource.entryRva || at < image->base) continue;
+        *out = resource;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 
@@ -227,6 +283,14 @@ using coredll::module::ResourceRecord;
 // languages, neutral is preferred, then en-US, then the first found.
 extern "C" HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
     using namespace coredll::module;
+    ImageModule image;
+    if (FindImage(module, &image)) {
+        if (!name || !type) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        return FindImageResource(image, name, type);
+    }
     LoadedObject object;
     ByteRange file;
     if (FindLoadedObject(module, &object)) file = ResourceNote(object);
@@ -264,6 +328,10 @@ extern "C" HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type
 // The address of the resource's data in the loaded image; null for a null
 // handle, and with ERROR_INVALID_HANDLE for one that FindResourceW did not give.
 extern "C" HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource) {
+    coredll::module::ImageModule image;
+    coredll::module::pe::Resource found;
+    if (resource && coredll::module::LookUpImageResource(module, resource, &image, &found))
+        return reinterpret_cast<HGLOBAL>(image.base + found.dataRva);
     ResourceRecord record;
     if (!coredll::module::LookUpRecord(module, resource, &record)) return nullptr;
     return const_cast<unsigned char*>(record.data);
@@ -279,6 +347,10 @@ extern "C" LPVOID WINAPI LockResource(HGLOBAL resourceData) {
 // The size of the resource's data in bytes; 0 for a null handle, and with
 // ERROR_INVALID_HANDLE for one that FindResourceW did not give.
 extern "C" DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource) {
+    coredll::module::ImageModule image;
+    coredll::module::pe::Resource found;
+    if (resource && coredll::module::LookUpImageResource(module, resource, &image, &found))
+        return found.size;
     ResourceRecord record;
     if (!coredll::module::LookUpRecord(module, resource, &record)) return 0;
     return record.dataSize;

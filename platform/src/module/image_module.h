@@ -1,0 +1,62 @@
+// image_module.h: the PE images that LoadLibraryW has mapped, as module
+// handles beside the process's ELF objects, and the thunks through which
+// their code calls this library.
+#ifndef COREDLL_MODULE_IMAGE_MODULE_H
+#define COREDLL_MODULE_IMAGE_MODULE_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "coredll.h"
+#include "module/pe_image.h"
+
+namespace coredll::module {
+
+// One mapped image. Its handle is its base address, as on the device.
+struct ImageModule {
+    uintptr_t base = 0;        // the HMODULE
+    size_t mappedSize = 0;     // bytes mapped from base, whole pages
+    std::string path;          // as it was opened
+    int references = 0;        // LoadLibraryW calls not yet freed
+    pe::Headers headers;
+    pe::Exports exports;
+    std::vector<pe::Resource> resources;
+};
+
+// Calls visit with a copy of each mapped image, oldest first; visit returns
+// true to stop.
+void ForEachImage(const std::function<bool(const ImageModule&)>& visit);
+
+// A copy of the mapped image whose handle is handle; false when none has it.
+bool FindImage(HMODULE handle, ImageModule* out);
+
+// A copy of the mapped image whose bytes hold address; false when none does.
+bool FindImageHolding(const void* address, ImageModule* out);
+
+// A function of this library that an image may import from COREDLL.
+struct ImportTarget {
+    const char* name;  // the export name on the device
+    void* function;    // null when this build of the library lacks it
+    int arguments;     // 32-bit words it takes
+};
+
+// The import of that name, or null.
+const ImportTarget* FindImportTarget(const std::string& name);
+
+// The address an image's code calls to reach function, which takes
+// arguments 32-bit words: on ARM a thunk that gives it the stack alignment
+// of this system's calling convention (the device's code keeps only 4
+// bytes). Null when no executable memory can be had.
+void* ThunkFor(void* function, int arguments);
+
+// The text of the module helpers, shared with GetModuleHandleW.
+std::string ToUtf8(LPCWSTR text);
+std::string BaseName(const std::string& path);
+std::string WithDefaultExtension(std::string name);
+bool SameIgnoringCase(const std::string& a, const std::string& b);
+
+}  // namespace coredll::module
+
+#endif
