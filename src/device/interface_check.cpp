@@ -17,6 +17,7 @@
 #include <stdint.h>
 
 #include "binding/binding.h"
+#include "extension/extension.h"
 #include "instance/instance.h"
 #include "linkage/host_services.h"
 #include "linkage/linkage.h"
@@ -115,6 +116,7 @@ IMPORT(GetClientRect);
 IMPORT(GetDlgItem);
 IMPORT(GetParent);
 IMPORT(GetWindowRect);
+IMPORT(IsWindow);
 IMPORT(MoveWindow);
 IMPORT(ScreenToClient);
 IMPORT(SendMessageW);
@@ -136,11 +138,13 @@ IMPORT(FileTimeToSystemTime);
 IMPORT(GetLocalTime);
 IMPORT(GetLocaleInfoW);
 IMPORT(GetTimeFormatW);
+IMPORT(MultiByteToWideChar);
 IMPORT(SystemTimeToFileTime);
 IMPORT(WideCharToMultiByte);
 IMPORT(_isctype);
 IMPORT(_itoa);
 IMPORT(atoi);
+IMPORT(memcmp);
 IMPORT(memcpy);
 IMPORT(memset);
 IMPORT(strchr);

@@ -65,14 +65,6 @@ char* CrtStrcpy(char* to, const char* from) { return std::strcpy(to, from); }
 int CrtAtoi(const char* text) { return std::atoi(text); }
 size_t CrtWcslen(const WCHAR* text) { return wcslen(text); }
 
-// Calls that other parts of this library may or may not provide in a given
-// build: referenced weakly, so that a build without one refuses an image
-// that imports it, naming it, instead of failing to link.
-static int WeakWideCharToMultiByte(UINT, DWORD, LPCWSTR, int, LPSTR, int, LPCSTR, BOOL*)
-    __attribute__((weakref("WideCharToMultiByte")));
-static int WeakMultiByteToWideChar(UINT, DWORD, LPCSTR, int, LPWSTR, int)
-    __attribute__((weakref("MultiByteToWideChar")));
-static int WeakGetLocaleInfoW(LCID, DWORD, LPWSTR, int) __attribute__((weakref("GetLocaleInfoW")));
 
 #define IMPORT(name) {#name, reinterpret_cast<void*>(&name), Shape<decltype(name)>::arguments}
 #define IMPORT_AS(name, function) \
@@ -144,9 +136,9 @@ const ImportTarget IMPORTS[] = {
     IMPORT(SystemTimeToFileTime),
     IMPORT(FileTimeToSystemTime),
     IMPORT(GetTimeFormatW),
-    IMPORT_AS("GetLocaleInfoW", WeakGetLocaleInfoW),
-    IMPORT_AS("WideCharToMultiByte", WeakWideCharToMultiByte),
-    IMPORT_AS("MultiByteToWideChar", WeakMultiByteToWideChar),
+    IMPORT(GetLocaleInfoW),
+    IMPORT(WideCharToMultiByte),
+    IMPORT(MultiByteToWideChar),
     // The C library
     IMPORT_AS("memcpy", CrtMemcpy),
     IMPORT_AS("memmove", CrtMemmove),
