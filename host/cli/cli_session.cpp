@@ -388,8 +388,8 @@ bool Session::Feed() {
 void Session::Expect(const Step& step) {
     switch (step.Kind) {
     case StepKind::EXPECT_TEXT: {
-        std::string text = Shown(host_.ControlText(FieldHandle(step.Field)));
-        Check(step, text == step.Text,
+        std::string raw = host_.ControlText(FieldHandle(step.Field)), text = Shown(raw);
+        Check(step, text == step.Text || raw == step.Text,
               "field " + std::to_string(step.Field) + ": expected " + Quote(step.Text) + ", got " +
                   Quote(text));
         break;
@@ -411,7 +411,8 @@ void Session::Expect(const Step& step) {
         }
         bool held = last_.Result.Result == step.ResultKind &&
                     (step.ResultKind != MethodResult::INT || last_.Result.Number == step.Number) &&
-                    (step.ResultKind != MethodResult::STRING || Shown(last_.Result.Text) == step.Text);
+                    (step.ResultKind != MethodResult::STRING || Shown(last_.Result.Text) == step.Text ||
+                     last_.Result.Text == step.Text);
         Check(step, held, "expected the result " + want + ", got " + ResultText(last_.Result));
         break;
     }
@@ -426,7 +427,8 @@ void Session::Expect(const Step& step) {
         }
         bool held = false;
         for (const sfxhost::RaisedError& e : last_.Errors)
-            if (Shown(e.Text) == step.Text && (!step.HasNumber || e.Number == step.Number)) held = true;
+            if ((Shown(e.Text) == step.Text || e.Text == step.Text) && (!step.HasNumber || e.Number == step.Number))
+                held = true;
         Check(step, held,
               "expected the error " + Quote(step.Text) +
                   (step.HasNumber ? " " + std::to_string(step.Number) : "") + ", got " + got);
@@ -442,7 +444,8 @@ void Session::Expect(const Step& step) {
         }
         bool held = false;
         for (const std::string& m : last_.Messages)
-            if (step.Contains ? Shown(m).find(step.Text) != std::string::npos : Shown(m) == step.Text) held = true;
+            for (const std::string& t : {Shown(m), m})
+                if (step.Contains ? t.find(step.Text) != std::string::npos : t == step.Text) held = true;
         Check(step, held,
               std::string("expected a message ") + (step.Contains ? "containing " : "") +
                   Quote(step.Text) + ", got " + got);

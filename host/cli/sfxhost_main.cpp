@@ -513,13 +513,6 @@ int Run(const Options& options) {
 }
 
 
-// The form's warnings for play, before the terminal is taken over.
-int Play(const Options& options) {
-    cli::FormSpec form;
-    cli::Problem problem;
-    if (cli::ReadForm(options.Files[0], &form, &problem)) PrintFindings(cli::CheckForm(form), stderr);
-    return cli::Play(options.Module, options.Files[0]);
-}
 
 }  // namespace
 
@@ -579,5 +572,5 @@ int main(int argc, char** argv) {
     if (options.Module.empty()) options.Module = ProgramFolder(argv[0]) + MODULE_FILE;
     if (command == "check") return Check(options);
     if (command == "run") return Run(options);
-    return Play(options);
+    return cli::Play(options.Module, options.Files[0]);
 }
