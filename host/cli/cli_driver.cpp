@@ -163,8 +163,29 @@ std::vector<std::string> LocaleNames() { return AutoLocaleNames(); }
 void ResetSystem() { AutoResetTimeAndLocale(); }
 
 
+namespace {
+
+const char* CodePageOf(const std::string& locale) {
+    return locale == "ko-KR" ? "CP949" : locale == "ja-JP" ? "CP932" : nullptr;
+}
+
+}  // namespace
+
+
+std::string CodePageProblem(const std::string& locale) {
+    const char* page = CodePageOf(locale);
+    if (!page) return std::string();
+    iconv_t convert = iconv_open("UTF-8", page);
+    if (convert == (iconv_t)-1)
+        return std::string("this system cannot convert ") + page + " to UTF-8 (no iconv module for it): " +
+               "the trace shows the host's texts as they are";
+    iconv_close(convert);
+    return std::string();
+}
+
+
 std::string HostTextAsUtf8(const std::string& text, const std::string& locale) {
-    const char* page = locale == "ko-KR" ? "CP949" : locale == "ja-JP" ? "CP932" : nullptr;
+    const char* page = CodePageOf(locale);
     if (!page || text.empty()) return text;
     iconv_t convert = iconv_open("UTF-8", page);
     if (convert == (iconv_t)-1) return text;
@@ -353,6 +374,9 @@ bool SetLocale(const std::string&, std::string* why) {
 // every target.
 std::vector<std::string> LocaleNames() { return {"en-US", "en-GB", "de-DE", "ko-KR", "ja-JP"}; }
 void ResetSystem() {}
+
+
+std::string CodePageProblem(const std::string&) { return std::string(); }
 
 
 std::string HostTextAsUtf8(const std::string& text, const std::string&) {

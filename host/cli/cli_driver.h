@@ -50,6 +50,8 @@ void ResetSystem();
 // for ja-JP; the system's own on Windows) as UTF-8. Bytes that do not
 // convert are kept as they are.
 std::string HostTextAsUtf8(const std::string& text, const std::string& locale);
+// Empty when the texts of the locale can be shown as UTF-8 here; else why not.
+std::string CodePageProblem(const std::string& locale);
 
 // Calls `step` each time a message loop of this thread (the picker's)
 // waits with nothing to read, until it returns false. Each call must queue

@@ -487,6 +487,8 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
             else Say("    skipped: " + why + "\n");
         } else {
             locale_ = step.Text;
+            std::string problem = CodePageProblem(locale_);
+            if (!problem.empty()) Say("    note: " + problem + "\n");
         }
         return;
     case StepKind::SHOW:
