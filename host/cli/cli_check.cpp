@@ -204,4 +204,21 @@ std::vector<Finding> CheckForm(const FormSpec& form) {
     return Checker(form).Run();
 }
 
+
+std::vector<Finding> CheckScenario(const FormSpec& form, const std::vector<Step>& steps) {
+    std::vector<Finding> found;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        const Step& tap = steps[i];
+        if (tap.Kind != StepKind::TAP_FIELD || !steps[i + 1].InDialog()) continue;
+        bool bound = false;
+        for (const PickerSpec& p : form.Pickers) bound = bound || BoundField(form, p) == tap.Field;
+        if (!bound)
+            found.push_back({tap.Where,
+                             "tap " + std::to_string(tap.Field) + " is followed by dialog steps, but no picker binds field " +
+                                 std::to_string(tap.Field) + ": the picker will not open",
+                             false});
+    }
+    return found;
+}
+
 }  // namespace cli

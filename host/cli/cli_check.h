@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli_form.h"
+#include "cli_scenario.h"
 
 namespace cli {
 
@@ -25,6 +26,10 @@ struct Finding {
 
 // Every finding of the form, in the order of its lines.
 std::vector<Finding> CheckForm(const FormSpec& form);
+
+// A scenario's steps that cannot do what they are written for: dialog
+// steps after a tap on a field that no picker binds.
+std::vector<Finding> CheckScenario(const FormSpec& form, const std::vector<Step>& steps);
 
 // How many of the findings are warnings (not notes).
 int CountWarnings(const std::vector<Finding>& findings);

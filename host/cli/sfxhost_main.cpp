@@ -378,6 +378,10 @@ int Check(const Options& options) {
     std::vector<std::vector<cli::Step>> scenarios;
     if (!ReadFiles(options, &form, &scenarios)) return 2;
     std::vector<cli::Finding> findings = cli::CheckForm(form);
+    for (const std::vector<cli::Step>& steps : scenarios) {
+        std::vector<cli::Finding> more = cli::CheckScenario(form, steps);
+        findings.insert(findings.end(), more.begin(), more.end());
+    }
     PrintFindings(findings, stdout);
     int warnings = cli::CountWarnings(findings), notes = (int)findings.size() - warnings;
     if (!options.Quiet)
@@ -416,7 +420,10 @@ int Run(const Options& options) {
     std::vector<std::vector<cli::Step>> scenarios;
     if (!ReadFiles(options, &form, &scenarios)) return 2;
     const bool tap = options.Format == "tap", junit = options.Format == "junit";
-    if (!options.Quiet) PrintFindings(cli::CheckForm(form), stderr);
+    if (!options.Quiet) {
+        PrintFindings(cli::CheckForm(form), stderr);
+        for (const std::vector<cli::Step>& steps : scenarios) PrintFindings(cli::CheckScenario(form, steps), stderr);
+    }
     if (scenarios.empty()) scenarios.emplace_back();  // the form alone
 
     std::vector<ScenarioRun> runs;
