@@ -1,6 +1,6 @@
 # Runs sfxhost and checks its exit status and what it printed:
 #   cmake -DPROGRAM=... -DARGS="a;b" -DEMULATOR="..." -DEXPECT_EXIT=N|nonzero
-#         -DEXPECT_OUTPUT=regex [-DINPUT=file] -P check_run.cmake
+#         -DEXPECT_OUTPUT=regex [-DINPUT=file] [-DEXPECT_ABSENT=regex] -P check_run.cmake
 set(input_args)
 if(INPUT)
   set(input_args INPUT_FILE ${INPUT})
@@ -17,6 +17,9 @@ elseif(NOT status STREQUAL EXPECT_EXIT)
 endif()
 if(NOT all MATCHES "${EXPECT_OUTPUT}")
   message(FATAL_ERROR "output does not match '${EXPECT_OUTPUT}':\n${all}")
+endif()
+if(EXPECT_ABSENT AND all MATCHES "${EXPECT_ABSENT}")
+  message(FATAL_ERROR "output matches '${EXPECT_ABSENT}', which it must not:\n${all}")
 endif()
 if(all MATCHES "Segmentation|Aborted|AddressSanitizer|runtime error")
   message(FATAL_ERROR "the program crashed:\n${all}")

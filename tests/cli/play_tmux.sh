@@ -1,24 +1,36 @@
 #!/usr/bin/env bash
 # Drives `sfxhost play` in a real terminal through tmux: Tab opens the
 # picker on the first field, keys move and choose in the dialog, Enter takes
-# the time, ':' runs a method, q quits; each screen is read back with
-# capture-pane. Exits 77 (skipped) when tmux is missing.
-#   play_tmux.sh SFXHOST FORM [EMULATOR...]
+# the time, Tab goes on to the next field, Ctrl-X runs a command, Ctrl-Q
+# quits; text with a colon goes into a free field; a terminal too small for
+# the screen gets a message. Each screen is read back with capture-pane.
+# Exits 77 (skipped) when tmux is missing.
+#   play_tmux.sh SFXHOST FORM FREE-FORM [EMULATOR...]
 set -uo pipefail
-program=$1 form=$2
-shift 2
+program=$1 form=$2 free=$3
+shift 3
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIPPED: tmux is not installed (scripts/bootstrap installs it)"
   exit 77
 fi
-socket="sfxhost-play-$$"
+sessions=0
+socket="sfxhost-play-$$-0"
 status_file=$(mktemp)
 T() { tmux -L "$socket" "$@"; }
 cleanup() { T kill-server >/dev/null 2>&1; rm -f "$status_file"; }
 trap cleanup EXIT
 
-printf -v command '%q ' "$@" "$program" play "$form"
-T new-session -d -x 100 -y 50 "$command; echo \$? > $status_file; sleep 60" || exit 1
+# start WIDTH HEIGHT FORM: sfxhost play in a new tmux session of that size.
+start() {
+  local command
+  T kill-server >/dev/null 2>&1
+  sessions=$((sessions + 1))
+  socket="sfxhost-play-$$-$sessions"   # a server of its own for each session
+  : >"$status_file"
+  printf -v command '%q ' "${emulator[@]}" "$program" play "$3"
+  T new-session -d -x "$1" -y "$2" "$command; echo \$? > $status_file; sleep 60" || exit 1
+}
+emulator=("$@")
 
 screen() { T capture-pane -p; }
 # Waits until the screen shows the text; fails with the screen after 20 s.
@@ -41,9 +53,27 @@ wait_gone() {
   screen
   exit 1
 }
+# Quits with Ctrl-Q and checks the exit status and the verdict.
+quit() {
+  T send-keys C-q
+  for _ in $(seq 1 200); do
+    [ -s "$status_file" ] && break
+    sleep 0.1
+  done
+  local status
+  status=$(cat "$status_file" 2>/dev/null)
+  if [ "$status" != "0" ]; then
+    echo "FAILED: sfxhost play exited with '${status}'"
+    screen
+    exit 1
+  fi
+  screen | grep -qF "verdict: clean" || { echo "FAILED: no clean verdict"; screen; exit 1; }
+}
 
+start 100 50 "$form"
 wait_for "[9:05 PM"
 wait_for "focus: none"
+wait_for "^X command  ^Q quit"
 T send-keys Tab                       # the first field: the picker opens over the form
 wait_for "focus: none   picker open"
 wait_for "|> 9 "                      # hour 21 selected (labelled " 9")
@@ -55,23 +85,39 @@ T send-keys Enter                     # OK
 wait_gone "focus: none   picker open"
 wait_for "[10:05 PM"
 wait_for 'wrote "10:05 PM" into field 12'
-T send-keys ':' 'method 24 5400' Enter
+wait_for "key Enter"
+T send-keys Tab                       # the field after the one just handled
+wait_for "|End time"
+T send-keys Escape                    # Cancel
+wait_gone "focus: none   picker open"
+T send-keys Tab
+wait_for "|Hours worked"
+T send-keys Escape
+wait_gone "focus: none   picker open"
+T send-keys C-x 'method 24 5400' Enter
 wait_for 'result "1:30"'
-T send-keys ':' 'method 1 9 30 Title' Enter
+T send-keys C-x 'method 1 9 30 Title' Enter
 wait_for "focus: none   picker open"
 wait_for "|Title"
 T send-keys Escape                    # Cancel
 wait_for "result -1"
-T send-keys q
-for _ in $(seq 1 200); do
-  [ -s "$status_file" ] && break
-  sleep 0.1
-done
-status=$(cat "$status_file" 2>/dev/null)
-screen
-if [ "$status" != "0" ]; then
-  echo "FAILED: sfxhost play exited with '${status}'"
-  exit 1
-fi
-screen | grep -qF "verdict: clean" || { echo "FAILED: no clean verdict"; exit 1; }
+quit
+
+# Text with a colon and a q goes into a field no picker binds.
+start 100 50 "$free"
+wait_for "[9:05 PM"
+T send-keys Tab
+wait_for "focus: field 30"
+T send-keys '1:30 q'
+wait_for "[1:30 q_"
+T send-keys Tab                       # on to the bound field: its picker opens
+wait_for "|Start time"
+T send-keys Escape
+wait_gone "focus: none   picker open"
+quit
+
+# A terminal too small for the screen.
+start 40 20 "$form"
+wait_for "play needs"
+quit
 echo "play: every screen as expected"

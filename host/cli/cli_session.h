@@ -27,6 +27,15 @@ struct Outcome {
     std::string Source;  // the step, for messages
 };
 
+// One expectation's result, or a failure of the run (a picker left open, a
+// row not in view), or the ledger's verdict at the end.
+struct Result {
+    Place Where;
+    std::string Step;     // the step as written; "the memory ledger" for the verdict
+    bool Held = true;
+    std::string Failure;  // what went wrong when it did not hold
+};
+
 class Session {
 public:
     Session(FILE* trace, bool trace_calls);
@@ -50,6 +59,14 @@ public:
     // the exit status: 0 when every expectation held and the ledger is clean.
     int Finish();
 
+    // Quiet: the trace keeps only failures and a verdict that is not clean.
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
+    // Called with every result as it comes, the verdict last.
+    void OnResult(std::function<void(const Result&)> report) { on_result_ = std::move(report); }
+    // A text of the host (8-bit, in the system's code page) as UTF-8 for the
+    // trace and for comparing with the scenario's texts.
+    std::string Shown(const std::string& host_text) const;
+
     int Failures() const { return failures_; }
     int Expectations() const { return expectations_; }
     sfxhost::Host& Host() { return host_; }
@@ -68,6 +85,11 @@ public:
 
 private:
     void Say(const std::string& text);
+    void SayAlways(const std::string& text);
+    void Record(const Step& step, bool held, const std::string& failure);
+    void Nowhere(const Step& step, uint16_t focus_before);
+    bool FindRow(const Step& step, HWND list, int* row);
+    std::string ResultText(const sfxhost::MethodResult& r) const;
     void Fail(const Step& step, const std::string& text);
     void Check(const Step& step, bool held, const std::string& failure);
     void Expect(const Step& step);
@@ -87,6 +109,9 @@ private:
     int failures_ = 0;
     int expectations_ = 0;
     int held_ = 0;
+    bool quiet_ = false;
+    std::function<void(const Result&)> on_result_;
+    std::string locale_ = "en-US";
     Outcome last_;
 
     // The dialog steps of the step in progress.

@@ -33,12 +33,25 @@ void TapWindow(HWND window);                 // the middle of a window
 void TapClientPoint(HWND window, int x, int y);  // a point of a window's client area
 bool TapListRow(HWND list, int row);         // false unless the row is in view
 void PressKey(UINT virtual_key, bool shift);
+// A key for a window that a tap queued before it gives the focus to.
+void PressKeyIn(HWND window, UINT virtual_key);
 void TypeText(const std::string& text);
 
 // Clock and locale. False with *why where the target cannot.
 bool SetFixedClock(const SYSTEMTIME& now, std::string* why);
 bool UseRealClock(std::string* why);
 bool SetLocale(const std::string& name, std::string* why);
+// The locale names a scenario may choose.
+std::vector<std::string> LocaleNames();
+// The system as a run starts: the real clock, the default locale.
+void ResetSystem();
+
+// A host text (8-bit, in the code page of the locale: 949 for ko-KR, 932
+// for ja-JP; the system's own on Windows) as UTF-8. Bytes that do not
+// convert are kept as they are.
+std::string HostTextAsUtf8(const std::string& text, const std::string& locale);
+// Empty when the texts of the locale can be shown as UTF-8 here; else why not.
+std::string CodePageProblem(const std::string& locale);
 
 // Calls `step` each time a message loop of this thread (the picker's)
 // waits with nothing to read, until it returns false. Each call must queue
@@ -57,6 +70,7 @@ struct ListState {
     std::vector<std::string> Items;
     int Selection = -1;
     int Top = 0;
+    int Visible = 0;  // whole rows in view
 };
 ListState ReadList(HWND list);
 

@@ -4,6 +4,9 @@
 #if defined(_WIN32)
 #include <wchar.h>
 #else
+#include <errno.h>
+#include <iconv.h>
+
 #include "coredll_auto.h"
 #endif
 
@@ -35,6 +38,15 @@ ListState ReadList(HWND list) {
     }
     state.Selection = (int)SendMessageW(list, LB_GETCURSEL, 0, 0);
     state.Top = (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+#if defined(_WIN32)
+    RECT client;
+    LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+    if (GetClientRect(list, &client) && height > 0 && height != LB_ERR)
+        state.Visible = (int)((client.bottom - client.top) / height);
+#else
+    AutoWindowInfo info;
+    if (AutoInspect(list, &info)) state.Visible = info.visibleRows;
+#endif
     return state;
 }
 
@@ -45,8 +57,68 @@ ListState ReadList(HWND list) {
 
 bool CanRender() { return true; }
 std::string RenderWindow(HWND window) { return AutoRender(window); }
-std::string RenderScreen() { return AutoRenderScreen(); }
 const char* NoRenderReason() { return ""; }
+
+
+// Each window over a cleared area: the windows below do not show through.
+std::string RenderScreen() {
+    const int cell_width = 4, cell_height = 13;  // as the layer draws
+    std::vector<std::string> canvas;
+    std::vector<HWND> windows = AutoTopLevelWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        AutoWindowInfo info;
+        if (!AutoInspect(*it, &info) || !info.visible) continue;
+        int col = (int)info.window.left / cell_width, row = (int)info.window.top / cell_height;
+        if (col < 0) col = 0;
+        if (row < 0) row = 0;
+        int cols = (int)((info.window.right - info.window.left + cell_width - 1) / cell_width);
+        std::vector<std::string> lines;
+        std::string text = AutoRender(*it), line;
+        for (char c : text) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            lines.push_back(line);
+            line.clear();
+        }
+        for (size_t i = 0; i < lines.size(); ++i) {
+            size_t at = (size_t)row + i;
+            if (canvas.size() <= at) canvas.resize(at + 1);
+            // Columns are characters; the layer's text is UTF-8.
+            std::vector<std::string> cells;
+            for (size_t k = 0; k < canvas[at].size();) {
+                size_t n = 1;
+                unsigned char lead = (unsigned char)canvas[at][k];
+                if (lead >= 0xF0) n = 4;
+                else if (lead >= 0xE0) n = 3;
+                else if (lead >= 0xC0) n = 2;
+                cells.push_back(canvas[at].substr(k, n));
+                k += n;
+            }
+            if ((int)cells.size() < col + cols) cells.resize((size_t)(col + cols), " ");
+            for (int k = 0; k < cols; ++k) cells[(size_t)(col + k)] = " ";
+            size_t k = 0;
+            for (size_t b = 0; b < lines[i].size(); ++k) {
+                size_t n = 1;
+                unsigned char lead = (unsigned char)lines[i][b];
+                if (lead >= 0xF0) n = 4;
+                else if (lead >= 0xE0) n = 3;
+                else if (lead >= 0xC0) n = 2;
+                if ((size_t)col + k >= cells.size()) cells.resize((size_t)col + k + 1, " ");
+                cells[(size_t)col + k] = lines[i].substr(b, n);
+                b += n;
+            }
+            std::string joined;
+            for (const std::string& cell : cells) joined += cell;
+            while (!joined.empty() && joined.back() == ' ') joined.pop_back();
+            canvas[at] = joined;
+        }
+    }
+    std::string out;
+    for (const std::string& l : canvas) out += l + "\n";
+    return out;
+}
 
 
 HWND FindDialog() {
@@ -70,6 +142,8 @@ void TapClientPoint(HWND window, int x, int y) {
 
 bool TapListRow(HWND list, int row) { return AutoTapListRow(list, row); }
 void PressKey(UINT virtual_key, bool shift) { AutoKey(virtual_key, shift); }
+// The layer gives queued keys to the focus as it reads them: after the tap.
+void PressKeyIn(HWND, UINT virtual_key) { AutoKey(virtual_key, false); }
 void TypeText(const std::string& text) { AutoType(text.c_str()); }
 
 
@@ -82,6 +156,56 @@ bool SetFixedClock(const SYSTEMTIME& now, std::string*) {
 bool UseRealClock(std::string*) {
     AutoUseRealClock();
     return true;
+}
+
+
+std::vector<std::string> LocaleNames() { return AutoLocaleNames(); }
+void ResetSystem() { AutoResetTimeAndLocale(); }
+
+
+namespace {
+
+const char* CodePageOf(const std::string& locale) {
+    return locale == "ko-KR" ? "CP949" : locale == "ja-JP" ? "CP932" : nullptr;
+}
+
+}  // namespace
+
+
+std::string CodePageProblem(const std::string& locale) {
+    const char* page = CodePageOf(locale);
+    if (!page) return std::string();
+    iconv_t convert = iconv_open("UTF-8", page);
+    if (convert == (iconv_t)-1)
+        return std::string("this system cannot convert ") + page + " to UTF-8 (no iconv module for it): " +
+               "the trace shows the host's texts as they are";
+    iconv_close(convert);
+    return std::string();
+}
+
+
+std::string HostTextAsUtf8(const std::string& text, const std::string& locale) {
+    const char* page = CodePageOf(locale);
+    if (!page || text.empty()) return text;
+    iconv_t convert = iconv_open("UTF-8", page);
+    if (convert == (iconv_t)-1) return text;
+    std::string out;
+    char buffer[256];
+    char* in = const_cast<char*>(text.data());
+    size_t left = text.size();
+    while (left > 0) {
+        char* to = buffer;
+        size_t room = sizeof buffer;
+        size_t done = iconv(convert, &in, &left, &to, &room);
+        out.append(buffer, (size_t)(to - buffer));
+        if (done == (size_t)-1 && errno != E2BIG) {
+            // A byte that is no character of the code page: kept, and on.
+            out += *in++;
+            --left;
+        }
+    }
+    iconv_close(convert);
+    return out;
 }
 
 
@@ -209,6 +333,12 @@ bool TapListRow(HWND list, int row) {
 }
 
 
+void PressKeyIn(HWND window, UINT virtual_key) {
+    PostMessageW(window, WM_KEYDOWN, virtual_key, 1);
+    PostMessageW(window, WM_KEYUP, virtual_key, 0xC0000001);
+}
+
+
 void PressKey(UINT virtual_key, bool shift) {
     HWND target = GetFocus();
     if (!target) target = GetActiveWindow();
@@ -237,6 +367,29 @@ bool UseRealClock(std::string*) { return true; }
 bool SetLocale(const std::string&, std::string* why) {
     *why = "the locale can be chosen only with the Linux layer; this run uses the system's";
     return false;
+}
+
+
+// The locales the Linux layer knows, so that a scenario reads the same on
+// every target.
+std::vector<std::string> LocaleNames() { return {"en-US", "en-GB", "de-DE", "ko-KR", "ja-JP"}; }
+void ResetSystem() {}
+
+
+std::string CodePageProblem(const std::string&) { return std::string(); }
+
+
+std::string HostTextAsUtf8(const std::string& text, const std::string&) {
+    if (text.empty()) return text;
+    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0);
+    if (length <= 0) return text;
+    std::vector<WCHAR> wide((size_t)length);
+    MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), wide.data(), length);
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return text;
+    std::string out((size_t)bytes, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, &out[0], bytes, nullptr, nullptr);
+    return out;
 }
 
 

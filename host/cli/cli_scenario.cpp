@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "cli_driver.h"
+
 namespace cli {
 
 using sfxhost::Arg;
@@ -270,16 +272,17 @@ bool ReadListCheck(const std::vector<Word>& w, size_t index, ListCheck* check, s
 
 bool ReadDialogStep(const std::vector<Word>& w, Step* step, std::string* why) {
     const std::string verb = w.size() > 1 ? Lower(w[1].Text) : "";
-    if (verb == "tap") {
-        if (w.size() == 3 && (step->Button = FindItem(DIALOG_BUTTONS, 2, w[2].Text))) {
+    if (verb == "tap" || verb == "select") {
+        if (verb == "tap" && w.size() == 3 && (step->Button = FindItem(DIALOG_BUTTONS, 2, w[2].Text))) {
             step->Kind = StepKind::DIALOG_TAP_BUTTON;
             return true;
         }
         if (w.size() != 4 || !(step->List = FindItem(DIALOG_LISTS, 3, w[2].Text))) {
-            *why = "dialog tap takes ok, cancel, or a list (hour, min, unit) and a row";
+            *why = verb == "tap" ? "dialog tap takes ok, cancel, or a list (hour, min, unit) and a row"
+                                 : "dialog select takes a list (hour, min, unit) and a row";
             return false;
         }
-        step->Kind = StepKind::DIALOG_TAP_ROW;
+        step->Kind = verb == "tap" ? StepKind::DIALOG_TAP_ROW : StepKind::DIALOG_SELECT_ROW;
         long row = 0;
         if (w[3].Quoted) step->RowText = w[3].Text;
         else if (ParseRange(w[3].Text, 0, 100000, &row)) step->Row = (int)row;
@@ -325,7 +328,7 @@ bool ReadDialogStep(const std::vector<Word>& w, Step* step, std::string* why) {
         return false;
     }
     *why = "unknown dialog step '" + (w.size() > 1 ? w[1].Text : std::string()) +
-           "' (dialog tap, key, show, expect)";
+           "' (dialog tap, select, key, show, expect)";
     return false;
 }
 
@@ -424,7 +427,8 @@ bool ReadStep(const Line& line, const FormSpec& form, bool lenient, bool dialog_
     std::vector<Word> w = line.Words;
     const std::string verb = w[0].Quoted ? "" : Lower(w[0].Text);
     if (verb == "dialog") return ReadDialogStep(w, step, why);
-    if (lenient && dialog_open && (verb == "tap" || verb == "key" || verb == "expect" || verb == "show")) {
+    if (lenient && dialog_open &&
+        (verb == "tap" || verb == "select" || verb == "key" || verb == "expect" || verb == "show")) {
         w.insert(w.begin(), Word{"dialog", false});
         return ReadDialogStep(w, step, why);
     }
@@ -432,6 +436,16 @@ bool ReadStep(const Line& line, const FormSpec& form, bool lenient, bool dialog_
     if (verb == "locale") {
         if (w.size() != 2) {
             *why = "write locale NAME, as locale en-US";
+            return false;
+        }
+        std::string names;
+        bool known = false;
+        for (const std::string& name : LocaleNames()) {
+            names += (names.empty() ? "" : ", ") + name;
+            known = known || name == w[1].Text;
+        }
+        if (!known) {
+            *why = "no locale '" + w[1].Text + "' (there are " + names + ")";
             return false;
         }
         step->Kind = StepKind::LOCALE;

@@ -32,6 +32,7 @@ struct PickerSpec {
     uint16_t Number = 0;
     std::map<std::string, std::string> Properties;  // as the designer stored them
     std::vector<std::string> Order;                 // property names in file order
+    std::map<std::string, Place> Places;            // the line of each property
     Place Where;
 };
 
@@ -51,6 +52,17 @@ extern const char* const PICKER_PROPERTIES[10];
 // The form's size in pixels: the device's screen.
 const int FORM_WIDTH = 240;
 const int FORM_HEIGHT = 320;
+
+// Where the labels go: beside their fields (to the left) when every label
+// of the form fits there, else above every field when each has the room;
+// one rule for the whole form, so that the labels line up.
+bool LabelsBeside(const FormSpec& form);
+// A label's rectangle in the form's pixels; `text_rows` where the screen is
+// drawn as rows of text (the Linux layer) rather than pixels.
+struct LabelBox {
+    int left, top, right, bottom;
+};
+LabelBox LabelRect(const EditSpec& edit, bool beside, bool text_rows);
 
 // Reads a form file. False with *problem naming the file and line.
 bool ReadForm(const std::string& path, FormSpec* form, Problem* problem);

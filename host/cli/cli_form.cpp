@@ -27,6 +27,46 @@ const PickerSpec* FormSpec::FindPicker(long number) const {
 
 namespace {
 
+const int LABEL_GAP = 4;       // pixels between a label and its field, and from the form's edge
+const int LABEL_HEIGHT = 13;   // one line of text
+const int CHAR_WIDTH = 4;      // the narrowest a character is drawn
+
+bool FitsBeside(const EditSpec& e) {
+    return e.Left - 2 * LABEL_GAP >= (int)e.Label.size() * CHAR_WIDTH;
+}
+
+bool FitsAbove(const EditSpec& e) {
+    return e.Top - 1 >= LABEL_HEIGHT && (e.Right - e.Left) >= (int)e.Label.size() * CHAR_WIDTH;
+}
+
+}  // namespace
+
+
+bool LabelsBeside(const FormSpec& form) {
+    bool beside = true, above = true;
+    for (const EditSpec& e : form.Edits) {
+        if (e.Label.empty()) continue;
+        beside = beside && FitsBeside(e);
+        above = above && FitsAbove(e);
+    }
+    return beside || !above;
+}
+
+
+LabelBox LabelRect(const EditSpec& e, bool beside, bool text_rows) {
+    // Text rows: a label is drawn on the row of its top, a field on the row
+    // of its middle, so the label's top goes to the field's middle (or one
+    // row above it). In pixels: centred beside the field, or just above it.
+    int middle = (e.Top + e.Bottom) / 2;
+    int top = beside ? (text_rows ? middle : middle - LABEL_HEIGHT / 2)
+                     : (text_rows ? middle - LABEL_HEIGHT : e.Top - 1 - LABEL_HEIGHT);
+    if (beside) return LabelBox{LABEL_GAP, top, e.Left - LABEL_GAP, top + LABEL_HEIGHT};
+    return LabelBox{e.Left, top, e.Right, top + LABEL_HEIGHT};
+}
+
+
+namespace {
+
 bool Fail(Problem* problem, const Place& where, const std::string& text) {
     problem->Where = where;
     problem->Text = text;
@@ -84,6 +124,7 @@ bool ReadProperties(const Line& line, size_t from, PickerSpec* picker, Problem* 
                                                  std::to_string(picker->Number));
         picker->Properties[name] = w.Text.substr(equals + 1);
         picker->Order.push_back(name);
+        picker->Places[name] = line.Where;
     }
     return true;
 }

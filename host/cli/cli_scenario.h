@@ -53,6 +53,7 @@ enum class StepKind {
     EXPECT_ERROR,   // Text, Number (HasNumber); NoneExpected for "expect error none"
     EXPECT_MESSAGE, // Text; Contains
     DIALOG_TAP_ROW,     // List, Row or RowText
+    DIALOG_SELECT_ROW,  // List, Row or RowText: scrolled into view and selected
     DIALOG_TAP_BUTTON,  // Button
     DIALOG_KEY,         // Keys
     DIALOG_SHOW,

@@ -27,12 +27,6 @@ std::string Row(int row) {
 }
 
 
-std::string Result(const MethodResult& r) {
-    if (r.Result == MethodResult::INT) return std::to_string(r.Number);
-    if (r.Result == MethodResult::STRING) return Quote(r.Text);
-    return "none";
-}
-
 }  // namespace
 
 
@@ -52,21 +46,43 @@ void Session::SetSink(std::function<void(const std::string&)> sink) {
 
 
 void Session::Say(const std::string& text) {
+    if (!quiet_) SayAlways(text);
+}
+
+
+void Session::SayAlways(const std::string& text) {
     if (sink_) sink_(text);
     else fputs(text.c_str(), trace_);
 }
 
 
+void Session::Record(const Step& step, bool held, const std::string& failure) {
+    if (on_result_) on_result_(Result{step.Where, step.Source, held, failure});
+}
+
+
 void Session::Fail(const Step& step, const std::string& text) {
     ++failures_;
-    Say(step.Where.Describe() + ": FAILED: " + text + "\n");
+    if (quiet_) SayAlways(step.Where.Describe() + ": " + step.Source + "\n");
+    SayAlways(step.Where.Describe() + ": FAILED: " + text + "\n");
+    Record(step, false, text);
 }
 
 
 void Session::Check(const Step& step, bool held, const std::string& failure) {
     ++expectations_;
-    if (held) ++held_, Say("    ok\n");
-    else Fail(step, failure);
+    if (held) {
+        ++held_;
+        Say("    ok\n");
+        Record(step, true, "");
+    } else {
+        Fail(step, failure);
+    }
+}
+
+
+std::string Session::Shown(const std::string& host_text) const {
+    return HostTextAsUtf8(host_text, locale_);
 }
 
 
@@ -109,6 +125,7 @@ std::string Session::Field(uint32_t focus_value) const {
 
 bool Session::Start(const std::string& module, const FormSpec& form, Problem* problem) {
     form_ = form;
+    ResetSystem();
     problem->Where = Place{module, 0};
     Say("module " + module + "\n");
     if (!host_.Open(module)) {
@@ -154,11 +171,11 @@ bool Session::Start(const std::string& module, const FormSpec& form, Problem* pr
         return false;
     }
     HWND window = FormWindow();
+    bool beside = LabelsBeside(form);
     for (const EditSpec& e : form.Edits) {
         if (e.Label.empty()) continue;
-        // Beside the field when there is room on its left, else above it.
-        int left = 4, top = e.Top, right = e.Left - 4, bottom = e.Bottom;
-        if (right - left < 12) left = e.Left, right = e.Right, bottom = e.Top - 1, top = bottom - 13;
+        LabelBox r = LabelRect(e, beside, CanRender());
+        int left = r.left, top = r.top, right = r.right > r.left ? r.right : r.left + 1, bottom = r.bottom;
         std::vector<WCHAR> text = Widen(e.Label);
         HWND label = CreateWindowExW(0, SFXHOST_WIDE("STATIC"), text.data(), WS_CHILD | WS_VISIBLE | SS_LEFT,
                                      left, top, right - left, bottom - top, window, nullptr,
@@ -187,19 +204,54 @@ void Session::Report(size_t calls_before, size_t errors_before, size_t messages_
         if (trace_calls_) Say("    call " + call.Brief() + "\n");
         if (call.Slot == sfxhost::SLOT_SET_CONTROL_TEXT) {
             size_t length = call.Args.size() > 2 ? (size_t)call.Args[2] : call.Text.size();
-            Say("    wrote " + Quote(call.Text.substr(0, length)) + " into " +
+            Say("    wrote " + Quote(Shown(call.Text.substr(0, length))) + " into " +
                 Field(call.Args.empty() ? 0 : (uint32_t)call.Args[0]) + "\n");
         }
     }
     for (size_t i = errors_before; i < host_.Errors().size(); ++i) {
         const sfxhost::RaisedError& e = host_.Errors()[i];
-        Say("    error raised: " + Quote(e.Text) + " " + std::to_string(e.Number) + "\n");
+        Say("    error raised: " + Quote(Shown(e.Text)) + " " + std::to_string(e.Number) + "\n");
         last_.Errors.push_back(e);
     }
     for (size_t i = messages_before; i < host_.Messages().size(); ++i) {
-        Say("    message shown:\n" + Indent(host_.Messages()[i], "    > "));
+        Say("    message shown:\n" + Indent(Shown(host_.Messages()[i]), "    > "));
         last_.Messages.push_back(host_.Messages()[i]);
     }
+}
+
+
+// The row a tap or select step names, found in the shown list; false
+// (failed) when the list is hidden or has no such row.
+bool Session::FindRow(const Step& step, HWND list, int* found) {
+    if (!list || !IsWindowVisible(list)) {
+        Fail(step, std::string(step.List->What) + " is not shown in this picker");
+        return false;
+    }
+    ListState state = ReadList(list);
+    int row = step.Row;
+    if (row < 0) {
+        for (size_t i = 0; i < state.Items.size() && row < 0; ++i)
+            if (state.Items[i] == step.RowText) row = (int)i;
+        if (row < 0) {
+            Fail(step, std::string(step.List->What) + " has no row " + Quote(step.RowText) +
+                           " (its rows: " + Items(state.Items) + ")");
+            return false;
+        }
+    }
+    if (row >= (int)state.Items.size()) {
+        Fail(step, std::string(step.List->What) + " has " + std::to_string(state.Items.size()) +
+                       " rows; there is no row " + std::to_string(row));
+        return false;
+    }
+    *found = row;
+    return true;
+}
+
+
+std::string Session::ResultText(const MethodResult& r) const {
+    if (r.Result == MethodResult::INT) return std::to_string(r.Number);
+    if (r.Result == MethodResult::STRING) return Quote(Shown(r.Text));
+    return "none";
 }
 
 
@@ -211,34 +263,36 @@ bool Session::DialogStep(const Step& step, HWND dialog) {
     case StepKind::DIALOG_KEY:
         for (const KeyPress& key : step.Keys) PressKey(key.Code, key.Shift);
         return true;
-    case StepKind::DIALOG_TAP_ROW: {
+    case StepKind::DIALOG_TAP_ROW:
+    case StepKind::DIALOG_SELECT_ROW: {
         HWND list = GetDlgItem(dialog, step.List->Id);
-        if (!list || !IsWindowVisible(list)) {
-            Fail(step, std::string(step.List->What) + " is not shown in this picker");
-            return false;
-        }
+        int row = -1;
+        if (!FindRow(step, list, &row)) return false;
         ListState state = ReadList(list);
-        int row = step.Row;
-        if (row < 0) {
-            for (size_t i = 0; i < state.Items.size() && row < 0; ++i)
-                if (state.Items[i] == step.RowText) row = (int)i;
-            if (row < 0) {
-                Fail(step, std::string(step.List->What) + " has no row " + Quote(step.RowText) +
-                               " (its rows: " + Items(state.Items) + ")");
-                return false;
-            }
-        }
-        if (row >= (int)state.Items.size()) {
-            Fail(step, std::string(step.List->What) + " has " + std::to_string(state.Items.size()) +
-                           " rows; there is no row " + std::to_string(row));
-            return false;
-        }
-        if (!TapListRow(list, row)) {
+        int last = state.Top + (state.Visible > 0 ? state.Visible : 1) - 1;
+        bool in_view = row >= state.Top && row <= last;
+        if (in_view && TapListRow(list, row)) return true;
+        // Out of view: the row in view nearest to it, and the arrow keys from
+        // there, which scroll the list as they go.
+        int from = row < state.Top ? state.Top : last;
+        const char* key = row < from ? "Up" : "Down";
+        int presses = row < from ? from - row : row - from;
+        if (step.Kind == StepKind::DIALOG_TAP_ROW) {
             Fail(step, "row " + std::to_string(row) + " of " + step.List->What +
                            " is not in view (the first row in view is " + std::to_string(state.Top) +
-                           "; keys scroll the list)");
+                           ", the last " + std::to_string(last) + "): tap row " + std::to_string(from) +
+                           " and press " + key + " " + std::to_string(presses) +
+                           (presses == 1 ? " time" : " times") + ", or write dialog select " +
+                           step.List->Name + " " + std::to_string(row));
             return false;
         }
+        if (!TapListRow(list, from)) {
+            Fail(step, std::string(step.List->What) + " shows no row to tap");
+            return false;
+        }
+        Say("    tapped row " + std::to_string(from) + ", then " + key + " " + std::to_string(presses) +
+            (presses == 1 ? " time\n" : " times\n"));
+        for (int i = 0; i < presses; ++i) PressKeyIn(list, row < from ? VK_UP : VK_DOWN);
         return true;
     }
     case StepKind::DIALOG_SHOW:
@@ -327,8 +381,8 @@ bool Session::Feed() {
 void Session::Expect(const Step& step) {
     switch (step.Kind) {
     case StepKind::EXPECT_TEXT: {
-        std::string text = host_.ControlText(FieldHandle(step.Field));
-        Check(step, text == step.Text,
+        std::string raw = host_.ControlText(FieldHandle(step.Field)), text = Shown(raw);
+        Check(step, text == step.Text || raw == step.Text,
               "field " + std::to_string(step.Field) + ": expected " + Quote(step.Text) + ", got " +
                   Quote(text));
         break;
@@ -350,14 +404,15 @@ void Session::Expect(const Step& step) {
         }
         bool held = last_.Result.Result == step.ResultKind &&
                     (step.ResultKind != MethodResult::INT || last_.Result.Number == step.Number) &&
-                    (step.ResultKind != MethodResult::STRING || last_.Result.Text == step.Text);
-        Check(step, held, "expected the result " + want + ", got " + Result(last_.Result));
+                    (step.ResultKind != MethodResult::STRING || Shown(last_.Result.Text) == step.Text ||
+                     last_.Result.Text == step.Text);
+        Check(step, held, "expected the result " + want + ", got " + ResultText(last_.Result));
         break;
     }
     case StepKind::EXPECT_ERROR: {
         std::string got;
         for (const sfxhost::RaisedError& e : last_.Errors)
-            got += (got.empty() ? "" : ", ") + Quote(e.Text) + " " + std::to_string(e.Number);
+            got += (got.empty() ? "" : ", ") + Quote(Shown(e.Text)) + " " + std::to_string(e.Number);
         if (got.empty()) got = "none";
         if (step.NoneExpected) {
             Check(step, last_.Errors.empty(), "expected no error, got " + got);
@@ -365,7 +420,8 @@ void Session::Expect(const Step& step) {
         }
         bool held = false;
         for (const sfxhost::RaisedError& e : last_.Errors)
-            if (e.Text == step.Text && (!step.HasNumber || e.Number == step.Number)) held = true;
+            if ((Shown(e.Text) == step.Text || e.Text == step.Text) && (!step.HasNumber || e.Number == step.Number))
+                held = true;
         Check(step, held,
               "expected the error " + Quote(step.Text) +
                   (step.HasNumber ? " " + std::to_string(step.Number) : "") + ", got " + got);
@@ -373,7 +429,7 @@ void Session::Expect(const Step& step) {
     }
     case StepKind::EXPECT_MESSAGE: {
         std::string got;
-        for (const std::string& m : last_.Messages) got += (got.empty() ? "" : ", ") + Quote(m);
+        for (const std::string& m : last_.Messages) got += (got.empty() ? "" : ", ") + Quote(Shown(m));
         if (got.empty()) got = "none";
         if (step.NoneExpected) {
             Check(step, last_.Messages.empty(), "expected no message, got " + got);
@@ -381,7 +437,8 @@ void Session::Expect(const Step& step) {
         }
         bool held = false;
         for (const std::string& m : last_.Messages)
-            if (step.Contains ? m.find(step.Text) != std::string::npos : m == step.Text) held = true;
+            for (const std::string& t : {Shown(m), m})
+                if (step.Contains ? t.find(step.Text) != std::string::npos : t == step.Text) held = true;
         Check(step, held,
               std::string("expected a message ") + (step.Contains ? "containing " : "") +
                   Quote(step.Text) + ", got " + got);
@@ -389,6 +446,20 @@ void Session::Expect(const Step& step) {
     }
     default:
         break;
+    }
+}
+
+
+// Input that went nowhere: typing or keys with no field to take them, a
+// tap beside every field.
+void Session::Nowhere(const Step& step, uint16_t focus_before) {
+    if ((step.Kind == StepKind::TYPE || step.Kind == StepKind::KEY) && !focus_before) {
+        Say(std::string("    the ") + (step.Kind == StepKind::TYPE ? "text" : "keys") +
+            " reached no field: no field has the focus (tap one first)\n");
+    } else if (step.Kind == StepKind::TAP_POINT) {
+        for (const EditSpec& e : form_.Edits)
+            if (step.X >= e.Left && step.X < e.Right && step.Y >= e.Top && step.Y < e.Bottom) return;
+        Say("    the tap at " + std::to_string(step.X) + " " + std::to_string(step.Y) + " hit no field\n");
     }
 }
 
@@ -407,6 +478,10 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
         if (!SetLocale(step.Text, &why)) {
             if (CanRender()) Fail(step, why);
             else Say("    skipped: " + why + "\n");
+        } else {
+            locale_ = step.Text;
+            std::string problem = CodePageProblem(locale_);
+            if (!problem.empty()) Say("    note: " + problem + "\n");
         }
         return;
     case StepKind::SHOW:
@@ -431,6 +506,7 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
     cancels_ = 0;
     size_t calls = host_.Calls().size(), errors = host_.Errors().size(),
            messages = host_.Messages().size();
+    uint16_t focus_before = FocusField();
     WhenWaiting([this] { return Feed(); });
     switch (step.Kind) {
     case StepKind::TAP_FIELD:
@@ -456,7 +532,7 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
         announced_ = nullptr;
         Report(calls, errors, messages);
         calls = host_.Calls().size(), errors = host_.Errors().size(), messages = host_.Messages().size();
-        Say("    result " + Result(last_.Result) + "\n");
+        Say("    result " + ResultText(last_.Result) + "\n");
         host_.RunMessages();  // what the script's call left queued
         break;
     }
@@ -464,8 +540,13 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
         break;
     }
     StopWaiting();
+    bool opened = announced_ != nullptr;
     if (announced_) Say("    picker closed\n");
     Report(calls, errors, messages);
+    if (!opened) Nowhere(step, focus_before);
+    uint16_t expected = step.Kind == StepKind::TAP_FIELD ? step.Field : focus_before;
+    if (expected && !FocusField() && !FindDialog())
+        Say("    the focus was taken away from field " + std::to_string(expected) + ": no field has it now\n");
     // Dialog steps the picker never read: it did not open, or it closed early.
     for (; next_ < pending_.size(); ++next_) {
         const Step& s = *pending_[next_];
@@ -489,7 +570,10 @@ int Session::Finish() {
         for (size_t i = calls; i < host_.Calls().size(); ++i) Say("    call " + host_.Calls()[i].Brief() + "\n");
     Say("form closed, module unloaded\n");
     std::string verdict = host_.Verdict();
-    Say("verdict: " + verdict + (verdict.empty() || verdict.back() != '\n' ? "\n" : ""));
+    std::string line = "verdict: " + verdict + (verdict.empty() || verdict.back() != '\n' ? "\n" : "");
+    if (verdict == "clean") Say(line);
+    else SayAlways(line);
+    if (on_result_) on_result_(Result{Place{form_.Path, 0}, "the memory ledger", verdict == "clean", verdict});
     Say("expectations: " + std::to_string(held_) + " held, " + std::to_string(failures_) + " failed\n");
     return failures_ == 0 && verdict == "clean" ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <deque>
 #include <string>
 
+#include "cli_check.h"
 #include "cli_driver.h"
 #include "cli_form.h"
 #include "cli_scenario.h"
@@ -21,6 +22,7 @@
 #include "coredll_auto.h"
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -41,6 +43,43 @@ int Play(const std::string&, const std::string&) {
 namespace {
 
 const size_t LOG_LINES = 8;  // trace lines kept under the screen
+
+// Keys that no text uses: a command, and quitting.
+const int COMMAND_KEY = 0x18;  // Ctrl-X
+const int QUIT_KEY = 0x11;     // Ctrl-Q
+
+
+const char* KeyName(UINT code) {
+    switch (code) {
+    case VK_TAB: return "Tab";
+    case VK_RETURN: return "Enter";
+    case VK_ESCAPE: return "Esc";
+    case VK_BACK: return "Back";
+    case VK_UP: return "Up";
+    case VK_DOWN: return "Down";
+    case VK_LEFT: return "Left";
+    case VK_RIGHT: return "Right";
+    case VK_HOME: return "Home";
+    case VK_END: return "End";
+    default: return "a key";
+    }
+}
+
+
+// Lines and the widest line of a text, in characters.
+void Measure(const std::string& text, int* lines, int* widest) {
+    *lines = 0, *widest = 0;
+    int width = 0;
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            ++*lines;
+            if (width > *widest) *widest = width;
+            width = 0;
+        } else if ((c & 0xC0) != 0x80) {
+            ++width;
+        }
+    }
+}
 
 // One thing the person did.
 struct Input {
@@ -117,12 +156,14 @@ private:
     void Action(StepKind kind, const std::string& source);
     void NextField(bool back);
     Place Here() { return Place{"input", ++count_}; }
+    bool TooSmall(const std::string& screen, std::string* message) const;
 
     Session& session_;
     std::deque<std::string> log_;
     std::string partial_;
     bool quit_ = false;
     int count_ = 0;
+    uint16_t handled_ = 0;  // the field tapped last: Tab goes on from it
 };
 
 
@@ -137,19 +178,42 @@ void Player::Log(const std::string& text) {
 }
 
 
+// In a terminal too small for the screen, the message that says so.
+bool Player::TooSmall(const std::string& screen, std::string* message) const {
+    winsize size{};
+    if (!g_terminal.Raw || ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+        return false;
+    int lines = 0, widest = 0;
+    Measure(screen, &lines, &widest);
+    lines += (int)LOG_LINES + 3;  // the focus, the trace, the legend, the prompt
+    if (widest <= size.ws_col && lines <= size.ws_row) return false;
+    *message = "The terminal is " + std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row) +
+               "; play needs " + std::to_string(widest) + " x " + std::to_string(lines) +
+               ".\nMake it larger (keys still work; Ctrl-Q quits).\n";
+    return true;
+}
+
+
 void Player::Draw(const std::string& prompt) {
     std::string out;
     if (g_terminal.Raw) out += "\x1b[H\x1b[2J";
-    out += RenderScreen();
+    std::string screen = RenderScreen(), small;
+    if (TooSmall(screen, &small)) {
+        out += small + (prompt.empty() ? "> " : prompt);
+        fputs(out.c_str(), stdout);
+        fflush(stdout);
+        return;
+    }
+    out += screen;
     uint16_t focus = session_.FocusField();
     bool dialog = FindDialog() != nullptr;
     out += std::string("focus: ") + (focus ? "field " + std::to_string(focus) : "none") +
            (dialog ? "   picker open" : "") + "\n";
     for (const std::string& line : log_) out += "  " + line + "\n";
     if (dialog)
-        out += "Tab/Shift-Tab move  arrows choose  Enter OK  Esc Cancel  : command  q quit\n";
+        out += "Tab/Shift-Tab move  arrows choose  Enter OK  Esc Cancel  ^X command  ^Q quit\n";
     else
-        out += "Tab/Shift-Tab field  arrows Enter Backspace keys  text is typed  : command  q quit\n";
+        out += "Tab/Shift-Tab field  arrows Enter Backspace keys  text is typed  ^X command  ^Q quit\n";
     out += prompt.empty() ? "> " : prompt;
     fputs(out.c_str(), stdout);
     fflush(stdout);
@@ -195,8 +259,8 @@ Input Player::Read(bool dialog) {
     case 9: in.Code = VK_TAB; return in;
     case 13: case 10: in.Code = VK_RETURN; return in;
     case 127: case 8: in.Code = VK_BACK; return in;
-    case 'q': in.What = Input::QUIT; return in;
-    case ':':
+    case QUIT_KEY: in.What = Input::QUIT; return in;
+    case COMMAND_KEY:
         in.What = Input::COMMAND;
         in.Line = ReadCommand();
         return in;
@@ -247,7 +311,7 @@ void Player::Command(const std::string& text, HWND dialog) {
     if (line.Words.empty()) return;
     if (line.Words[0].Text == "help") {
         Log("  steps: tap FIELD | tap X Y | type TEXT | key KEY... | method N ARGS | call PICKER N ARGS\n");
-        Log("  clock HH:MM | locale NAME | expect ... | in the picker: tap hour|min|unit ROW, tap ok|cancel\n");
+        Log("  clock HH:MM | locale NAME | expect ... | in the picker: tap|select hour|min|unit ROW, tap ok|cancel\n");
         return;
     }
     if (line.Words[0].Text == "method") {
@@ -277,6 +341,7 @@ void Player::Command(const std::string& text, HWND dialog) {
         Log("  the picker is not open\n");
         return;
     }
+    if (step.Kind == StepKind::TAP_FIELD) handled_ = step.Field;
     session_.Run(step, {});
 }
 
@@ -284,7 +349,10 @@ void Player::Command(const std::string& text, HWND dialog) {
 void Player::NextField(bool back) {
     const std::vector<EditSpec>& edits = session_.Form().Edits;
     if (edits.empty()) return;
+    // From the field with the focus, or, when a picker took it away, from the
+    // field handled last.
     uint16_t focus = session_.FocusField();
+    if (!focus) focus = handled_;
     size_t at = edits.size();
     for (size_t i = 0; i < edits.size(); ++i)
         if (edits[i].Number == focus) at = i;
@@ -295,6 +363,7 @@ void Player::NextField(bool back) {
     step.Where = Here();
     step.Field = edits[next].Number;
     step.Source = "tap " + std::to_string(step.Field);
+    handled_ = step.Field;
     session_.Run(step, {});
 }
 
@@ -313,6 +382,7 @@ bool Player::InDialog(HWND dialog) {
             PressKey(VK_ESCAPE, false);
             return true;
         case Input::KEY:
+            Log(std::string("key ") + (in.Shift ? "shift+" : "") + KeyName(in.Code) + "\n");
             PressKey(in.Code, in.Shift);
             return true;
         case Input::COMMAND: {
@@ -348,8 +418,8 @@ int Player::Loop() {
             }
             step.Kind = StepKind::KEY;
             step.Where = Here();
-            step.Keys.push_back(KeyPress{in.Code, in.Shift, ""});
-            step.Source = "key";
+            step.Keys.push_back(KeyPress{in.Code, in.Shift, KeyName(in.Code)});
+            step.Source = std::string("key ") + (in.Shift ? "shift+" : "") + KeyName(in.Code);
             session_.Run(step, {});
             break;
         case Input::CHAR:
@@ -387,6 +457,7 @@ int Play(const std::string& module, const std::string& form_path) {
         return 2;
     }
     session.SetDialogInput([&player](HWND dialog) { return player.InDialog(dialog); });
+    for (const Finding& f : CheckForm(form)) player.Log(f.Describe() + "\n");
     EnterRawMode();
     player.Loop();
     RestoreTerminal();

@@ -1,0 +1,224 @@
+// cli_check.cpp: the form's quiet mistakes.
+#include "cli_check.h"
+
+#include <ctype.h>
+#include <stdio.h>
+
+#include <algorithm>
+
+namespace cli {
+
+std::string Finding::Describe() const {
+    return Where.Describe() + (Note ? ": note: " : ": warning: ") + Text;
+}
+
+
+int CountWarnings(const std::vector<Finding>& findings) {
+    int n = 0;
+    for (const Finding& f : findings) n += f.Note ? 0 : 1;
+    return n;
+}
+
+
+long ReadLikeModule(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && isspace((unsigned char)text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long v = 0;
+    for (; i < text.size() && isdigit((unsigned char)text[i]); ++i) {
+        v = v * 10 + (text[i] - '0');
+        if (v > 0x7FFFFFFFLL) v = 0x80000000LL;  // keeps out-of-range values out of range
+    }
+    return (long)(negative ? -v : v);
+}
+
+
+uint16_t BoundField(const FormSpec& form, const PickerSpec& picker, long* number) {
+    if (number) *number = 0;
+    auto found = picker.Properties.find("EDITCTRL");
+    if (found == picker.Properties.end()) return 0;
+    const std::string& ref = found->second;
+    if (ref.size() != 10 || ref[0] != '%' || ref[1] != 'F' || ref[5] != '.' || ref[6] != 'C') return 0;
+    uint16_t n = (uint16_t)(unsigned long)ReadLikeModule(ref.substr(7));
+    if (number) *number = n;
+    return form.FindEdit(n) ? n : 0;
+}
+
+
+namespace {
+
+bool PlainInteger(const std::string& text) {
+    int32_t ignored = 0;
+    return ParseInt(text, &ignored);
+}
+
+
+std::string FieldList(const FormSpec& form) {
+    std::string list;
+    for (const EditSpec& e : form.Edits) list += (list.empty() ? "" : ", ") + std::to_string(e.Number);
+    return list.empty() ? "the form has no fields" : "fields: " + list;
+}
+
+
+// A reference as the module reads it, for the first field of the form.
+std::string ExampleRef(const FormSpec& form) {
+    uint16_t n = 12;
+    for (const EditSpec& e : form.Edits)
+        if (e.Number <= 999) {
+            n = e.Number;
+            break;
+        }
+    char ref[16];
+    snprintf(ref, sizeof ref, "%%F001.C%03u", (unsigned)n);
+    return ref;
+}
+
+
+class Checker {
+public:
+    explicit Checker(const FormSpec& form) : form_(form) {}
+    std::vector<Finding> Run();
+
+private:
+    void Warn(const Place& where, const std::string& text) { found_.push_back({where, text, false}); }
+    void Note(const Place& where, const std::string& text) { found_.push_back({where, text, true}); }
+    Place Where(const PickerSpec& p, const char* name) const {
+        auto at = p.Places.find(name);
+        return at == p.Places.end() ? p.Where : at->second;
+    }
+    void Binding(const PickerSpec& p);
+    void Numbers(const PickerSpec& p);
+    void Title(const PickerSpec& p);
+    void Fields();
+
+    const FormSpec& form_;
+    std::vector<Finding> found_;
+};
+
+
+void Checker::Binding(const PickerSpec& p) {
+    const std::string who = "picker " + std::to_string(p.Number) + ": ";
+    auto ref = p.Properties.find("EDITCTRL");
+    if (ref == p.Properties.end()) {
+        Warn(p.Where, who + "no EDITCTRL: the picker binds no field and opens only from a script (" +
+                          FieldList(form_) + ")");
+        return;
+    }
+    long named = 0;
+    if (BoundField(form_, p, &named)) return;
+    const std::string what = who + "EDITCTRL=" + ref->second;
+    const std::string& r = ref->second;
+    bool shaped = r.size() == 10 && r[0] == '%' && r[1] == 'F' && r[5] == '.' && r[6] == 'C';
+    if (!shaped)
+        Warn(Where(p, "EDITCTRL"), what + " binds nothing: a reference is ten characters with a capital F "
+                                          "and C, as " + ExampleRef(form_) + " (" + FieldList(form_) + ")");
+    else if (form_.FindPicker(named))
+        Warn(Where(p, "EDITCTRL"), what + " names picker " + std::to_string(named) +
+                                       ", not an edit field (" + FieldList(form_) + ")");
+    else
+        Warn(Where(p, "EDITCTRL"), what + " binds nothing (" + FieldList(form_) + ")");
+}
+
+
+void Checker::Numbers(const PickerSpec& p) {
+    const std::string who = "picker " + std::to_string(p.Number) + ": ";
+    for (const auto& property : p.Properties) {
+        const std::string& name = property.first;
+        const std::string& text = property.second;
+        if (name == "EDITCTRL" || name == "FORMTITLE") continue;
+        const std::string given = who + name + "=" + text;
+        long v = ReadLikeModule(text);
+        Place at = Where(p, name.c_str());
+        if (!PlainInteger(text)) {
+            Warn(at, given + " is not a number: the module reads it as " + std::to_string(v));
+            if (name != "HMODE" && name != "MMODE" && name != "STARTPOS") continue;
+        }
+        if (name == "HMODE" && (v < 0 || v > 100)) {
+            Warn(at, given + " is outside 0..100: the module ignores it and keeps 0 (a time of day)");
+        } else if (name == "MMODE" && v != 0 && v != 5 && v != 6 && v != 10 && v != 15) {
+            Warn(at, given + " is not one of 0, 5, 6, 10, 15: the module ignores it and keeps 0 "
+                             "(a list of tens and a list of units)");
+        } else if (name == "STARTPOS" && (v < 1 || v > 10)) {
+            Warn(at, given + " is outside 1..10: the module shows the preset hour in row " +
+                         std::to_string(v < 1 ? 1 : 10) + " of the list");
+        } else if (name == "TIMEFORMAT" && (v < 0 || v > 8)) {
+            Note(at, given + " is outside 0..8: the picker writes times in the system's time format");
+        }
+    }
+}
+
+
+void Checker::Title(const PickerSpec& p) {
+    auto title = p.Properties.find("FORMTITLE");
+    const size_t most = 31;
+    if (title == p.Properties.end() || title->second.size() <= most) return;
+    Warn(Where(p, "FORMTITLE"), "picker " + std::to_string(p.Number) + ": FORMTITLE has " +
+                                    std::to_string(title->second.size()) + " characters: the caption shows the first " +
+                                    std::to_string(most) + ", " + Quote(title->second.substr(0, most)));
+}
+
+
+void Checker::Fields() {
+    for (size_t i = 0; i < form_.Edits.size(); ++i) {
+        const EditSpec& e = form_.Edits[i];
+        const std::string who = "edit " + std::to_string(e.Number) + ": ";
+        if (e.Right > FORM_WIDTH || e.Bottom > FORM_HEIGHT)
+            Warn(e.Where, who + "at " + std::to_string(e.Left) + " " + std::to_string(e.Top) + " " +
+                              std::to_string(e.Right) + " " + std::to_string(e.Bottom) + " reaches off the " +
+                              std::to_string(FORM_WIDTH) + " x " + std::to_string(FORM_HEIGHT) + " screen");
+        for (size_t k = 0; k < i; ++k) {
+            const EditSpec& o = form_.Edits[k];
+            if (e.Left < o.Right && o.Left < e.Right && e.Top < o.Bottom && o.Top < e.Bottom)
+                Warn(e.Where, who + "overlaps edit " + std::to_string(o.Number) + " (line " +
+                                  std::to_string(o.Where.Line) + ")");
+        }
+    }
+}
+
+
+std::vector<Finding> Checker::Run() {
+    Fields();
+    for (size_t i = 0; i < form_.Pickers.size(); ++i) {
+        const PickerSpec& p = form_.Pickers[i];
+        Binding(p);
+        Numbers(p);
+        Title(p);
+        uint16_t field = BoundField(form_, p);
+        for (size_t k = 0; field && k < i; ++k)
+            if (BoundField(form_, form_.Pickers[k]) == field)
+                Warn(Where(p, "EDITCTRL"), "picker " + std::to_string(p.Number) + ": binds field " +
+                                               std::to_string(field) + ", as picker " +
+                                               std::to_string(form_.Pickers[k].Number) + " does (line " +
+                                               std::to_string(form_.Pickers[k].Where.Line) + ")");
+    }
+    std::stable_sort(found_.begin(), found_.end(),
+                     [](const Finding& a, const Finding& b) { return a.Where.Line < b.Where.Line; });
+    return found_;
+}
+
+}  // namespace
+
+
+std::vector<Finding> CheckForm(const FormSpec& form) {
+    return Checker(form).Run();
+}
+
+
+std::vector<Finding> CheckScenario(const FormSpec& form, const std::vector<Step>& steps) {
+    std::vector<Finding> found;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        const Step& tap = steps[i];
+        if (tap.Kind != StepKind::TAP_FIELD || !steps[i + 1].InDialog()) continue;
+        bool bound = false;
+        for (const PickerSpec& p : form.Pickers) bound = bound || BoundField(form, p) == tap.Field;
+        if (!bound)
+            found.push_back({tap.Where,
+                             "tap " + std::to_string(tap.Field) + " is followed by dialog steps, but no picker binds field " +
+                                 std::to_string(tap.Field) + ": the picker will not open",
+                             false});
+    }
+    return found;
+}
+
+}  // namespace cli
