@@ -64,7 +64,7 @@ struct DllOptions {
     uint16_t machine = 0x01c0;
     uint32_t imageBase = 0x10000000;
     uint32_t attachAnswer = TRUE;           // what DllMain returns
-    std::vector<ImportSpec> extraImports;   // beside SetLastError and GetTimeFormatW
+    std::vector<ImportName> extraImports;   // beside SetLastError and GetTimeFormatW
     std::string otherModule;                // a second imported module, when set
     uint16_t characteristics = 0x2102;
 };
@@ -85,9 +85,9 @@ Bytes BuildDll(const DllOptions& options) {
     uint32_t rdata = data + 0x1000;
     uint32_t idata = rdata + 0x1000;
 
-    std::vector<ImportSpec> coredll = {{"SetLastError"}, {"GetTimeFormatW"}};
+    std::vector<ImportName> coredll = {{"SetLastError"}, {"GetTimeFormatW"}};
     coredll.insert(coredll.end(), options.extraImports.begin(), options.extraImports.end());
-    std::vector<std::pair<std::string, std::vector<ImportSpec>>> modules = {{"COREDLL.dll", coredll}};
+    std::vector<std::pair<std::string, std::vector<ImportName>>> modules = {{"COREDLL.dll", coredll}};
     if (!options.otherModule.empty()) modules.push_back({options.otherModule, {{"Thing"}}});
     ImportBlock imports = LayOutImports(idata, modules);
     uint32_t setLastErrorSlot = imports.slots[0][0];

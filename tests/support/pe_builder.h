@@ -61,7 +61,7 @@ inline void PutText(Bytes& bytes, size_t at, const std::string& text) {
 
 
 // One imported function: by name, or by ordinal when name is empty.
-struct ImportSpec {
+struct ImportName {
     std::string name;
     uint16_t ordinal = 0;
 };
@@ -75,7 +75,7 @@ struct ImportBlock {
 };
 
 inline ImportBlock LayOutImports(uint32_t rva,
-                                 const std::vector<std::pair<std::string, std::vector<ImportSpec>>>& modules) {
+                                 const std::vector<std::pair<std::string, std::vector<ImportName>>>& modules) {
     ImportBlock block;
     size_t descriptors = 20 * (modules.size() + 1);
     size_t at = descriptors;
@@ -95,14 +95,14 @@ inline ImportBlock LayOutImports(uint32_t rva,
         Put32(block.bytes, 20 * m + 16, rva + uint32_t(addressAt[m]));
         block.slots.emplace_back();
         for (size_t i = 0; i < modules[m].second.size(); i++) {
-            const ImportSpec& spec = modules[m].second[i];
+            const ImportName& wanted = modules[m].second[i];
             uint32_t entry;
-            if (spec.name.empty()) {
-                entry = 0x80000000u | spec.ordinal;
+            if (wanted.name.empty()) {
+                entry = 0x80000000u | wanted.ordinal;
             } else {
                 size_t hintAt = (block.bytes.size() + 1) & ~size_t(1);
                 Put16(block.bytes, hintAt, 0);
-                PutText(block.bytes, hintAt + 2, spec.name);
+                PutText(block.bytes, hintAt + 2, wanted.name);
                 entry = rva + uint32_t(hintAt);
             }
             Put32(block.bytes, lookupAt[m] + 4 * i, entry);
