@@ -292,7 +292,7 @@ bool RunTriggerCase(const TriggerCase& c) {
     g_host.focus = c.focus;
     strcpy(g_host.text, c.text);
     strcpy(g_host.written, "untouched");
-    AutoWhenIdle([] {});  // a picker that opened would have nobody to close it
+    // A picker opened by mistake would find no idle action: the layer aborts.
     uint8_t handled = Filter(WM_COMMAND, MAKEWPARAM(12, EN_SETFOCUS));
     if (handled != 0) return Fail("the handled flag");
     if (g_host.textOut) return Fail("the control's text was not given back");
