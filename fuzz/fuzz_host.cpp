@@ -13,6 +13,31 @@
 
 namespace fuzzhost {
 
+namespace {
+
+// The module file's two exports, found once.
+struct Exports {
+    sfxhost::LinkageView* linkage;
+    sfxhost::LoadHandler onLoad;
+};
+
+const Exports& ModuleExports() {
+    static Exports exports = [] {
+        ModuleFile();
+        void* module = dlopen(ModuleFile().c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        FUZZ_CHECK(module != nullptr, "the module file is not mapped");
+        Exports e;
+        e.linkage = (sfxhost::LinkageView*)dlsym(module, "g_ExtLinkage");
+        e.onLoad = (sfxhost::LoadHandler)dlsym(module, "OnExtensionLoad");
+        FUZZ_CHECK(e.linkage && e.onLoad, "the module file lacks its exports");
+        return e;
+    }();
+    return exports;
+}
+
+}  // namespace
+
+
 const std::string& ModuleFile() {
     static std::string path = [] {
         char self[PATH_MAX] = {0};
@@ -28,8 +53,14 @@ const std::string& ModuleFile() {
 }
 
 
+// The host is handed the mapped module's record and load function rather
+// than the file: opening the file anew (a stat, the layer's look at its
+// headers) cost more than the rest of a short input.
 void LoadModule(sfxhost::Host& host) {
-    FUZZ_CHECK(host.Load(ModuleFile()), "%s", host.LoadError().c_str());
+    const Exports& exports = ModuleExports();
+    host.Attach(exports.linkage, exports.onLoad);
+    int32_t loaded = host.Start();
+    FUZZ_CHECK(loaded == 1, "OnExtensionLoad returned %d", loaded);
 }
 
 
@@ -38,6 +69,7 @@ void Finish(sfxhost::Host& host) {
     std::string verdict = host.Verdict();
     FUZZ_CHECK(verdict == "clean", "%s", verdict.c_str());
     FUZZ_CHECK(!PickerOpen(), "a picker dialog outlived its call");
+    AutoSetDialogTemplateBound(0);
     AutoResetWindows();
     AutoResetTimeAndLocale();
 }
@@ -142,6 +174,11 @@ void ArmUser(FuzzedDataProvider& input) {
     }
     g_user.steps.push_back(input.ConsumeIntegral<uint8_t>());  // how the user closes it
     AutoSetIdleHook(UserAtIdle);
+}
+
+
+void RefuseDialogs() {
+    AutoSetDialogTemplateBound(1);  // shorter than any template's header
 }
 
 

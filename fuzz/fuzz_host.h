@@ -21,7 +21,8 @@ namespace fuzzhost {
 // a fresh ledger) without mapping it again.
 const std::string& ModuleFile();
 
-// A host with the module loaded and started; aborts when that fails.
+// A host attached to the mapped module's record and started (OnExtensionLoad
+// called, a fresh ledger); aborts when that fails.
 void LoadModule(sfxhost::Host& host);
 
 // Unloads, aborts unless the host's verdict is clean, and puts the windows,
@@ -41,6 +42,13 @@ void CheckRecord(const sfxhost::PickerRecordView& record);
 // then OK or Cancel. Runs as the layer's idle hook, so the modal loop never
 // waits; aborts if a picker stays open after the user has closed it.
 void ArmUser(FuzzedDataProvider& input);
+
+// Makes every dialog template unreadable to the layer until Finish: the
+// module's picker then cannot be created and its invocation yields -1 at
+// once. The targets that fuzz the methods and the filter run so, and the
+// picker itself runs in fuzz_picker; a dialog per input would cost ten
+// times the rest of the input.
+void RefuseDialogs();
 
 // True while a picker dialog is on the screen.
 bool PickerOpen();

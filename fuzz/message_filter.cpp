@@ -6,13 +6,13 @@
 // all. Then it runs a sequence of steps: focus moves, pointer messages
 // queued, messages of any number and parameters handed to the filter, taps
 // and keys through the host's message loop, setter methods and new field
-// texts. Pickers that open are closed by a user at once. After every step:
+// texts. The layer refuses every dialog template here, so a trigger that
+// gets as far as the picker finds it cancelled (fuzz_picker runs the picker
+// itself and what is written back). After every step:
 // the handled flag is 0 exactly when an instance is current and untouched
 // otherwise, the record meets its guard conditions, LastFocus is 0 or a
-// focus value the host gave out, no picker is left open, and any text the
-// module wrote into a field is a time of day of at most 11 characters or a
-// duration; at the end nothing may be left with the module.
-#include <ctype.h>
+// focus value the host gave out, no picker is left open, and no field text
+// changes; at the end nothing may be left with the module.
 #include <string.h>
 
 #include <map>
@@ -26,14 +26,6 @@
 using sfxhost::Arg;
 
 namespace {
-
-bool IsDuration(const std::string& text) {
-    size_t colon = text.find(':');
-    if (colon == std::string::npos || colon == 0 || colon > 3 || text.size() != colon + 3) return false;
-    for (size_t i = 0; i < text.size(); i++)
-        if (i != colon && !isdigit((unsigned char)text[i])) return false;
-    return true;
-}
 
 std::string Ref(FuzzedDataProvider& input) {
     switch (input.ConsumeIntegralInRange<int>(0, 3)) {
@@ -78,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     sfxhost::Host host;
     fuzzhost::LoadModule(host);
+    fuzzhost::RefuseDialogs();
     int form = host.AddForm("Form");
     uint32_t edit = host.AddEdit(form, 12, fuzzhost::SomeText(input, 60), sfxhost::Rect{10, 20, 110, 40});
     uint32_t other = host.AddEdit(form, 13, fuzzhost::SomeText(input, 20), sfxhost::Rect{10, 50, 110, 70});
@@ -97,16 +90,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (start == 1) host.CreateInstance(picker);
     bool running = start == 0;
 
+    // Without a dialog no picker returns a time, so the module writes no
+    // field: the texts stay what the host gave, checked whenever it gives new
+    // ones and at the end.
+    std::string texts[2] = {host.ControlText(edit), host.ControlText(other)};
+    auto checkTexts = [&] {
+        FUZZ_CHECK(host.TextChanges().empty(), "AfterTextChange without a picked time");
+        FUZZ_CHECK(host.ControlText(edit) == texts[0] && host.ControlText(other) == texts[1],
+                   "a field changed without a picked time");
+    };
     int steps = input.ConsumeIntegralInRange<int>(1, 24);
     for (int step = 0; step < steps && input.remaining_bytes() > 0; step++) {
-        std::string texts[2] = {host.ControlText(edit), host.ControlText(other)};
-        size_t changes = host.TextChanges().size();
         int what = input.ConsumeIntegralInRange<int>(0, 5);
         switch (what) {
         case 0: {  // the focus moves
             uint32_t to = controls[input.ConsumeIntegralInRange<int>(0, 3)];
             if (to == picker) to = 0;
-            fuzzhost::ArmUser(input);
             host.SetFocusControl(to);
             break;
         }
@@ -124,7 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             message.wParam = SomeWParam(input, message.message);
             message.lParam = (LPARAM)input.ConsumeIntegral<uint32_t>();
             bool instance = current && host.InstanceData(current);
-            fuzzhost::ArmUser(input);
             uint8_t handled = host.Filter(current, message);
             FUZZ_CHECK(handled == (instance ? 0 : sfxhost::HANDLED_INITIAL),
                        "handled flag %u for message 0x%X with%s an instance", handled,
@@ -141,7 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 4: {  // the user taps or presses a key on the running form
             if (!running) break;
-            fuzzhost::ArmUser(input);
             int how = input.ConsumeIntegralInRange<int>(0, 3);
             if (how == 0) AutoTapWindow(host.ControlWindow(edit));
             else if (how == 1) AutoTapWindow(host.ControlWindow(other));
@@ -150,12 +147,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             host.RunMessages(1000);
             break;
         }
-        default:  // the field holds another text
-            host.SetText(input.ConsumeBool() ? edit : other, fuzzhost::SomeText(input, 60));
+        default: {  // the field holds another text
+            checkTexts();
+            int f = input.ConsumeBool() ? 0 : 1;
+            host.SetText(f == 0 ? edit : other, fuzzhost::SomeText(input, 60));
+            texts[f] = host.ControlText(f == 0 ? edit : other);
             break;
         }
+        }
 
-        FUZZ_CHECK(!fuzzhost::PickerOpen(), "step %d left a picker open", what);
         sfxhost::PickerRecordView record;
         bool has = fuzzhost::ReadRecord(host, picker, &record);
         if (has) {
@@ -164,19 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            record.LastFocus == host.FocusValue(other),
                        "LastFocus 0x%08X is no focus value", record.LastFocus);
         }
-        if (what == 5) continue;
-        const uint32_t fields[] = {edit, other};
-        for (int f = 0; f < 2; f++) {
-            std::string now = host.ControlText(fields[f]);
-            if (now == texts[f]) continue;
-            FUZZ_CHECK(host.TextChanges().size() > changes, "a field changed without AfterTextChange");
-            FUZZ_CHECK(has, "a field changed without an instance");
-            if (record.HMode == 0)
-                FUZZ_CHECK(now.size() <= 11, "time of day \"%s\" is longer than 11", now.c_str());
-            else
-                FUZZ_CHECK(IsDuration(now), "duration text \"%s\"", now.c_str());
-        }
     }
+    checkTexts();
     while (true) {  // what the steps left on the queue goes with the windows
         MSG left;
         if (!PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE)) break;

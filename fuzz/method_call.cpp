@@ -3,8 +3,9 @@
 // (its instance created on a running form, without windows, or not at all)
 // and runs a sequence of script calls: numbers near the table and anywhere
 // in the 32-bit range, integer arguments of any value, strings of any length
-// and content. Methods 1 and 2 open the picker, which a user closes at once
-// after a few taps and keys. After each call the results, the fetched
+// and content. Methods 1 and 2 find no dialog to open (the layer refuses
+// every template here; fuzz_picker runs the picker itself) and give -1.
+// After each call the results, the fetched
 // arguments, the record's guard conditions and the settings each method
 // changes are checked; at the end nothing may be left with the module.
 #include <stdlib.h>
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     sfxhost::Host host;
     fuzzhost::LoadModule(host);
+    fuzzhost::RefuseDialogs();
     int form = host.AddForm("Form");
     host.AddEdit(form, 12, fuzzhost::SomeText(input, 40), sfxhost::Rect{10, 20, 110, 40});
     std::map<std::string, std::string> properties;
@@ -90,7 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sfxhost::PickerRecordView before, after;
         bool had = fuzzhost::ReadRecord(host, picker, &before);
         size_t errors = host.Errors().size(), messages = host.Messages().size();
-        if (method == 1 || method == 2) fuzzhost::ArmUser(input);
         MethodResult result = host.CallMethod(picker, method, args);
         bool has = fuzzhost::ReadRecord(host, picker, &after);
         FUZZ_CHECK(had == has, "method %d made or dropped the record", method);
@@ -128,8 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        "about text");
             break;
         case 1: case 2:
-            FUZZ_CHECK(result.Result == MethodResult::INT, "method %d gave no seconds", method);
-            fuzzhost::CheckPicked(result.Number, before.HMode, before.MMode);
+            FUZZ_CHECK(result.Result == MethodResult::INT && result.Number == -1,
+                       "method %d without a dialog gave %d", method, result.Number);
             break;
         case 10: FUZZ_CHECK(after.AllowEdits == (a != 0), "AllowEdits %u for %d", after.AllowEdits, a); break;
         case 11: FUZZ_CHECK(after.EmptyOnly == (a != 0), "EmptyOnly %u for %d", after.EmptyOnly, a); break;

@@ -23,6 +23,12 @@ namespace {
 std::u16string SomePicture(FuzzedDataProvider& input) {
     static const char16_t UNITS[] = u"hHmst' :.,-hhHHmmsstt'x\u00e9\u20ac";
     std::u16string picture;
+    if (input.ConsumeIntegralInRange<int>(0, 3) == 0) {
+        // A picture as typed, each byte one unit: what the dictionary's
+        // pictures (fuzz/dict/fuzz_time_format.dict) reach.
+        for (char c : input.ConsumeRandomLengthString(40)) picture.push_back((char16_t)(uint8_t)c);
+        return picture;
+    }
     size_t n = input.ConsumeIntegralInRange<size_t>(0, 40);
     for (size_t i = 0; i < n; i++) {
         if (input.ConsumeIntegralInRange<int>(0, 7) == 0)

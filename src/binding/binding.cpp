@@ -39,19 +39,31 @@ static __attribute__((noinline)) void ActOnMessage(const MSG* message) {
 }
 
 
-// Sees every message of the running form: acts on WM_KEYDOWN, WM_COMMAND and
-// WM_LBUTTONDOWN (ActOnMessage), then writes 0 into the handled flag whenever
-// an instance is current, and leaves it alone otherwise. For other messages:
-// one host call, three compares of the message number and the write; no
-// allocation.
-void OnMessageFilter(const MSG* message, uint8_t* handled) {
-    // The one host call every message costs, made in place rather than
-    // through CurrentInstance.
+// The filter for a message numbered WM_KEYDOWN to WM_LBUTTONDOWN, the range
+// that holds the three it acts on: the host call, ActOnMessage for those
+// three, then the flag.
+static __attribute__((noinline)) void FilterInRange(const MSG* message, uint8_t* handled) {
     if (!Host()->GetInstanceData(&g_ExtLinkage)) return;
-
     UINT number = message->message;
     if (number == WM_KEYDOWN || number == WM_COMMAND || number == WM_LBUTTONDOWN)
         ActOnMessage(message);
+    if (handled) *handled = 0;
+}
+
+
+// Sees every message of the running form: acts on WM_KEYDOWN, WM_COMMAND and
+// WM_LBUTTONDOWN (ActOnMessage), then writes 0 into the handled flag whenever
+// an instance is current, and leaves it alone otherwise. No allocation.
+// One unsigned compare of the number sends every message outside the range
+// of the three down the short path: the one host call every message costs,
+// made in place, and the write. The number is read before that call, so the
+// short path keeps only the flag's pointer across it.
+void OnMessageFilter(const MSG* message, uint8_t* handled) {
+    if (message->message - WM_KEYDOWN <= (UINT)(WM_LBUTTONDOWN - WM_KEYDOWN)) {
+        FilterInRange(message, handled);
+        return;
+    }
+    if (!Host()->GetInstanceData(&g_ExtLinkage)) return;
     if (handled) *handled = 0;
 }
 
