@@ -253,10 +253,11 @@ bool RunFilterCase(const FilterCase& c) {
     uint8_t handled = Filter(c.message, c.wParam);
     MSG left;
     bool stillPending = PeekMessageW(&left, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE) != 0;
-    bool taken = c.message == WM_LBUTTONDOWN && c.present;
+    // The filter only reads the pending message's position: it stays queued
+    // for the control under the pointer.
     if (handled != c.handled) return Fail("the handled flag");
     if (g_host.record.LastFocus != c.lastFocus) return Fail("LastFocus");
-    if (c.pending && stillPending == taken) return Fail("the pending pointer message");
+    if (c.pending && !stillPending) return Fail("the pending pointer message");
     return true;
 }
 
