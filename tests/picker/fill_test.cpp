@@ -2,6 +2,7 @@
 // minute mode (items, first visible row, selection, sizes, the label and the
 // units list), its placement over the owner, its procedure's answers, and
 // the list routines on controls the dialog lacks.
+#include "picker/picker_internal.h"
 #include "picker_fixture.h"
 
 namespace picker_test {
