@@ -251,14 +251,19 @@ LRESULT DialogDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, b
 
 /* ---- Dialogs from templates ---------------------------------------------- */
 
+// A position and size in dialog units, as a template gives them.
+struct UnitBox {
+    short x = 0, y = 0, cx = 0, cy = 0;
+};
+
+
 // The header of a standard template, as read.
 struct DialogHeader {
-    DWORD style = 0;          // the dialog's style, WS_VISIBLE and DS_ flags included
-    DWORD exStyle = 0;        // its extended style
-    WORD count = 0;           // items that follow the header
-    short x = 0, y = 0;       // position, dialog units
-    short cx = 0, cy = 0;     // client size, dialog units
-    NameField cls;            // window class; absent: the dialog class
+    DWORD style = 0;    // the dialog's style, WS_VISIBLE and DS_ flags included
+    DWORD exStyle = 0;  // its extended style
+    WORD count = 0;     // items that follow the header
+    UnitBox box;        // position, and size of the client area
+    NameField cls;      // window class; absent: the dialog class
     std::u16string caption;
 };
 
@@ -267,12 +272,22 @@ struct DialogHeader {
 struct ItemTemplate {
     DWORD style = 0;
     DWORD exStyle = 0;
-    short x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+    UnitBox box;
     WORD id = 0;
     NameField cls;
     NameField text;
     LPVOID data = nullptr;  // creation data, its size word first; null for none
 };
+
+
+UnitBox ReadBox(TemplateReader& r) {
+    UnitBox b;
+    b.x = short(r.Word());
+    b.y = short(r.Word());
+    b.cx = short(r.Word());
+    b.cy = short(r.Word());
+    return b;
+}
 
 
 // Reads the header: style, extended style, item count, position and size,
@@ -283,10 +298,7 @@ bool ReadDialogHeader(TemplateReader& r, DialogHeader& h) {
     if ((h.style & 0xFFFFu) == 0x0001u && (h.style >> 16) == 0xFFFFu) return false;
     h.exStyle = r.Dword();
     h.count = r.Word();
-    h.x = short(r.Word());
-    h.y = short(r.Word());
-    h.cx = short(r.Word());
-    h.cy = short(r.Word());
+    h.box = ReadBox(r);
     r.at = kTemplateHeaderBytes;
     r.Fits(0);
     ReadName(r);  // the menu: menus are not part of this system's dialogs
@@ -305,10 +317,7 @@ bool ReadItem(TemplateReader& r, ItemTemplate& item) {
     r.AlignDword();
     item.style = r.Dword();
     item.exStyle = r.Dword();
-    item.x = short(r.Word());
-    item.y = short(r.Word());
-    item.cx = short(r.Word());
-    item.cy = short(r.Word());
+    item.box = ReadBox(r);
     item.id = r.Word();
     item.cls = ReadName(r);
     item.text = ReadName(r);
@@ -338,9 +347,9 @@ RECT PlaceDialog(const DialogHeader& h, DWORD style, DWORD exStyle, HWND owner) 
     probe.style = style;
     probe.exStyle = exStyle;
     RECT n = NonClientInsets(probe);
-    int width = Scale(h.cx, kDialogBaseX, 4) + n.left + n.right;
-    int height = Scale(h.cy, kDialogBaseY, 8) + n.top + n.bottom;
-    int left = Scale(h.x, kDialogBaseX, 4), top = Scale(h.y, kDialogBaseY, 8);
+    int width = Scale(h.box.cx, kDialogBaseX, 4) + n.left + n.right;
+    int height = Scale(h.box.cy, kDialogBaseY, 8) + n.top + n.bottom;
+    int left = Scale(h.box.x, kDialogBaseX, 4), top = Scale(h.box.y, kDialogBaseY, 8);
     if (!(style & WS_CHILD)) {
         LayerState& s = Layer();
         if (style & DS_CENTER) {
@@ -370,8 +379,9 @@ HWND CreateItem(HWND dialog, HINSTANCE instance, const ItemTemplate& item) {
     const WCHAR* cls = item.cls.ordinal ? ClassOfOrdinal(item.cls.number) : ClassName(item.cls, nullptr);
     if (!cls) return nullptr;
     return CreateWindowExW(item.exStyle, cls, text, (item.style & ~WS_POPUP) | WS_CHILD,
-                           Scale(item.x, kDialogBaseX, 4), Scale(item.y, kDialogBaseY, 8),
-                           Scale(item.cx, kDialogBaseX, 4), Scale(item.cy, kDialogBaseY, 8), dialog,
+                           Scale(item.box.x, kDialogBaseX, 4), Scale(item.box.y, kDialogBaseY, 8),
+                           Scale(item.box.cx, kDialogBaseX, 4), Scale(item.box.cy, kDialogBaseY, 8),
+                           dialog,
                            reinterpret_cast<HMENU>(uintptr_t(item.id)), instance, item.data);
 }
 
