@@ -376,13 +376,13 @@ RECT PlaceDialog(const DialogHeader& h, DWORD style, DWORD exStyle, HWND owner) 
 HWND CreateItem(HWND dialog, HINSTANCE instance, const ItemTemplate& item) {
     const WCHAR ordinalText[3] = {kOrdinalMark, item.text.number, 0};
     const WCHAR* text = item.text.ordinal ? ordinalText : item.text.text.c_str();
-    const WCHAR* cls = item.cls.ordinal ? ClassOfOrdinal(item.cls.number) : ClassName(item.cls, nullptr);
+    const WCHAR* cls =
+        item.cls.ordinal ? ClassOfOrdinal(item.cls.number) : ClassName(item.cls, nullptr);
     if (!cls) return nullptr;
     return CreateWindowExW(item.exStyle, cls, text, (item.style & ~WS_POPUP) | WS_CHILD,
                            Scale(item.box.x, kDialogBaseX, 4), Scale(item.box.y, kDialogBaseY, 8),
                            Scale(item.box.cx, kDialogBaseX, 4), Scale(item.box.cy, kDialogBaseY, 8),
-                           dialog,
-                           reinterpret_cast<HMENU>(uintptr_t(item.id)), instance, item.data);
+                           dialog, reinterpret_cast<HMENU>(uintptr_t(item.id)), instance, item.data);
 }
 
 
