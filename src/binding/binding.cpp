@@ -11,16 +11,21 @@
 #include "timetext/timetext.h"
 
 
+// The x and y of the next pending pointer message, left on the queue; or 0, 0.
+static void PeekPointerPos(uint16_t* x, uint16_t* y);
+// The trigger: opens the picker for the bound control when it has the focus.
+static int32_t OnEditFocus(void);
+
+
 // The three messages the filter acts on, for the current instance. Arrow
 // keys up and down, and a tap outside the bound control, forget the last
 // focus; EN_SETFOCUS runs the trigger. Kept out of line so that the filter's
 // path for every other message stays short.
 static __attribute__((noinline)) void ActOnMessage(const MSG* message) {
-    PickerInstance* record;
     switch (message->message) {
     case WM_KEYDOWN: {
         WORD key = LOWORD(message->wParam);
-        if ((key == VK_UP || key == VK_DOWN) && (record = CurrentInstance())) record->LastFocus = 0;
+        if (key == VK_UP || key == VK_DOWN) SetLastFocus(0);
         break;
     }
     case WM_COMMAND:
@@ -29,10 +34,8 @@ static __attribute__((noinline)) void ActOnMessage(const MSG* message) {
     case WM_LBUTTONDOWN: {
         uint16_t x, y;
         PeekPointerPos(&x, &y);  // also when nothing is bound
-        uint32_t control = (record = CurrentInstance()) ? record->EditCtrl : 0;
-        if (control && LOBYTE(Host()->HitTestControl(control, x, y)) == 0 &&
-            (record = CurrentInstance()))
-            record->LastFocus = 0;
+        uint32_t control = CurrentEditCtrl();
+        if (control && LOBYTE(Host()->HitTestControl(control, x, y)) == 0) SetLastFocus(0);
         break;
     }
     }
@@ -72,7 +75,7 @@ void OnMessageFilter(const MSG* message, uint8_t* handled) {
 // (for a quick tap its button-up). The message is only looked at and stays
 // queued for the window it is meant for: a button on the form needs its
 // button-up to click, and every picker on the form sees the same point.
-void PeekPointerPos(uint16_t* x, uint16_t* y) {
+static void PeekPointerPos(uint16_t* x, uint16_t* y) {
     MSG pending;
     if (PeekMessageW(&pending, NULL, WM_MOUSEMOVE, WM_LBUTTONUP, PM_NOREMOVE)) {
         *x = LOWORD(pending.lParam);
@@ -90,104 +93,104 @@ int32_t ReleaseFocus(void) {
 }
 
 
-// Field readers for the trigger: each asks the host for the record anew; no
-// current record reads as 0.
-static uint32_t EditCtrl(void) {
-    PickerInstance* r = CurrentInstance();
-    return r ? r->EditCtrl : 0;
-}
-static uint8_t AllowEdits(void) {
-    PickerInstance* r = CurrentInstance();
-    return r ? r->AllowEdits : 0;
-}
-static int32_t HMode(void) {
-    PickerInstance* r = CurrentInstance();
-    return r ? r->HMode : 0;
+/* ---- The trigger ---------------------------------------------------------- */
+
+// What became of a tap past the trigger's guards.
+enum TriggerOutcome {
+    KEPT,       // the field keeps its text: disabled, not empty under EmptyOnly,
+                // or no whole text could be made of the time picked
+    WRITTEN,    // the time picked written and the host told
+    CANCELLED,  // the picker cancelled or ended from elsewhere
+    GONE,       // the instance went while the picker was up
+};
+
+
+// The picker's preset for the field's text: the clock's time for a time of
+// day under UseCurrTime, else the text read as a time, 0 for no text.
+static TimeValue PresetFor(const char* text) {
+    if (CurrentUseCurrTime() && CurrentHMode() == HMODE_TIME_OF_DAY) return NowTimeValue();
+    if (text && text[0]) return (TimeValue)ParseTimeText(text);
+    return 0;
 }
 
 
-// The trigger. Opens the picker when the bound control has the focus, unless
-// edits are allowed and the focus came back to the control handled last, the
-// picker is disabled, or only empty fields are picked and this one holds text.
-// Writes the chosen time as text, tells the host, gives the control's text
-// back, takes the focus away unless edits are allowed, and remembers the focus
-// value (except after a cancelled picker). Returns 1 when it wrote text.
+// Writes seconds into the focused field, as a time of day in the record's
+// format or as a duration, and tells the host. 0, with the field left as it
+// is, when no whole text could be made (too long for the field, or no memory
+// for a duration).
+static int WriteTime(uint32_t focus, int32_t seconds) {
+    char buffer[TIME_TEXT_SIZE] = "";
+    if (CurrentHMode() == HMODE_TIME_OF_DAY) {
+        if (!FormatTimeOfDay(buffer, (TimeValue)seconds, CurrentTimeFormat(), TIME_TEXT_SIZE)) return 0;
+    } else {
+        char* duration = FormatDuration(seconds);
+        if (!duration) return 0;
+        memcpy(buffer, duration, DURATION_TEXT_SIZE);
+        buffer[DURATION_TEXT_SIZE - 1] = '\0';
+        Host()->MemFree(duration);
+    }
+    Host()->SetControlText(focus, buffer, (uint16_t)strlen(buffer));
+    uint32_t context = Host()->QueryContext(&g_ExtLinkage);
+    Host()->AfterTextChange(&g_ExtLinkage, context);
+    return 1;
+}
+
+
+// Reads the field, runs the picker preset from it and writes the time
+// picked back. The field's text is given back in every case, after the
+// writing.
+static TriggerOutcome PickAndWrite(uint32_t focus) {
+    char* text = Host()->GetControlText(CurrentEditCtrl());
+    TriggerOutcome outcome = KEPT;
+    if (!(CurrentEmptyOnly() && text && text[0])) {
+        TimeValue preset = PresetFor(text);
+        char title[FORM_TITLE_SIZE];
+        CopyFormTitle(title);  // the record may change while the picker is up
+        int32_t seconds = PickFromTimeValue(preset, title);
+        if (!CurrentInstance()) {
+            outcome = GONE;  // its form closed from inside the picker's loop
+        } else if (seconds == -1) {
+            outcome = CANCELLED;
+        } else if (WriteTime(focus, seconds)) {
+            outcome = WRITTEN;
+        }
+    }
+    if (text) Host()->MemFree(text);
+    return outcome;
+}
+
+
+// Runs when a control of the form takes the focus. The picker opens when the
+// bound control has it, unless edits are allowed and the focus came back to
+// the control handled last, the picker is disabled, or only empty fields are
+// picked and this one holds text. Afterwards the focus is taken away unless
+// edits are allowed, and the focus value is remembered in LastFocus (not
+// after a cancelled picker). Returns 1 when it wrote text.
 //
 // While a picker is up (this trigger's own, as its dialog closes and the form
 // hands the focus back to the field, or a script's) it does nothing at all.
-// When the instance is gone once the picker returns (its form was closed from
-// inside the picker's loop), only the control's text is given back.
-int32_t OnEditFocus(void) {
+// When the instance is gone once the picker returns, only the field's text is
+// given back.
+static int32_t OnEditFocus(void) {
     if (PickerIsOpen()) return 0;
 
-    uint32_t focus = 0;
-    int32_t result = 0;
-    int cancelled = 0;
-    int gone = 0;
-    char* text = 0;
-    PickerInstance* record;
-
-    if (!EditCtrl()) goto remember;
-    focus = Host()->GetFocusControl();
-    if (!focus) goto remember;
-    if (focus != Host()->ControlKey(EditCtrl(), -1)) goto remember;  // another control
-    if (AllowEdits() && (record = CurrentInstance()) && focus == record->LastFocus) goto remember;
-    if (!((record = CurrentInstance()) && record->Enabled)) goto release;
-
-    text = Host()->GetControlText(EditCtrl());
-    if ((record = CurrentInstance()) && record->EmptyOnly && text && text[0]) goto give_back;
-
-    {
-        TimeValue preset;
-        if ((record = CurrentInstance()) && record->UseCurrTime && HMode() == 0)
-            preset = NowTimeValue();
-        else if (text && text[0])
-            preset = (TimeValue)ParseTimeText(text);
-        else
-            preset = 0;
-
-        // The caption is copied out of the record: the record is the host's
-        // and the picker runs a message loop.
-        char title[FORM_TITLE_SIZE] = "";
-        if ((record = CurrentInstance())) {
-            memcpy(title, record->FormTitle, FORM_TITLE_SIZE - 1);
-            title[FORM_TITLE_SIZE - 1] = '\0';
-        }
-        int32_t seconds = PickFromTimeValue(preset, title);
-        if (!CurrentInstance()) {
-            gone = 1;
-            goto give_back;
-        }
-        if (seconds == -1) {
-            cancelled = 1;
-            goto give_back;
-        }
-
-        char buffer[TIME_TEXT_SIZE] = "";
-        if (HMode() == 0) {
-            int32_t format = (record = CurrentInstance()) ? record->TimeFormat : DEFAULT_TIME_FORMAT;
-            // A text the formatter cannot make whole is not written at all.
-            if (!FormatTimeOfDay(buffer, (TimeValue)seconds, format, TIME_TEXT_SIZE)) goto give_back;
-        } else {
-            char* duration = FormatDuration(seconds);
-            if (!duration) goto give_back;  // no memory: the field keeps its text
-            memcpy(buffer, duration, DURATION_TEXT_SIZE);
-            buffer[DURATION_TEXT_SIZE - 1] = '\0';
-            Host()->MemFree(duration);
-        }
-        Host()->SetControlText(focus, buffer, (uint16_t)strlen(buffer));
-        uint32_t context = Host()->QueryContext(&g_ExtLinkage);
-        Host()->AfterTextChange(&g_ExtLinkage, context);
-        result = 1;
+    // No control bound, no focus, or another control's: the focus value is
+    // all there is to remember, 0 for none.
+    uint32_t focus = CurrentEditCtrl() ? Host()->GetFocusControl() : 0;
+    if (!focus || focus != Host()->ControlKey(CurrentEditCtrl(), -1)) {
+        SetLastFocus(focus);
+        return 0;
+    }
+    // With edits allowed, the focus back in the field handled last is the
+    // user's typing, not a new pick.
+    if (CurrentAllowEdits() && focus == CurrentLastFocus()) {
+        SetLastFocus(focus);
+        return 0;
     }
 
-give_back:
-    if (text) Host()->MemFree(text);
-    if (gone) return result;
-release:
-    if (!AllowEdits()) ReleaseFocus();
-    if (cancelled) return result;
-remember:
-    if ((record = CurrentInstance())) record->LastFocus = focus;
-    return result;
+    TriggerOutcome outcome = CurrentEnabled() ? PickAndWrite(focus) : KEPT;
+    if (outcome == GONE) return 0;
+    if (!CurrentAllowEdits()) ReleaseFocus();
+    if (outcome != CANCELLED) SetLastFocus(focus);
+    return outcome == WRITTEN;
 }

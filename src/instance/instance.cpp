@@ -1,11 +1,13 @@
 // instance.cpp: creating and destroying picker records, reading the
-// designer's properties, and the two mode setters.
+// designer's properties, and the writers that check what they store.
 #include "instance/instance.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 #include "linkage/host_services.h"
+
+enum { DEFAULT_START_POS = 4 };  // row of the preset hour in a new record
 
 
 // The designer's text of a property of the instance being created, or null.
@@ -14,68 +16,44 @@ static const char* Property(const char* name) {
 }
 
 
-static uint8_t Flag(const char* text) {
-    return atoi(text) != 0 ? 1 : 0;
+// A reference is exactly ten characters, "%F" then the form number (not
+// examined), '.', 'C' and the control number read with atoi. Its low 16
+// bits go to the host; any other shape gives 0 without asking the host.
+static uint32_t ResolveControlRef(const char* text) {
+    if (strlen(text) != 10) return 0;
+    if (text[0] != '%' || text[1] != 'F' || text[5] != '.' || text[6] != 'C') return 0;
+    uint16_t number = (uint16_t)atoi(text + 7);
+    return Host()->ControlFromNumber(number);
 }
-
-
-// Hands a flag property to its field when the host has it.
-#define READ_FLAG(name, field)                                             \
-    do {                                                                   \
-        const char* text = Property(name);                                 \
-        if (text) {                                                        \
-            uint8_t value = Flag(text);                                    \
-            PickerInstance* record = CurrentInstance();                    \
-            if (record) record->field = value;                             \
-        }                                                                  \
-    } while (0)
 
 
 // Reads the ten properties in their fixed order; an absent one leaves its
 // field as it is. Every field is written to the record the host holds now.
 static void ReadProperties(void) {
     const char* text;
-    PickerInstance* record;
-
-    READ_FLAG("ALLOWEDITS", AllowEdits);
+    if ((text = Property("ALLOWEDITS"))) SetAllowEdits(atoi(text));
 
     if ((text = Property("EDITCTRL"))) {
         uint32_t control = ResolveControlRef(text);
-        if (control && (record = CurrentInstance())) record->EditCtrl = control;
+        if (control) SetEditCtrl(control);
     }
 
-    READ_FLAG("EMPTYONLY", EmptyOnly);
-    READ_FLAG("ENABLED", Enabled);
+    if ((text = Property("EMPTYONLY"))) SetEmptyOnly(atoi(text));
+    if ((text = Property("ENABLED"))) SetEnabled(atoi(text));
 
     if ((text = Property("STARTPOS"))) {
         // The designer counts rows from 1: v - 1, limited to 0 to 9. Compared
         // before subtracting, so that the most negative number is row 0 too.
         int32_t v = atoi(text);
-        int32_t row = v < 1 ? 0 : v > START_POS_MAX + 1 ? START_POS_MAX : v - 1;
-        if ((record = CurrentInstance())) record->StartPos = (uint8_t)row;
+        SetStartPos((uint8_t)(v < 1 ? 0 : v > START_POS_MAX + 1 ? START_POS_MAX : v - 1));
     }
 
-    if ((text = Property("TIMEFORMAT"))) {
-        int32_t format = atoi(text);
-        if ((record = CurrentInstance())) record->TimeFormat = format;
-    }
-
-    READ_FLAG("USECURRTIME", UseCurrTime);
-
-    if ((text = Property("FORMTITLE"))) {
-        // A longer title is cut to what the field holds, and terminated.
-        size_t length = strlen(text);
-        if (length > FORM_TITLE_SIZE - 1) length = FORM_TITLE_SIZE - 1;
-        if ((record = CurrentInstance())) {
-            memcpy(record->FormTitle, text, length);
-            record->FormTitle[length] = '\0';
-        }
-    }
-
+    if ((text = Property("TIMEFORMAT"))) SetTimeFormat(atoi(text));
+    if ((text = Property("USECURRTIME"))) SetUseCurrTime(atoi(text));
+    if ((text = Property("FORMTITLE"))) SetFormTitle(text);
     if ((text = Property("HMODE"))) SetHourMode(atoi(text));
     if ((text = Property("MMODE"))) SetMinuteMode(atoi(text));
 }
-#undef READ_FLAG
 
 
 // Allocates the record, hands it to the host, sets the defaults and reads
@@ -87,11 +65,9 @@ void OnInstanceCreate(void) {
     memset(block, 0, sizeof(PickerInstance));
 
     ExtensionGlobals* globals = Globals();
-    int32_t format = globals ? globals->DefaultTimeFormat : DEFAULT_TIME_FORMAT;
-    PickerInstance* record;
-    if ((record = CurrentInstance())) record->TimeFormat = format;
-    if ((record = CurrentInstance())) record->StartPos = 4;
-    if ((record = CurrentInstance())) record->Enabled = 1;
+    SetTimeFormat(globals ? globals->DefaultTimeFormat : DEFAULT_TIME_FORMAT);
+    SetStartPos(DEFAULT_START_POS);
+    SetEnabled(1);
     ReadProperties();
 }
 
@@ -105,6 +81,25 @@ void OnInstanceDestroy(void) {
 }
 
 
+void CopyFormTitle(char* title) {
+    title[0] = '\0';
+    PickerInstance* record = CurrentInstance();
+    if (!record) return;
+    memcpy(title, record->FormTitle, FORM_TITLE_SIZE - 1);
+    title[FORM_TITLE_SIZE - 1] = '\0';
+}
+
+
+void SetFormTitle(const char* text) {
+    size_t length = strlen(text);
+    if (length > FORM_TITLE_SIZE - 1) length = FORM_TITLE_SIZE - 1;
+    PickerInstance* record = CurrentInstance();
+    if (!record) return;
+    memcpy(record->FormTitle, text, length);
+    record->FormTitle[length] = '\0';
+}
+
+
 int32_t SetHourMode(int32_t value) {
     if (value < 0 || value > HOUR_MODE_MAX) return 0;
     PickerInstance* record = CurrentInstance();
@@ -115,20 +110,9 @@ int32_t SetHourMode(int32_t value) {
 
 
 int32_t SetMinuteMode(int32_t value) {
-    if (value != 0 && value != 5 && value != 6 && value != 10 && value != 15) return 0;
+    if (value != MMODE_TENS_AND_UNITS && !IsStepMinuteMode(value)) return 0;
     PickerInstance* record = CurrentInstance();
     if (!record) return 0;
     record->MMode = value;
     return 1;
-}
-
-
-// A reference is exactly ten characters, "%F" then the form number (not
-// examined), '.', 'C' and the control number read with atoi. Its low 16
-// bits go to the host; any other shape gives 0 without asking the host.
-uint32_t ResolveControlRef(const char* text) {
-    if (strlen(text) != 10) return 0;
-    if (text[0] != '%' || text[1] != 'F' || text[5] != '.' || text[6] != 'C') return 0;
-    uint16_t number = (uint16_t)atoi(text + 7);
-    return Host()->ControlFromNumber(number);
 }

@@ -1,4 +1,5 @@
-// instance.h: the per-control picker record and its designer properties.
+// instance.h: the per-control picker record, its readers and writers, and
+// its designer properties.
 #ifndef HOURDIAL_INSTANCE_H
 #define HOURDIAL_INSTANCE_H
 
@@ -12,6 +13,25 @@ enum {
     HOUR_MODE_MAX = 100,   // longest duration, in hours
 };
 
+// The hour modes: 0 is the time of day; 1 to HOUR_MODE_MAX, a duration of
+// at most that many hours.
+enum { HMODE_TIME_OF_DAY = 0 };
+
+// The minute modes: how the minutes are picked.
+enum {
+    MMODE_TENS_AND_UNITS = 0,  // two lists: tens 0 to 5, units 0 to 9
+    MMODE_FIVES = 5,           // one list of steps of 5 minutes
+    MMODE_TENTHS = 6,          // one list of tenths of an hour, "0.0" to "0.9"
+    MMODE_TENS = 10,           // one list of steps of 10 minutes
+    MMODE_QUARTERS = 15,       // one list of steps of 15 minutes
+};
+
+// 1 for the modes of one list, whose rows step by mode minutes; else 0.
+inline int IsStepMinuteMode(int32_t mode) {
+    return mode == MMODE_FIVES || mode == MMODE_TENTHS || mode == MMODE_TENS ||
+           mode == MMODE_QUARTERS;
+}
+
 // One record per extension control, held by the host (SetInstanceData).
 struct PickerInstance {
     uint32_t EditCtrl;               // bound edit control; 0: none
@@ -23,24 +43,123 @@ struct PickerInstance {
     uint8_t StartPos;                // row 0 to 9 at which the preset hour shows
     uint32_t LastFocus;              // focus value of the trigger's last run; 0: none
     char FormTitle[FORM_TITLE_SIZE]; // caption of the dialog
-    int32_t HMode;                   // 0: time of day; 1 to 100: duration hours
-    int32_t MMode;                   // 0, 5, 6, 10 or 15
+    int32_t HMode;                   // HMODE_TIME_OF_DAY, or duration hours
+    int32_t MMode;                   // one of MMODE_*
 };
 
-// The current control's record, asked of the host at each call; null if none.
-// Inline, so that the filter's one host call is its only call.
+
+/* ---- The current record ------------------------------------------------ */
+
+// The record is the host's, and message loops run inside calls (the
+// picker's, and the host's own inside some of its services): a script may
+// change the record meanwhile, or a closed form take it away. So no pointer
+// to it is kept. Every access to a field goes through one of the readers and
+// writers below, and each asks the host for the current record anew: one
+// GetInstanceData per access. Without a current record a reader gives the
+// value its comment names, and a writer does nothing. Inline: each is one
+// host call and one load or store, and the filter's own path uses them.
+
+// The current control's record; null if none.
 inline PickerInstance* CurrentInstance(void) {
     return (PickerInstance*)Host()->GetInstanceData(&g_ExtLinkage);
 }
 
-void OnInstanceCreate(void);
-void OnInstanceDestroy(void);
+// Readers; 0 without a record unless said otherwise.
+inline uint32_t CurrentEditCtrl(void) {
+    PickerInstance* r = CurrentInstance();
+    return r ? r->EditCtrl : 0;
+}
+inline int32_t CurrentTimeFormat(void) {  // DEFAULT_TIME_FORMAT without a record
+    PickerInstance* r = CurrentInstance();
+    return r ? r->TimeFormat : DEFAULT_TIME_FORMAT;
+}
+inline uint8_t CurrentUseCurrTime(void) {
+    PickerInstance* r = CurrentInstance();
+    return r ? r->UseCurrTime : 0;
+}
+inline uint8_t CurrentAllowEdits(void) {
+    PickerInstance* r = CurrentInstance();
+    return r ? r->AllowEdits : 0;
+}
+inline uint8_t CurrentEmptyOnly(void) {
+    PickerInstance* r = CurrentInstance();
+    return r ? r->EmptyOnly : 0;
+}
+inline uint8_t CurrentEnabled(void) {
+    PickerInstance* r = CurrentInstance();
+    return r ? r->Enabled : 0;
+}
+inline uint32_t CurrentLastFocus(void) {
+    PickerInstance* r = CurrentInstance();
+    return r ? r->LastFocus : 0;
+}
+inline int32_t CurrentHMode(void) {  // HMODE_TIME_OF_DAY without a record
+    PickerInstance* r = CurrentInstance();
+    return r ? r->HMode : HMODE_TIME_OF_DAY;
+}
+
+// Readers for callers that do something else without a record: 1 and the
+// field in *out, or 0 with *out untouched.
+inline int ReadStartPos(int32_t* out) {
+    PickerInstance* r = CurrentInstance();
+    if (!r) return 0;
+    *out = r->StartPos;
+    return 1;
+}
+inline int ReadHMode(int32_t* out) {
+    PickerInstance* r = CurrentInstance();
+    if (!r) return 0;
+    *out = r->HMode;
+    return 1;
+}
+inline int ReadMMode(int32_t* out) {
+    PickerInstance* r = CurrentInstance();
+    if (!r) return 0;
+    *out = r->MMode;
+    return 1;
+}
+
+// The caption, copied out of the record into title (FORM_TITLE_SIZE bytes)
+// and terminated; "" without a record.
+void CopyFormTitle(char* title);
+
+// Writers. The flags store 1 for any nonzero value.
+inline void SetEditCtrl(uint32_t control) {
+    if (PickerInstance* r = CurrentInstance()) r->EditCtrl = control;
+}
+inline void SetTimeFormat(int32_t format) {
+    if (PickerInstance* r = CurrentInstance()) r->TimeFormat = format;
+}
+inline void SetUseCurrTime(int32_t on) {
+    if (PickerInstance* r = CurrentInstance()) r->UseCurrTime = on != 0;
+}
+inline void SetAllowEdits(int32_t on) {
+    if (PickerInstance* r = CurrentInstance()) r->AllowEdits = on != 0;
+}
+inline void SetEmptyOnly(int32_t on) {
+    if (PickerInstance* r = CurrentInstance()) r->EmptyOnly = on != 0;
+}
+inline void SetEnabled(int32_t on) {
+    if (PickerInstance* r = CurrentInstance()) r->Enabled = on != 0;
+}
+inline void SetStartPos(uint8_t row) {  // row 0 to START_POS_MAX, not checked here
+    if (PickerInstance* r = CurrentInstance()) r->StartPos = row;
+}
+inline void SetLastFocus(uint32_t focus) {
+    if (PickerInstance* r = CurrentInstance()) r->LastFocus = focus;
+}
+
+// Stores the caption, cut to FORM_TITLE_SIZE - 1 characters and terminated.
+void SetFormTitle(const char* text);
 
 // Store a mode when it is valid; 1 stored, 0 refused (or no current record).
 int32_t SetHourMode(int32_t value);
 int32_t SetMinuteMode(int32_t value);
 
-// The control that a reference such as %F001.C012 names, or 0.
-uint32_t ResolveControlRef(const char* text);
+
+/* ---- The record's life --------------------------------------------------- */
+
+void OnInstanceCreate(void);
+void OnInstanceDestroy(void);
 
 #endif

@@ -17,6 +17,7 @@ static const char ABOUT_CREDITS[] =
     "Hour and minute picker for forms\n"
     "Opens on a bound edit field or from a script\n"
     "Writes times of day and durations as text\n";
+enum { ABOUT_TEXT_SIZE = 256 };  // the About message: 255 characters and the terminator
 
 // Arguments of one call, fetched in the order of the method's shape:
 // 'i' an integer, 's' a string of any length, 't' a title of at most 31.
@@ -40,6 +41,20 @@ struct MethodEntry {
 };
 
 
+// Shows the banner and the credit lines in one message.
+static void ShowAbout(const char* banner) {
+    char text[ABOUT_TEXT_SIZE];
+    size_t length = strlen(banner);
+    if (length > ABOUT_TEXT_SIZE - 1) length = ABOUT_TEXT_SIZE - 1;
+    memcpy(text, banner, length);
+    size_t credits = sizeof ABOUT_CREDITS - 1;
+    if (credits > ABOUT_TEXT_SIZE - 1 - length) credits = ABOUT_TEXT_SIZE - 1 - length;
+    memcpy(text + length, ABOUT_CREDITS, credits);
+    text[length + credits] = '\0';
+    Host()->ShowMessage(text);
+}
+
+
 static void About(int32_t, const MethodArgs*) {
     ShowAbout(ABOUT_BANNER);
 }
@@ -53,34 +68,25 @@ static void PickFromValue(int32_t, const MethodArgs* a) {
 }
 
 // Methods 10 to 13 store a flag: any nonzero value is 1.
-static void SetFlag(int32_t method, const MethodArgs* a) {
-    PickerInstance* record = CurrentInstance();
-    if (!record) return;
-    uint8_t flag = a->Int[0] != 0 ? 1 : 0;
+static void StoreFlag(int32_t method, const MethodArgs* a) {
     switch (method) {
-    case METHOD_ALLOWEDITS: record->AllowEdits = flag; break;
-    case METHOD_EMPTYONLY: record->EmptyOnly = flag; break;
-    case METHOD_ENABLED: record->Enabled = flag; break;
-    case METHOD_USECURRTIME: record->UseCurrTime = flag; break;
+    case METHOD_ALLOWEDITS: SetAllowEdits(a->Int[0]); break;
+    case METHOD_EMPTYONLY: SetEmptyOnly(a->Int[0]); break;
+    case METHOD_ENABLED: SetEnabled(a->Int[0]); break;
+    case METHOD_USECURRTIME: SetUseCurrTime(a->Int[0]); break;
     }
 }
 
 // Positions count from 1; 0, negative values and values above 10 give the
 // last row, since position - 1 is saturated as an unsigned number.
-static void SetStartPos(int32_t, const MethodArgs* a) {
+static void StartPos(int32_t, const MethodArgs* a) {
     uint32_t row = (uint32_t)a->Int[0] - 1u;
     if (row > START_POS_MAX) row = START_POS_MAX;
-    PickerInstance* record = CurrentInstance();
-    if (record) record->StartPos = (uint8_t)row;
+    SetStartPos((uint8_t)row);
 }
 
-static void SetFormTitle(int32_t, const MethodArgs* a) {
-    size_t length = strlen(a->Text);
-    if (length > FORM_TITLE_SIZE - 1) length = FORM_TITLE_SIZE - 1;
-    PickerInstance* record = CurrentInstance();
-    if (!record) return;
-    memcpy(record->FormTitle, a->Text, length);
-    record->FormTitle[length] = '\0';
+static void FormTitle(int32_t, const MethodArgs* a) {
+    SetFormTitle(a->Text);
 }
 
 static void HourMode(int32_t, const MethodArgs* a) {
@@ -115,12 +121,12 @@ static const MethodEntry METHODS[] = {
     {METHOD_ABOUT, "", 0, About},
     {METHOD_PICKTIME, "iis", 1, PickTime},
     {METHOD_PICKFROMVALUE, "is", 1, PickFromValue},
-    {METHOD_ALLOWEDITS, "i", 1, SetFlag},
-    {METHOD_EMPTYONLY, "i", 1, SetFlag},
-    {METHOD_ENABLED, "i", 1, SetFlag},
-    {METHOD_USECURRTIME, "i", 1, SetFlag},
-    {METHOD_STARTPOS, "i", 1, SetStartPos},
-    {METHOD_FORMTITLE, "t", 1, SetFormTitle},
+    {METHOD_ALLOWEDITS, "i", 1, StoreFlag},
+    {METHOD_EMPTYONLY, "i", 1, StoreFlag},
+    {METHOD_ENABLED, "i", 1, StoreFlag},
+    {METHOD_USECURRTIME, "i", 1, StoreFlag},
+    {METHOD_STARTPOS, "i", 1, StartPos},
+    {METHOD_FORMTITLE, "t", 1, FormTitle},
     {METHOD_HMODE, "i", 1, HourMode},
     {METHOD_MMODE, "i", 1, MinuteMode},
     {METHOD_ADDTIMES, "ii", 0, AddTimes},
@@ -167,17 +173,4 @@ void OnMethodCall(int32_t method) {
     }
     entry->Handler(method, &args);
     if (args.Text) Host()->MemFree(args.Text);
-}
-
-
-void ShowAbout(const char* banner) {
-    char text[ABOUT_TEXT_SIZE];
-    size_t length = strlen(banner);
-    if (length > ABOUT_TEXT_SIZE - 1) length = ABOUT_TEXT_SIZE - 1;
-    memcpy(text, banner, length);
-    size_t credits = sizeof ABOUT_CREDITS - 1;
-    if (credits > ABOUT_TEXT_SIZE - 1 - length) credits = ABOUT_TEXT_SIZE - 1 - length;
-    memcpy(text + length, ABOUT_CREDITS, credits);
-    text[length + credits] = '\0';
-    Host()->ShowMessage(text);
 }

@@ -22,12 +22,7 @@ enum {
     METHOD_RELEASEFOCUS = 25,
 };
 
-enum { ABOUT_TEXT_SIZE = 256 };  // 255 characters and the terminator
-
 // Handler at ENTRY_METHOD.
 void OnMethodCall(int32_t method);
-
-// Shows the banner and the credit lines in one message.
-void ShowAbout(const char* banner);
 
 #endif

@@ -3,11 +3,13 @@
 // preset to the seconds chosen.
 //
 // Nothing here allocates: texts reach the platform through fixed UTF-16
-// buffers, numbers are written into a small fixed buffer. The current record
-// and the globals block are asked for anew at every field access.
+// buffers, numbers are written into a small fixed buffer. The record's
+// fields are read through instance.h, each asked for anew.
 #include "picker/picker.h"
 
 #include <stdlib.h>
+
+#include "picker/picker_internal.h"
 
 #include "instance/instance.h"
 #include "linkage/linkage.h"
@@ -19,6 +21,8 @@ const char PICKER_MODULE_NAME[] = "ztk_hourdial.sfx";
 #define PICKER_DIALOG_TYPE MAKEINTRESOURCEW(5)
 
 enum {
+    LIST_TEXT_SIZE = 256,       // UTF-16 units for a list item or a label
+    CAPTION_SIZE = 33,          // UTF-16 units for the module name and the caption
     NUMBER_TEXT_SIZE = 12,      // a 32-bit number in decimal and the terminator
     PLACE_TOP_OFFSET = 27,      // dialog top below the owner's client top, pixels
     PLACE_EXTRA_HEIGHT = 27,    // outer height over the dialog's client height
@@ -28,7 +32,6 @@ enum {
     HOUR_TOP_MAX_DAY = 14,      // last first-visible hour row, time of day
     HOURS_PER_DAY = 24,
     MINUTES_PER_HOUR = 60,
-    TENTHS_MMODE = 6,           // minute mode of tenths of an hour
 };
 
 enum { HOUR_LABEL_SIZE = 6 };  // the longest label, "12 AM", and its terminator
@@ -173,9 +176,8 @@ static void FillDurationHours(HWND dialog, int32_t hourMode, int32_t initHour) {
     if (rows > LIST_ROWS_MAX) rows = LIST_ROWS_MAX;
     SizeListRows(dialog, IDC_HOUR_LIST, rows, LIST_WIDTH, FALSE);
 
-    PickerInstance* record = CurrentInstance();
-    int32_t startPos = record ? record->StartPos : 0;
-    if (startPos != 0) {
+    int32_t startPos;
+    if (ReadStartPos(&startPos) && startPos != 0) {
         ListSetTop(dialog, IDC_HOUR_LIST, Clamp(initHour - startPos, 0, HOUR_TOP_MAX_DURATION));
     }
 }
@@ -187,14 +189,13 @@ static void FillDayHours(HWND dialog, int32_t initHour) {
     for (int hour = 0; hour < HOURS_PER_DAY; hour++) {
         ListAddText(dialog, IDC_HOUR_LIST, HOUR_LABELS[hour]);
     }
-    PickerInstance* record = CurrentInstance();
-    if (!record) return;
-    int32_t startPos = record->StartPos;
+    int32_t startPos;
+    if (!ReadStartPos(&startPos)) return;
     ListSetTop(dialog, IDC_HOUR_LIST, Clamp(initHour - startPos, 0, HOUR_TOP_MAX_DAY));
 }
 
 
-// Minute mode 0: tens 0 to 5 and units 0 to 9, both at template size.
+// MMODE_TENS_AND_UNITS: tens 0 to 5 and units 0 to 9, both at template size.
 static void FillTensAndUnits(HWND dialog, int32_t initMinute) {
     char number[NUMBER_TEXT_SIZE];
     for (int32_t tens = 0; tens < 6; tens++) {
@@ -210,13 +211,13 @@ static void FillTensAndUnits(HWND dialog, int32_t initMinute) {
 }
 
 
-// The minute modes of one list: steps of minuteMode minutes, or for mode 6
-// the tenths of an hour "0.0" to "0.9" under an empty label.
+// The minute modes of one list: steps of minuteMode minutes, or for
+// MMODE_TENTHS the tenths of an hour "0.0" to "0.9" under an empty label.
 static void FillSteps(HWND dialog, int32_t minuteMode, int32_t initMinute) {
     ShowDlgItem(dialog, IDC_MINUNIT_LIST, 0);
     if (minuteMode <= 0) return;  // not a mode the setter admits; nothing to step by
 
-    if (minuteMode == TENTHS_MMODE) {
+    if (minuteMode == MMODE_TENTHS) {
         char tenth[4] = {'0', '.', '0', '\0'};
         for (char digit = '0'; digit <= '9'; digit++) {
             tenth[2] = digit;
@@ -241,28 +242,24 @@ static void FillSteps(HWND dialog, int32_t minuteMode, int32_t initMinute) {
 // selects its lists from the current record's modes and the preset in the
 // globals. Returns 1. Without a current record or globals block nothing is
 // filled.
-int32_t FillPicker(HWND dialog) {
-    PickerInstance* record = CurrentInstance();
-    if (!record) return 1;
-    int32_t hourMode = record->HMode;
-    if (!(record = CurrentInstance())) return 1;
-    int32_t minuteMode = record->MMode;
+static int32_t FillPicker(HWND dialog) {
+    int32_t hourMode, minuteMode;
+    if (!ReadHMode(&hourMode) || !ReadMMode(&minuteMode)) return 1;
     ExtensionGlobals* globals = Globals();
     if (!globals) return 1;
     int32_t initHour = globals->InitHour;
-    if (!(globals = Globals())) return 1;
     int32_t initMinute = globals->InitMinute;
 
     PlacePickerDialog(dialog);
 
-    if (hourMode != 0) {
+    if (hourMode != HMODE_TIME_OF_DAY) {
         FillDurationHours(dialog, hourMode, initHour);
     } else {
         FillDayHours(dialog, initHour);
     }
     ListSetSel(dialog, IDC_HOUR_LIST, initHour);
 
-    if (minuteMode == 0) {
+    if (minuteMode == MMODE_TENS_AND_UNITS) {
         FillTensAndUnits(dialog, initMinute);
     } else {
         FillSteps(dialog, minuteMode, initMinute);
@@ -340,7 +337,7 @@ HWND CreatePickerDialog(const char* moduleName, HWND* owner, int32_t templateId,
 // that the loop outside ends too, as Windows' own modal loops do. A dialog
 // destroyed meanwhile (with its owner, when the form closes) ends the run
 // as Cancel as well: nothing would post its quit any more.
-uint16_t RunModalLoop(HWND dialog, HWND owner) {
+static uint16_t RunModalLoop(HWND dialog, HWND owner) {
     EnableWindow(owner, FALSE);
     ShowWindow(dialog, SW_SHOW);
     UpdateWindow(dialog);
@@ -372,9 +369,7 @@ uint16_t RunModalLoop(HWND dialog, HWND owner) {
 static int32_t SelectedMinutes(HWND dialog, int32_t minuteMode) {
     int32_t steps = ListGetSel(dialog, IDC_MIN_LIST);
     if (steps == -1) return -1;
-    if (minuteMode == 5 || minuteMode == 6 || minuteMode == 10 || minuteMode == 15) {
-        return steps * minuteMode;
-    }
+    if (IsStepMinuteMode(minuteMode)) return steps * minuteMode;
     int32_t units = ListGetSel(dialog, IDC_MINUNIT_LIST);
     if (units == -1) return -1;
     return steps * 10 + units;
@@ -388,14 +383,11 @@ static int32_t SelectedMinutes(HWND dialog, int32_t minuteMode) {
 // and while another picker is up, neither the host nor the system is touched.
 int32_t RunPicker(int32_t hour, int32_t minute, const char* title) {
     if (g_PickerRun.Open) return -1;  // one picker at a time
-    PickerInstance* record = CurrentInstance();
-    if (!record) return -1;
-    int32_t hourMode = record->HMode;
-    if (!(record = CurrentInstance())) return -1;
-    int32_t minuteMode = record->MMode;
+    int32_t hourMode, minuteMode;
+    if (!ReadHMode(&hourMode) || !ReadMMode(&minuteMode)) return -1;
 
     if (hour < 0) hour = 0;
-    if (hourMode == 0) {
+    if (hourMode == HMODE_TIME_OF_DAY) {
         if (hour > HOURS_PER_DAY - 1) hour = HOURS_PER_DAY - 1;
     } else if (hour > hourMode) {
         hour = hourMode;
@@ -405,7 +397,6 @@ int32_t RunPicker(int32_t hour, int32_t minute, const char* title) {
     ExtensionGlobals* globals = Globals();
     if (!globals) return -1;
     globals->InitHour = hour;
-    if (!(globals = Globals())) return -1;
     globals->InitMinute = minute;
 
     HWND owner = NULL;
@@ -447,9 +438,8 @@ int32_t PickFromTimeValue(TimeValue value, const char* title) {
     int32_t hour = parts.wHour;
     int32_t minute = parts.wMinute;
 
-    PickerInstance* record = CurrentInstance();
-    if (!record) return -1;
-    int32_t hourMode = record->HMode;
+    int32_t hourMode;
+    if (!ReadHMode(&hourMode)) return -1;
     if (hourMode > HOURS_PER_DAY - 1) {
         hour = (int32_t)value / 3600;
         if (hour > hourMode) hour = hourMode;

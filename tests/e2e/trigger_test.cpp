@@ -45,18 +45,68 @@ protected:
 enum FocusAfter { RELEASED, IN_FIELD };
 enum LastAfter { FIELD, KEPT, ZERO };
 
+// One path through the trigger: the control's properties and the field's
+// text before the tap, what the user does if the picker opens, and what is
+// expected of it. Written as a name and the steps that set what differs from
+// the most common path (text "9:05 PM", LastFocus EARLIER, the field's text
+// read, left unchanged, the focus released, LastFocus naming the field).
 struct PathCase {
     const char* what;
     Properties properties;
-    std::string text;       // the field's text before the tap
-    bool cameBack;          // LastFocus already names the field (else EARLIER)
-    UserAction act;         // in the picker; none: the picker must not open
-    int hour, tens, units;  // the preset shown (-1: not checked)
-    bool readsText;
-    std::string written;    // the field's text afterwards; "" for unchanged
-    FocusAfter focus;
-    LastAfter last;
+    std::string text = "9:05 PM";  // the field's text before the tap
+    bool cameBack = false;         // LastFocus already names the field (else EARLIER)
+    UserAction act;                // in the picker; none: the picker must not open
+    int hour = -1, tens = -1, units = -1;  // the preset shown (-1: not checked)
+    bool readsText = true;         // the field's text is read
+    std::string written;           // the field's text afterwards; "" for unchanged
+    FocusAfter focus = RELEASED;
+    LastAfter last = FIELD;
+
+    PathCase& Text(std::string before) {
+        text = std::move(before);
+        return *this;
+    }
+    PathCase& CameBack() {
+        cameBack = true;
+        return *this;
+    }
+    // The picker opens with this preset and the user does act.
+    PathCase& Opens(UserAction action, int presetHour, int presetTens, int presetUnits) {
+        act = std::move(action);
+        hour = presetHour;
+        tens = presetTens;
+        units = presetUnits;
+        return *this;
+    }
+    PathCase& StaysShut() {
+        act = UserAction();
+        hour = tens = units = -1;
+        return *this;
+    }
+    PathCase& ReadsNoText() {
+        readsText = false;
+        return *this;
+    }
+    PathCase& Writes(std::string after) {
+        written = std::move(after);
+        return *this;
+    }
+    PathCase& FocusInField() {
+        focus = IN_FIELD;
+        return *this;
+    }
+    PathCase& Last(LastAfter after) {
+        last = after;
+        return *this;
+    }
 };
+
+PathCase Path(const char* what, Properties properties) {
+    PathCase c;
+    c.what = what;
+    c.properties = std::move(properties);
+    return c;
+}
 
 
 TEST_F(Trigger, PathsThroughTheTrigger) {
@@ -66,47 +116,64 @@ TEST_F(Trigger, PathsThroughTheTrigger) {
         for (auto& kv : more) p[kv.first] = kv.second;
         return p;
     };
-    const UserAction none;
+    const UserAction enter = [](HWND) { AutoKey(VK_RETURN); };
+    const UserAction escape = [](HWND) { AutoKey(VK_ESCAPE); };
     const PathCase cases[] = {
-        {"edits not allowed, OK", bound, "9:05 PM", false, PressOk(), 21, 0, 5, true, "21:05",
-         RELEASED, FIELD},
-        {"edits not allowed, rows picked", bound, "9:05 PM", false, Pick(19, 1, 5), 21, 0, 5, true,
-         "19:15", RELEASED, FIELD},
-        {"Enter is OK", bound, "9:05 PM", false, [](HWND) { AutoKey(VK_RETURN); }, 21, 0, 5, true,
-         "21:05", RELEASED, FIELD},
-        {"edits allowed, OK", with({{"ALLOWEDITS", "1"}}), "9:05 PM", false, PressOk(), 21, 0, 5, true,
-         "21:05", IN_FIELD, FIELD},
-        {"edits allowed, back to the field handled last", with({{"ALLOWEDITS", "1"}}), "9:05 PM", true,
-         none, -1, -1, -1, false, "", IN_FIELD, FIELD},
-        {"edits not allowed, back to the field handled last: opens all the same", bound, "9:05 PM", true,
-         PressOk(), 21, 0, 5, true, "21:05", RELEASED, FIELD},
-        {"disabled", with({{"ENABLED", "0"}}), "9:05 PM", false, none, -1, -1, -1, false, "", RELEASED,
-         FIELD},
-        {"disabled, edits allowed", with({{"ENABLED", "0"}, {"ALLOWEDITS", "1"}}), "9:05 PM", false, none,
-         -1, -1, -1, false, "", IN_FIELD, FIELD},
-        {"empty only, text present", with({{"EMPTYONLY", "1"}}), "9:05 PM", false, none, -1, -1, -1, true,
-         "", RELEASED, FIELD},
-        {"empty only, edits allowed, text present", with({{"EMPTYONLY", "1"}, {"ALLOWEDITS", "1"}}),
-         "9:05 PM", false, none, -1, -1, -1, true, "", IN_FIELD, FIELD},
-        {"empty only, empty field: preset 0:00", with({{"EMPTYONLY", "1"}}), "", false, PressOk(), 0, 0,
-         0, true, "0:00", RELEASED, FIELD},
-        {"current time over the text", with({{"USECURRTIME", "1"}}), "9:05 PM", false, PressOk(), 14, 4,
-         2, true, "14:42", RELEASED, FIELD},
-        {"current time in an empty field", with({{"USECURRTIME", "1"}}), "", false, PressOk(), 14, 4, 2,
-         true, "14:42", RELEASED, FIELD},
-        {"current time ignored in a duration mode", with({{"USECURRTIME", "1"}, {"HMODE", "8"}}), "5:20",
-         false, PressOk(), 5, 2, 0, true, "5:20", RELEASED, FIELD},
-        {"current time and empty only, text present", with({{"USECURRTIME", "1"}, {"EMPTYONLY", "1"}}),
-         "9:05 PM", false, none, -1, -1, -1, true, "", RELEASED, FIELD},
-        {"cancelled", bound, "9:05 PM", false, PressCancel(), 21, 0, 5, true, "", RELEASED, KEPT},
-        {"cancelled with Esc", bound, "9:05 PM", false, [](HWND) { AutoKey(VK_ESCAPE); }, 21, 0, 5, true,
-         "", RELEASED, KEPT},
-        {"cancelled, edits allowed", with({{"ALLOWEDITS", "1"}}), "9:05 PM", false, PressCancel(), 21, 0,
-         5, true, "", IN_FIELD, KEPT},
-        {"nothing bound", {{"TIMEFORMAT", "2"}}, "9:05 PM", false, none, -1, -1, -1, false, "", IN_FIELD,
-         ZERO},
-        {"bound to a control number the form lacks", {{"EDITCTRL", "%F001.C099"}}, "9:05 PM", false, none,
-         -1, -1, -1, false, "", IN_FIELD, ZERO},
+        Path("edits not allowed, OK", bound).Opens(PressOk(), 21, 0, 5).Writes("21:05"),
+        Path("edits not allowed, rows picked", bound).Opens(Pick(19, 1, 5), 21, 0, 5).Writes("19:15"),
+        Path("Enter is OK", bound).Opens(enter, 21, 0, 5).Writes("21:05"),
+        Path("edits allowed, OK", with({{"ALLOWEDITS", "1"}}))
+            .Opens(PressOk(), 21, 0, 5)
+            .Writes("21:05")
+            .FocusInField(),
+        Path("edits allowed, back to the field handled last", with({{"ALLOWEDITS", "1"}}))
+            .CameBack()
+            .StaysShut()
+            .ReadsNoText()
+            .FocusInField(),
+        Path("edits not allowed, back to the field handled last: opens all the same", bound)
+            .CameBack()
+            .Opens(PressOk(), 21, 0, 5)
+            .Writes("21:05"),
+        Path("disabled", with({{"ENABLED", "0"}})).StaysShut().ReadsNoText(),
+        Path("disabled, edits allowed", with({{"ENABLED", "0"}, {"ALLOWEDITS", "1"}}))
+            .StaysShut()
+            .ReadsNoText()
+            .FocusInField(),
+        Path("empty only, text present", with({{"EMPTYONLY", "1"}})).StaysShut(),
+        Path("empty only, edits allowed, text present", with({{"EMPTYONLY", "1"}, {"ALLOWEDITS", "1"}}))
+            .StaysShut()
+            .FocusInField(),
+        Path("empty only, empty field: preset 0:00", with({{"EMPTYONLY", "1"}}))
+            .Text("")
+            .Opens(PressOk(), 0, 0, 0)
+            .Writes("0:00"),
+        Path("current time over the text", with({{"USECURRTIME", "1"}}))
+            .Opens(PressOk(), 14, 4, 2)
+            .Writes("14:42"),
+        Path("current time in an empty field", with({{"USECURRTIME", "1"}}))
+            .Text("")
+            .Opens(PressOk(), 14, 4, 2)
+            .Writes("14:42"),
+        Path("current time ignored in a duration mode", with({{"USECURRTIME", "1"}, {"HMODE", "8"}}))
+            .Text("5:20")
+            .Opens(PressOk(), 5, 2, 0)
+            .Writes("5:20"),
+        Path("current time and empty only, text present",
+             with({{"USECURRTIME", "1"}, {"EMPTYONLY", "1"}}))
+            .StaysShut(),
+        Path("cancelled", bound).Opens(PressCancel(), 21, 0, 5).Last(KEPT),
+        Path("cancelled with Esc", bound).Opens(escape, 21, 0, 5).Last(KEPT),
+        Path("cancelled, edits allowed", with({{"ALLOWEDITS", "1"}}))
+            .Opens(PressCancel(), 21, 0, 5)
+            .FocusInField()
+            .Last(KEPT),
+        Path("nothing bound", {{"TIMEFORMAT", "2"}}).StaysShut().ReadsNoText().FocusInField().Last(ZERO),
+        Path("bound to a control number the form lacks", {{"EDITCTRL", "%F001.C099"}})
+            .StaysShut()
+            .ReadsNoText()
+            .FocusInField()
+            .Last(ZERO),
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 // minute mode (items, first visible row, selection, sizes, the label and the
 // units list), its placement over the owner, its procedure's answers, and
 // the list routines on controls the dialog lacks.
+#include "picker/picker_internal.h"
 #include "picker_fixture.h"
 
 namespace picker_test {
@@ -216,38 +217,39 @@ TEST_F(FillPickerTest, DialogGoesBelowTheOwnersTopAsWideAsItsClientArea) {
 }
 
 
-TEST_F(PickerTest, PlacePickerDialogMovesAnOwnedWindow) {
-    HWND popup = CreateWindowExW(0, u"PickerTestOwner", u"", WS_POPUP, 7, 9, 100, 150, owner_,
-                                 nullptr, nullptr, nullptr);
-    ASSERT_NE(popup, nullptr);
-    RECT client{};
-    GetClientRect(popup, &client);
-    ASSERT_EQ(Height(client), 150);
+// A popup at 7, 9 of 100 x 150 pixels, owned by the 240-pixel-wide owner or
+// by no window.
+TEST_F(PickerTest, PlacePickerDialogMovesAnOwnedWindowOnly) {
+    EXPECT_EQ(PlacePickerDialog(nullptr), 0) << "a null dialog";
+    struct Case {
+        const char* what;
+        bool owned;
+        int32_t result;
+        int left, top, width, height;  // the outer rectangle afterwards
+    };
+    const Case cases[] = {
+        {"owned: below the owner's top, as wide as its client area, 27 taller", true, 1, 0, 27, 240,
+         177},
+        {"without owner: left as it is", false, 0, 7, 9, 100, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND popup = CreateWindowExW(0, u"PickerTestOwner", u"", WS_POPUP, 7, 9, 100, 150,
+                                     c.owned ? owner_ : nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(popup, nullptr);
+        RECT client{};
+        GetClientRect(popup, &client);
+        ASSERT_EQ(Height(client), 150);
 
-    EXPECT_EQ(PlacePickerDialog(popup), 1);
-    RECT outer{};
-    GetWindowRect(popup, &outer);
-    EXPECT_EQ(outer.left, 0);
-    EXPECT_EQ(outer.top, 27);
-    EXPECT_EQ(Width(outer), 240);
-    EXPECT_EQ(Height(outer), 177);
-    DestroyWindow(popup);
-}
-
-
-TEST_F(PickerTest, PlacePickerDialogLeavesAnUnownedWindowAndRefusesNull) {
-    EXPECT_EQ(PlacePickerDialog(nullptr), 0);
-    HWND popup = CreateWindowExW(0, u"PickerTestOwner", u"", WS_POPUP, 7, 9, 100, 150, nullptr,
-                                 nullptr, nullptr, nullptr);
-    ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(PlacePickerDialog(popup), 0);
-    RECT outer{};
-    GetWindowRect(popup, &outer);
-    EXPECT_EQ(outer.left, 7);
-    EXPECT_EQ(outer.top, 9);
-    EXPECT_EQ(Width(outer), 100);
-    EXPECT_EQ(Height(outer), 150);
-    DestroyWindow(popup);
+        EXPECT_EQ(PlacePickerDialog(popup), c.result);
+        RECT outer{};
+        GetWindowRect(popup, &outer);
+        EXPECT_EQ(outer.left, c.left);
+        EXPECT_EQ(outer.top, c.top);
+        EXPECT_EQ(Width(outer), c.width);
+        EXPECT_EQ(Height(outer), c.height);
+        DestroyWindow(popup);
+    }
 }
 
 

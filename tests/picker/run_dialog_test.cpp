@@ -4,6 +4,7 @@
 // taps list rows and OK or Cancel or presses Enter or Esc, and checks the
 // seconds returned, the owner's state and the dialog's end.
 #include "coredll_auto.h"
+#include "picker/picker_internal.h"
 #include "picker_fixture.h"
 
 namespace picker_test {

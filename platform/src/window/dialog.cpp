@@ -247,6 +247,196 @@ LRESULT DialogDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, b
     }
 }
 
+
+
+/* ---- Dialogs from templates ---------------------------------------------- */
+
+// A position and size in dialog units, as a template gives them.
+struct UnitBox {
+    short x = 0, y = 0, cx = 0, cy = 0;
+};
+
+
+// The header of a standard template, as read.
+struct DialogHeader {
+    DWORD style = 0;    // the dialog's style, WS_VISIBLE and DS_ flags included
+    DWORD exStyle = 0;  // its extended style
+    WORD count = 0;     // items that follow the header
+    UnitBox box;        // position, and size of the client area
+    NameField cls;      // window class; absent: the dialog class
+    std::u16string caption;
+};
+
+
+// One item of a standard template, as read.
+struct ItemTemplate {
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UnitBox box;
+    WORD id = 0;
+    NameField cls;
+    NameField text;
+    LPVOID data = nullptr;  // creation data, its size word first; null for none
+};
+
+
+UnitBox ReadBox(TemplateReader& r) {
+    UnitBox b;
+    b.x = short(r.Word());
+    b.y = short(r.Word());
+    b.cx = short(r.Word());
+    b.cy = short(r.Word());
+    return b;
+}
+
+
+// Reads the header: style, extended style, item count, position and size,
+// then the menu, class, caption and (DS_SETFONT) font fields. False for an
+// extended template, or one cut short.
+bool ReadDialogHeader(TemplateReader& r, DialogHeader& h) {
+    h.style = r.Dword();
+    if ((h.style & 0xFFFFu) == 0x0001u && (h.style >> 16) == 0xFFFFu) return false;
+    h.exStyle = r.Dword();
+    h.count = r.Word();
+    h.box = ReadBox(r);
+    r.at = kTemplateHeaderBytes;
+    r.Fits(0);
+    ReadName(r);  // the menu: menus are not part of this system's dialogs
+    h.cls = ReadName(r);
+    h.caption = r.String();
+    if (h.style & DS_SETFONT) {
+        r.Word();    // point size: the layer's dialog font metrics are fixed
+        r.String();  // typeface
+    }
+    return !r.cut;
+}
+
+
+// Reads the next item, DWORD-aligned. False for an item cut short.
+bool ReadItem(TemplateReader& r, ItemTemplate& item) {
+    r.AlignDword();
+    item.style = r.Dword();
+    item.exStyle = r.Dword();
+    item.box = ReadBox(r);
+    item.id = r.Word();
+    item.cls = ReadName(r);
+    item.text = ReadName(r);
+    WORD extraBytes = r.Word();
+    if (extraBytes && !r.cut) {
+        item.data = const_cast<unsigned char*>(r.base + r.at - 2);
+        r.Skip(extraBytes);
+    }
+    return !r.cut;
+}
+
+
+// The class a template's class field names: its text, an ordinal as
+// MAKEINTRESOURCE, or fallback when absent.
+const WCHAR* ClassName(const NameField& cls, const WCHAR* fallback) {
+    if (!cls.present) return fallback;
+    if (cls.ordinal) return MAKEINTRESOURCEW(cls.number);
+    return cls.text.c_str();
+}
+
+
+// The dialog's outer rectangle, in its owner's client coordinates for a
+// child, else on the screen: centred (DS_CENTER), relative to the owner's
+// client area unless DS_ABSALIGN, and moved inside the screen.
+RECT PlaceDialog(const DialogHeader& h, DWORD style, DWORD exStyle, HWND owner) {
+    Window probe;
+    probe.style = style;
+    probe.exStyle = exStyle;
+    RECT n = NonClientInsets(probe);
+    int width = Scale(h.box.cx, kDialogBaseX, 4) + n.left + n.right;
+    int height = Scale(h.box.cy, kDialogBaseY, 8) + n.top + n.bottom;
+    int left = Scale(h.box.x, kDialogBaseX, 4), top = Scale(h.box.y, kDialogBaseY, 8);
+    if (!(style & WS_CHILD)) {
+        LayerState& s = Layer();
+        if (style & DS_CENTER) {
+            left = (s.screenWidth - width) / 2;
+            top = (s.screenHeight - height) / 2;
+        } else if (owner && !(style & DS_ABSALIGN)) {
+            POINT p{left, top};
+            ClientToScreen(owner, &p);
+            left = p.x;
+            top = p.y;
+        }
+        if (left + width > s.screenWidth) left = s.screenWidth - width;
+        if (top + height > s.screenHeight) top = s.screenHeight - height;
+        if (left < 0) left = 0;
+        if (top < 0) top = 0;
+    }
+    return RECT{left, top, left + width, top + height};
+}
+
+
+// Creates one item as a child of the dialog: its text as read (an ordinal
+// as 0xFFFF, n), its style without WS_POPUP, its rectangle in pixels. Null
+// when the class is absent, unknown or refuses the window.
+HWND CreateItem(HWND dialog, HINSTANCE instance, const ItemTemplate& item) {
+    const WCHAR ordinalText[3] = {kOrdinalMark, item.text.number, 0};
+    const WCHAR* text = item.text.ordinal ? ordinalText : item.text.text.c_str();
+    const WCHAR* cls =
+        item.cls.ordinal ? ClassOfOrdinal(item.cls.number) : ClassName(item.cls, nullptr);
+    if (!cls) return nullptr;
+    return CreateWindowExW(item.exStyle, cls, text, (item.style & ~WS_POPUP) | WS_CHILD,
+                           Scale(item.box.x, kDialogBaseX, 4), Scale(item.box.y, kDialogBaseY, 8),
+                           Scale(item.box.cx, kDialogBaseX, 4), Scale(item.box.cy, kDialogBaseY, 8),
+                           dialog, reinterpret_cast<HMENU>(uintptr_t(item.id)), instance, item.data);
+}
+
+
+// Creates the count items that follow the header, in order, each sent the
+// dialog font when it has one; the last push button that says it is the
+// default gives the dialog its default id. False with the dialog destroyed,
+// for an item cut short (ERROR_INVALID_PARAMETER) or one not created
+// (ERROR_CANNOT_FIND_WND_CLASS), or when the dialog went meanwhile.
+bool CreateItems(HWND dialog, HINSTANCE instance, TemplateReader& r, WORD count, bool hasFont) {
+    HWND defButton = nullptr;
+    for (WORD i = 0; i < count && Find(dialog); ++i) {
+        ItemTemplate item;
+        DWORD error = ERROR_INVALID_PARAMETER;
+        HWND control = nullptr;
+        if (ReadItem(r, item)) {
+            error = ERROR_CANNOT_FIND_WND_CLASS;
+            control = CreateItem(dialog, instance, item);
+        }
+        if (!control) {
+            if (Find(dialog)) DestroyWindow(dialog);
+            SetLastError(error);
+            return false;
+        }
+        if (hasFont) SendMessageW(control, WM_SETFONT, WPARAM(kDialogFont), 0);
+        if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) {
+            if (defButton) SendMessageW(defButton, BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
+            defButton = control;
+            if (auto d = Find(dialog)) d->defId = int(item.id);
+        }
+    }
+    return Find(dialog) != nullptr;
+}
+
+
+// Sends WM_INITDIALOG with the first tab stop; a TRUE answer gives the focus
+// to the first tab stop, or else to the first control of the first group.
+// False when the dialog went meanwhile.
+bool InitDialog(HWND dialog, LPARAM initParam) {
+    auto d = Find(dialog);
+    if (!d) return false;
+    d->dlgFocus = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    LRESULT wantFocus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(d->dlgFocus),
+                                     initParam);
+    if (wantFocus && (d = Find(dialog))) {
+        HWND focus = GetNextDlgTabItem(dialog, nullptr, FALSE);
+        if (!focus) focus = NextGroupItem(dialog, nullptr, false);
+        if (focus) {
+            d->dlgFocus = focus;
+            SetFocus(focus);
+        }
+    }
+    return Find(dialog) != nullptr;
+}
+
 }  // namespace
 
 
@@ -289,11 +479,12 @@ WINUSERAPI void AutoSetDialogTemplateBound(size_t bytes) {
     g_templateBound = bytes;
 }
 
-// Creates a modeless dialog from a standard template: the dialog hidden
-// (shown at the end when the template has WS_VISIBLE), its controls in
-// template order, WM_SETFONT where the template names a font, then
-// WM_INITDIALOG; a TRUE answer gives the focus to the first tab stop.
-// Extended templates are not read: null with ERROR_INVALID_PARAMETER.
+// Creates a modeless dialog from a standard template: the header read, the
+// dialog placed and created hidden (shown at the end when the template has
+// WS_VISIBLE), its controls created in template order with WM_SETFONT where
+// the template names a font, then WM_INITDIALOG; a TRUE answer gives the
+// focus to the first tab stop. Extended templates are not read: null with
+// ERROR_INVALID_PARAMETER.
 WINUSERAPI HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate,
                                                   HWND owner, DLGPROC dialogProc, LPARAM initParam) {
     if (!dialogTemplate) {
@@ -303,142 +494,30 @@ WINUSERAPI HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMP
     if (owner && !Checked(owner)) return nullptr;
     TemplateReader r{reinterpret_cast<const unsigned char*>(dialogTemplate), 0,
                      g_templateBound ? g_templateBound : SIZE_MAX};
-    DWORD style = r.Dword();
-    if ((style & 0xFFFFu) == 0x0001u && (style >> 16) == 0xFFFFu) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    DWORD exStyle = r.Dword();
-    WORD count = r.Word();
-    short x = short(r.Word()), y = short(r.Word()), cx = short(r.Word()), cy = short(r.Word());
-    r.at = kTemplateHeaderBytes;
-    r.Fits(0);
-    NameField menu = ReadName(r);
-    (void)menu;  // menus are not part of this system's dialogs
-    NameField cls = ReadName(r);
-    std::u16string caption = r.String();
-    if (style & DS_SETFONT) {
-        r.Word();    // point size: the layer's dialog font metrics are fixed
-        r.String();  // typeface
-    }
-    if (r.cut) {
+    DialogHeader header;
+    if (!ReadDialogHeader(r, header)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
 
-    if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
-    DWORD createStyle = style & ~WS_VISIBLE;
-    Window probe;
-    probe.style = createStyle;
-    probe.exStyle = exStyle;
-    RECT n = NonClientInsets(probe);
-    int width = Scale(cx, kDialogBaseX, 4) + n.left + n.right;
-    int height = Scale(cy, kDialogBaseY, 8) + n.top + n.bottom;
-    int left = Scale(x, kDialogBaseX, 4), top = Scale(y, kDialogBaseY, 8);
-    if (!(style & WS_CHILD)) {
-        LayerState& s = Layer();
-        if (style & DS_CENTER) {
-            left = (s.screenWidth - width) / 2;
-            top = (s.screenHeight - height) / 2;
-        } else if (owner && !(style & DS_ABSALIGN)) {
-            POINT p{left, top};
-            ClientToScreen(owner, &p);
-            left = p.x;
-            top = p.y;
-        }
-        if (left + width > s.screenWidth) left = s.screenWidth - width;
-        if (top + height > s.screenHeight) top = s.screenHeight - height;
-        if (left < 0) left = 0;
-        if (top < 0) top = 0;
-    }
-
-    const WCHAR* className = u"#32770";
-    std::u16string customClass;
-    if (cls.present && cls.ordinal) {
-        className = MAKEINTRESOURCEW(cls.number);
-    } else if (cls.present) {
-        customClass = cls.text;
-        className = customClass.c_str();
-    }
-    HWND dialog = CreateWindowExW(exStyle, className, caption.c_str(), createStyle, left, top, width,
-                                  height, owner, nullptr, instance, nullptr);
+    DWORD style = header.style & ~WS_VISIBLE;
+    DWORD exStyle = header.exStyle;
+    if (header.style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
+    RECT place = PlaceDialog(header, style, exStyle, owner);
+    HWND dialog = CreateWindowExW(exStyle, ClassName(header.cls, u"#32770"), header.caption.c_str(),
+                                  style, place.left, place.top, place.right - place.left,
+                                  place.bottom - place.top, owner, nullptr, instance, nullptr);
     if (!dialog) return nullptr;
     auto d = Find(dialog);
     d->kind = ClassKind::Dialog;
     d->dlgProc = dialogProc;
     d->defId = IDOK;
-    bool hasFont = (style & DS_SETFONT) != 0;
+    bool hasFont = (header.style & DS_SETFONT) != 0;
     if (hasFont) SendMessageW(dialog, WM_SETFONT, WPARAM(kDialogFont), 0);
 
-    HWND defButton = nullptr;
-    for (WORD i = 0; i < count && Find(dialog); ++i) {
-        r.AlignDword();
-        DWORD itemStyle = r.Dword();
-        DWORD itemEx = r.Dword();
-        short ix = short(r.Word()), iy = short(r.Word()), icx = short(r.Word()),
-              icy = short(r.Word());
-        WORD id = r.Word();
-        NameField itemClass = ReadName(r);
-        NameField itemText = ReadName(r);
-        WORD extraBytes = r.Word();
-        LPVOID data = nullptr;
-        if (extraBytes && !r.cut) {
-            data = const_cast<unsigned char*>(r.base + r.at - 2);
-            r.Skip(extraBytes);
-        }
-        if (r.cut) {
-            if (Find(dialog)) DestroyWindow(dialog);
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return nullptr;
-        }
-        // The control gets its text as read, an ordinal (0xFFFF, n) as such.
-        const WCHAR ordinalText[3] = {kOrdinalMark, itemText.number, 0};
-        const WCHAR* text = itemText.ordinal ? ordinalText : itemText.text.c_str();
-        std::u16string itemClassName;
-        const WCHAR* itemClassPtr = nullptr;
-        if (itemClass.ordinal) {
-            itemClassPtr = ClassOfOrdinal(itemClass.number);
-        } else if (itemClass.present) {
-            itemClassName = itemClass.text;
-            itemClassPtr = itemClassName.c_str();
-        }
-        HWND control = nullptr;
-        if (itemClassPtr) {
-            control = CreateWindowExW(itemEx, itemClassPtr, text,
-                                      (itemStyle & ~WS_POPUP) | WS_CHILD, Scale(ix, kDialogBaseX, 4),
-                                      Scale(iy, kDialogBaseY, 8), Scale(icx, kDialogBaseX, 4),
-                                      Scale(icy, kDialogBaseY, 8), dialog,
-                                      reinterpret_cast<HMENU>(uintptr_t(id)), instance, data);
-        } else {
-            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-        }
-        if (!control) {
-            if (Find(dialog)) DestroyWindow(dialog);
-            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-            return nullptr;
-        }
-        if (hasFont) SendMessageW(control, WM_SETFONT, WPARAM(kDialogFont), 0);
-        if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) {
-            if (defButton) SendMessageW(defButton, BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
-            defButton = control;
-            if ((d = Find(dialog))) d->defId = int(id);
-        }
-    }
-    if (!(d = Find(dialog))) return nullptr;
-
-    d->dlgFocus = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    LRESULT wantFocus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(d->dlgFocus),
-                                     initParam);
-    if (wantFocus && (d = Find(dialog))) {
-        HWND focus = GetNextDlgTabItem(dialog, nullptr, FALSE);
-        if (!focus) focus = NextGroupItem(dialog, nullptr, false);
-        if (focus) {
-            d->dlgFocus = focus;
-            SetFocus(focus);
-        }
-    }
-    if (!Find(dialog)) return nullptr;
-    if (style & WS_VISIBLE) ShowWindow(dialog, SW_SHOWNORMAL);
+    if (!CreateItems(dialog, instance, r, header.count, hasFont)) return nullptr;
+    if (!InitDialog(dialog, initParam)) return nullptr;
+    if (header.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOWNORMAL);
     return Find(dialog) ? dialog : nullptr;
 }
 
