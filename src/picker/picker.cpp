@@ -242,7 +242,7 @@ static void FillSteps(HWND dialog, int32_t minuteMode, int32_t initMinute) {
 // selects its lists from the current record's modes and the preset in the
 // globals. Returns 1. Without a current record or globals block nothing is
 // filled.
-static int32_t FillPicker(HWND dialog) {
+int32_t FillPicker(HWND dialog) {
     int32_t hourMode, minuteMode;
     if (!ReadHMode(&hourMode) || !ReadMMode(&minuteMode)) return 1;
     ExtensionGlobals* globals = Globals();

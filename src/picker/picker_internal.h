@@ -1,6 +1,6 @@
-// picker_internal.h: the picker's placing and list routines, for picker.cpp
-// and the picker's tests; nothing else in the module uses them. Each one's
-// contract stands beside its definition.
+// picker_internal.h: the picker's filling, placing and list routines, for
+// picker.cpp, the picker's tests and the instruction counts; nothing else in
+// the module uses them. Each one's contract stands beside its definition.
 #ifndef HOURDIAL_PICKER_INTERNAL_H
 #define HOURDIAL_PICKER_INTERNAL_H
 
@@ -8,6 +8,7 @@
 
 #include "picker/picker.h"
 
+int32_t FillPicker(HWND dialog);
 int32_t PlacePickerDialog(HWND dialog);
 int32_t SizeListRows(HWND dialog, int id, int32_t rows, int32_t width, BOOL repaint);
 

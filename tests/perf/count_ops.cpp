@@ -41,6 +41,7 @@
 #include "linkage/host_services.h"
 #include "linkage/linkage.h"
 #include "picker/picker.h"
+#include "picker/picker_internal.h"
 #include "timetext/timetext.h"
 
 namespace {
