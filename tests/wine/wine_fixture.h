@@ -239,8 +239,18 @@ private:
         }
         // Input goes to the window in front: the user waits until the picker
         // is there (the system may still be activating it) before each step.
-        if (next_ < steps_.size() && GetForegroundWindow() != dialog && ++waits_ < PATIENCE_TICKS) {
-            SetForegroundWindow(dialog);
+        // A picker that never comes to the front would get none of the input,
+        // which would land in whatever window is there: the test fails and the
+        // picker is cancelled.
+        if (next_ < steps_.size() && GetForegroundWindow() != dialog) {
+            if (++waits_ < PATIENCE_TICKS) {
+                SetForegroundWindow(dialog);
+                return;
+            }
+            ADD_FAILURE() << "the picker \"" << Narrow(caption_.c_str())
+                          << "\" never became the foreground window (the foreground is \""
+                          << TextOf(GetForegroundWindow()) << "\")";
+            Cancel(dialog);
             return;
         }
         if (next_ < steps_.size()) {
@@ -250,10 +260,15 @@ private:
         if (++late_ > PATIENCE_TICKS / 4) {
             ADD_FAILURE() << "the picker \"" << Narrow(caption_.c_str())
                           << "\" is still up after the user's last step";
-            forcedClosed = true;
-            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-            late_ = 0;
+            Cancel(dialog);
         }
+    }
+
+    void Cancel(HWND dialog) {
+        forcedClosed = true;
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        late_ = waits_ = 0;
+        next_ = steps_.size();
     }
 
     void Look(HWND dialog) {
