@@ -69,6 +69,15 @@ struct FormatSettings {
 };
 
 
+// What one locale says, with the user's overrides where they apply.
+struct LocaleSettings {
+    std::u16string format;  // standard time format
+    std::u16string am;      // designator for hours 0 to 11
+    std::u16string pm;      // designator for hours 12 to 23
+    UINT ansiCodePage;      // the system code page while this locale is selected
+};
+
+
 // Index of the locale data that lcid names, the selected locale for the
 // neutral and default identifiers; false for an unknown identifier.
 bool ResolveLocale(LCID lcid, size_t selected, size_t* index) {
@@ -83,6 +92,24 @@ bool ResolveLocale(LCID lcid, size_t selected, size_t* index) {
         }
     }
     return false;
+}
+
+
+// The settings of the locale that lcid names, read under the locale lock:
+// the user's overrides apply to the selected locale unless noOverride. False
+// for an unknown identifier.
+bool ReadLocaleSettings(LCID lcid, bool noOverride, LocaleSettings* out) {
+    LocaleState& state = Locale();
+    std::lock_guard<std::mutex> hold(state.lock);
+    size_t index;
+    if (!ResolveLocale(lcid, state.selected, &index)) return false;
+    const LocaleData& data = LOCALES[index];
+    bool user = index == state.selected && !noOverride;
+    out->format = user && !state.userFormat.empty() ? state.userFormat : data.format;
+    out->am = user && !state.userAm.empty() ? state.userAm : data.am;
+    out->pm = user && !state.userPm.empty() ? state.userPm : data.pm;
+    out->ansiCodePage = data.ansiCodePage;
+    return true;
 }
 
 
@@ -208,25 +235,15 @@ extern "C" int WINAPI GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME*
         return 0;
     }
 
-    FormatSettings settings;
-    {
-        LocaleState& state = Locale();
-        std::lock_guard<std::mutex> hold(state.lock);
-        size_t index;
-        if (!ResolveLocale(locale, state.selected, &index)) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
-        const LocaleData& data = LOCALES[index];
-        bool user = index == state.selected && !(flags & LOCALE_NOUSEROVERRIDE);
-        settings.am = user && !state.userAm.empty() ? state.userAm : data.am;
-        settings.pm = user && !state.userPm.empty() ? state.userPm : data.pm;
-        if (picture) {
-            settings.picture = picture;
-        } else {
-            settings.picture = user && !state.userFormat.empty() ? state.userFormat : data.format;
-        }
+    LocaleSettings localeSettings;
+    if (!ReadLocaleSettings(locale, (flags & LOCALE_NOUSEROVERRIDE) != 0, &localeSettings)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
     }
+    FormatSettings settings;
+    settings.am = localeSettings.am;
+    settings.pm = localeSettings.pm;
+    settings.picture = picture ? std::u16string(picture) : localeSettings.format;
 
     SYSTEMTIME now;
     if (!time) {
@@ -272,29 +289,21 @@ extern "C" int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, in
     bool number = (type & LOCALE_RETURN_NUMBER) != 0;
     LCTYPE setting = type & ~(LCTYPE)(LOCALE_NOUSEROVERRIDE | LOCALE_RETURN_NUMBER);
 
+    LocaleSettings settings;
+    if (!ReadLocaleSettings(locale, noOverride, &settings)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     std::u16string text;
     DWORD value = 0;
-    {
-        LocaleState& state = Locale();
-        std::lock_guard<std::mutex> hold(state.lock);
-        size_t index;
-        if (!ResolveLocale(locale, state.selected, &index)) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
-        const LocaleData& data = LOCALES[index];
-        bool user = index == state.selected && !noOverride;
-        switch (setting) {
-        case LOCALE_S1159: text = user && !state.userAm.empty() ? state.userAm : data.am; break;
-        case LOCALE_S2359: text = user && !state.userPm.empty() ? state.userPm : data.pm; break;
-        case LOCALE_STIMEFORMAT:
-            text = user && !state.userFormat.empty() ? state.userFormat : data.format;
-            break;
-        case LOCALE_IDEFAULTANSICODEPAGE: value = data.ansiCodePage; break;
-        default:
-            SetLastError(ERROR_INVALID_FLAGS);
-            return 0;
-        }
+    switch (setting) {
+    case LOCALE_S1159: text = settings.am; break;
+    case LOCALE_S2359: text = settings.pm; break;
+    case LOCALE_STIMEFORMAT: text = settings.format; break;
+    case LOCALE_IDEFAULTANSICODEPAGE: value = settings.ansiCodePage; break;
+    default:
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
     }
 
     if (setting == LOCALE_IDEFAULTANSICODEPAGE) {
