@@ -60,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dialog) {
         FUZZ_CHECK(IsWindow(dialog), "CreateDialogIndirectParamW gave a handle that is no window");
         FUZZ_CHECK(length >= 18, "a dialog from %zu bytes, shorter than the header", length);
-        FUZZ_CHECK(g_initAnswer != 2 || !(choice & 8), "a dialog its procedure destroyed");
+        // A template may name a class of its own (an atom), whose window
+        // procedure never passes WM_INITDIALOG on to the dialog procedure:
+        // only a procedure that ran can have destroyed the dialog.
+        FUZZ_CHECK(g_initAnswer != 2 || g_initCalls == 0, "a dialog its procedure destroyed");
         size_t children = AutoChildWindows(dialog).size();
         FUZZ_CHECK(children <= count, "%zu controls from a template of %u items", children, count);
         DWORD style = (DWORD)GetWindowLongW(dialog, GWL_STYLE);
