@@ -28,25 +28,22 @@ protected:
     void SetUp() override {
         AutoResetWindows();
         AutoResetTimeAndLocale();
-        ASSERT_TRUE(host.Load(MODULE_FILE)) << host.LoadError();
-        form = host.AddForm("Form");
-        edit = host.AddEdit(form, 12, "9:05 PM", Rect{10, 20, 110, 40});
-        other = host.AddEdit(form, 13, "", Rect{10, 60, 110, 80});
+        ASSERT_TRUE(scene.Load());
+        scene.AddForm();
+        form = scene.form;
+        edit = scene.edit;
+        other = scene.other;
     }
 
     void TearDown() override {
-        host.CloseForm(form);
-        host.Unload();
-        EXPECT_EQ(host.Verdict(), "clean");
+        scene.End();
         AutoResetWindows();
     }
 
     // A picker control bound by these properties, and the form running.
     void Run(const std::map<std::string, std::string>& properties) {
-        picker = host.AddExtension(form, 3, properties);
-        ASSERT_TRUE(host.OpenForm(form));
-        host.RunMessages();
-        host.ClearFilterCalls();
+        picker = scene.AddPicker(properties);
+        ASSERT_TRUE(scene.Run(false));
     }
 
     // When the picker's modal loop runs dry: note the dialog's caption and
@@ -78,7 +75,8 @@ protected:
         return briefs;
     }
 
-    Host host;
+    testscene::FormScene scene;
+    Host& host = scene.host();
     int form = 0;
     uint32_t edit = 0, other = 0, picker = 0;
     std::vector<std::string> captions;
