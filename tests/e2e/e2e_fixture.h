@@ -76,7 +76,7 @@ inline UserAction Pick(int hour, int tens, int units) {
 }
 
 
-class Scene : public ::testing::Test {
+class Scene : public ::testing::Test, protected testscene::SceneIds {
 protected:
     void TearDown() override {
         End();
@@ -92,13 +92,8 @@ protected:
         End();
         AutoResetWindows();
         scene_.reset(new testscene::FormScene);
-        ASSERT_TRUE(scene_->Load());
-        scene_->AddForm(fieldText);
-        scene_->AddPicker(properties);
-        form = scene_->form;
-        edit = scene_->edit;
-        other = scene_->other;
-        picker = scene_->picker;
+        ASSERT_TRUE(scene_->Build(properties, fieldText));
+        static_cast<testscene::SceneIds&>(*this) = *scene_;
         if (!run) return;
         ASSERT_TRUE(scene_->Run(true));
     }
@@ -166,8 +161,6 @@ protected:
         return "AfterTextChange " + sfxhost::Hex(scene_->host().LastContext());
     }
 
-    int form = 0;
-    uint32_t edit = 0, other = 0, picker = 0;
     DialogSeen seen;
 
 private:

@@ -36,16 +36,14 @@ protected:
 
 // The module loaded, with a form holding two edit controls (numbers 12 and
 // 13) that picker controls can be bound to.
-class LoadedModule : public OpenModule {
+class LoadedModule : public OpenModule, protected testscene::SceneIds {
 protected:
     void SetUp() override {
         OpenModule::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_EQ(host.Start(), 1);
         scene.AddForm();
-        form = scene.form;
-        edit = scene.edit;
-        other = scene.other;
+        static_cast<testscene::SceneIds&>(*this) = scene;
     }
 
     // A picker control with these properties, its instance created.
@@ -78,8 +76,6 @@ protected:
         return view;
     }
 
-    int form = 0;
-    uint32_t edit = 0, other = 0;
     std::vector<uint32_t> pickers;
 };
 

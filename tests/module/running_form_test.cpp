@@ -23,16 +23,14 @@ using ::testing::ElementsAre;
 
 namespace {
 
-class RunningForm : public ::testing::Test {
+class RunningForm : public ::testing::Test, protected testscene::SceneIds {
 protected:
     void SetUp() override {
         AutoResetWindows();
         AutoResetTimeAndLocale();
         ASSERT_TRUE(scene.Load());
         scene.AddForm();
-        form = scene.form;
-        edit = scene.edit;
-        other = scene.other;
+        static_cast<testscene::SceneIds&>(*this) = scene;
     }
 
     void TearDown() override {
@@ -77,8 +75,6 @@ protected:
 
     testscene::FormScene scene;
     Host& host = scene.host();
-    int form = 0;
-    uint32_t edit = 0, other = 0, picker = 0;
     std::vector<std::string> captions;
     bool formEnabledWhilePicking = true;
 };

@@ -30,7 +30,13 @@ const char MODULE_FILE[] = "ztk_hourdial.sfx";
 const sfxhost::Rect FIELD_RECT{10, 20, 110, 40};
 const sfxhost::Rect OTHER_FIELD_RECT{10, 60, 110, 80};
 
-class FormScene {
+// The scene's form and controls, for the fixtures that name them.
+struct SceneIds {
+    int form = 0;
+    uint32_t edit = 0, other = 0, picker = 0;
+};
+
+class FormScene : public SceneIds {
 public:
     FormScene() : host_(new sfxhost::Host) {}
 
@@ -53,6 +59,16 @@ public:
     uint32_t AddPicker(const Properties& properties) {
         picker = host().AddExtension(form, 3, properties);
         return picker;
+    }
+
+    // The whole scene, loaded and started, not yet running.
+    ::testing::AssertionResult Build(const Properties& properties,
+                                     const std::string& fieldText = "9:05 PM") {
+        ::testing::AssertionResult loaded = Load();
+        if (!loaded) return loaded;
+        AddForm(fieldText);
+        AddPicker(properties);
+        return ::testing::AssertionSuccess();
     }
 
     // The form opened, its start-up messages handled and the filter's calls
@@ -89,9 +105,6 @@ public:
             if (call.Slot == slot) calls.push_back(call);
         return calls;
     }
-
-    int form = 0;
-    uint32_t edit = 0, other = 0, picker = 0;
 
 private:
     ::testing::AssertionResult Fresh(bool loaded) {

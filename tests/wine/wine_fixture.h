@@ -317,20 +317,15 @@ inline User* User::current_ = nullptr;
 // fields 12 (holding fieldText) and 13 and picker control 3 with the given
 // properties. At the end the form closes, the module unloads and the host's
 // verdict must be "clean".
-class WineScene : public ::testing::Test {
+class WineScene : public ::testing::Test, protected testscene::SceneIds {
 protected:
     void TearDown() override { End(); }
 
     void Begin(const Properties& properties, const std::string& fieldText = "9:05 PM") {
         End();
         scene_.reset(new testscene::FormScene);
-        ASSERT_TRUE(scene_->Load());
-        scene_->AddForm(fieldText);
-        scene_->AddPicker(properties);
-        form = scene_->form;
-        edit = scene_->edit;
-        other = scene_->other;
-        picker = scene_->picker;
+        ASSERT_TRUE(scene_->Build(properties, fieldText));
+        static_cast<testscene::SceneIds&>(*this) = *scene_;
         ASSERT_TRUE(scene_->Run(true));
     }
 
@@ -367,8 +362,6 @@ protected:
 
     std::vector<sfxhost::ServiceCall> CallsOf(int slot) const { return scene_->CallsOf(slot); }
 
-    int form = 0;
-    uint32_t edit = 0, other = 0, picker = 0;
 
 private:
     std::unique_ptr<testscene::FormScene> scene_;
