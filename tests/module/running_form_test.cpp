@@ -127,17 +127,7 @@ TEST_F(RunningForm, TappingTheBoundFieldPicksAndWritesTheTime) {
 
     // The filter saw the tap on the field and the field's EN_SETFOCUS, each
     // with the picker current, and cleared the flag the host set.
-    bool tap = false, setfocus = false;
-    for (const FilterCall& call : host.FilterCalls()) {
-        EXPECT_EQ(call.Control, picker);
-        EXPECT_EQ(call.Handled, 0) << "message 0x" << std::hex << call.Message;
-        if (call.Message == WM_LBUTTONDOWN && call.Window == host.ControlWindow(edit)) tap = true;
-        if (call.Message == WM_COMMAND && HIWORD(call.WParam) == EN_SETFOCUS &&
-            LOWORD(call.WParam) == 12)
-            setfocus = true;
-    }
-    EXPECT_TRUE(tap);
-    EXPECT_TRUE(setfocus);
+    EXPECT_TRUE(testscene::FilterSawTheTap(host, edit, 12, picker));
 }
 
 

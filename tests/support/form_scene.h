@@ -36,6 +36,37 @@ struct SceneIds {
     uint32_t edit = 0, other = 0, picker = 0;
 };
 
+// What the filter saw of a tap on a field, whichever driver made it: the
+// button-down on the field's window and the field's EN_SETFOCUS, with every
+// message left unhandled (the flag the host set cleared) and, when current
+// is given, each with that control current.
+inline ::testing::AssertionResult FilterSawTheTap(const sfxhost::Host& host, uint32_t field,
+                                                  uint16_t number, uint32_t current = 0) {
+    bool tap = false, setfocus = false;
+    auto result = ::testing::AssertionFailure();
+    bool failed = false;
+    for (const sfxhost::FilterCall& call : host.FilterCalls()) {
+        if (call.Handled != 0) {
+            result << "message 0x" << std::hex << call.Message << std::dec << " left handled "
+                   << int(call.Handled) << "\n";
+            failed = true;
+        }
+        if (current && call.Control != current) {
+            result << "message 0x" << std::hex << call.Message << std::dec << " with control "
+                   << call.Control << " current, not " << current << "\n";
+            failed = true;
+        }
+        if (call.Message == WM_LBUTTONDOWN && call.Window == host.ControlWindow(field)) tap = true;
+        if (call.Message == WM_COMMAND && HIWORD(call.WParam) == EN_SETFOCUS &&
+            LOWORD(call.WParam) == number)
+            setfocus = true;
+    }
+    if (!tap) result << "no button-down on the field\n", failed = true;
+    if (!setfocus) result << "no EN_SETFOCUS from the field\n", failed = true;
+    if (failed) return result;
+    return ::testing::AssertionSuccess();
+}
+
 class FormScene : public SceneIds {
 public:
     FormScene() : host_(new sfxhost::Host) {}
