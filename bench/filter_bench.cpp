@@ -3,10 +3,10 @@
 // for a message it does not act on: fetch the table from linkage entry 1,
 // ask GetInstanceData for the current record and write the handled flag.
 //
-// The services table here is a minimal fake: every service answers from a
-// few globals, so that what is timed is the module's code and not the
-// host's bookkeeping (the host stand-in records and checks every call,
-// which would dominate). The filter and the baseline are both called
+// The services table here is the shared fake with only the four services the
+// filter calls, each a plain read of the fake's state, so that what is timed
+// is the module's code and not the host's bookkeeping (the host stand-in
+// records and checks every call, which would dominate). The filter and the baseline are both called
 // through a function pointer, as the host calls the handler in entry 13.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
@@ -18,6 +18,7 @@
 
 #include "binding/binding.h"
 #include "coredll_auto.h"
+#include "fake_services.h"
 #include "ratio_reporter.h"
 #include "instance/instance.h"
 #include "linkage/host_services.h"
@@ -27,30 +28,12 @@ namespace {
 
 typedef void (*FilterFn)(const MSG* message, uint8_t* handled);
 
-const uint32_t EDIT_CONTROL = 0x00C0FFEEu;  // the bound edit control's handle
-const uint32_t EDIT_FOCUS = 0x51000012u;    // its focus value
-const uint32_t OTHER_FOCUS = 0x51000013u;   // another control's focus value
+using fakehost::EDIT_CONTROL;
+using fakehost::EDIT_FOCUS;
+using fakehost::OTHER_FOCUS;
 
+fakehost::State& g_host = fakehost::TheState();  // the shared fake's state
 HostServices g_table{};
-PickerInstance g_record{};
-PickerInstance* g_current = &g_record;  // what GetInstanceData hands out
-uint32_t g_focus = 0;                   // what GetFocusControl answers
-
-void* FakeGetInstanceData(ExtLinkage*) {
-    return g_current;
-}
-
-uint32_t FakeGetFocusControl(void) {
-    return g_focus;
-}
-
-uint32_t FakeControlKey(uint32_t control, int32_t) {
-    return control == EDIT_CONTROL ? EDIT_FOCUS : 0;
-}
-
-uint8_t FakeHitTestControl(uint32_t, uint16_t, uint16_t) {
-    return 1;
-}
 
 // The least a filter can do for a message it ignores.
 __attribute__((noinline)) void BaselineFilter(const MSG* message, uint8_t* handled) {
@@ -120,19 +103,21 @@ FilterFn volatile g_floorOtherFocused = &FloorOtherFocused;
 FilterFn volatile g_floorLastFocus = &FloorLastFocus;
 
 void Install(uint32_t editCtrl, uint8_t allowEdits, uint32_t lastFocus, uint32_t focus) {
+    // Only the four services the filter's paths call, each a plain read.
     g_table = HostServices{};
-    g_table.GetInstanceData = &FakeGetInstanceData;
-    g_table.GetFocusControl = &FakeGetFocusControl;
-    g_table.ControlKey = &FakeControlKey;
-    g_table.HitTestControl = &FakeHitTestControl;
-    g_ExtLinkage.Entry[ENTRY_SERVICES] = (uintptr_t)&g_table;
-    g_record = PickerInstance{};
-    g_record.EditCtrl = editCtrl;
-    g_record.AllowEdits = allowEdits;
-    g_record.Enabled = 1;
-    g_record.LastFocus = lastFocus;
-    g_current = &g_record;
-    g_focus = focus;
+    g_table.GetInstanceData = &fakehost::GetInstanceData;
+    g_table.GetFocusControl = &fakehost::GetFocusControl;
+    g_table.ControlKey = &fakehost::ControlKey;
+    g_table.HitTestControl = &fakehost::HitTestControl;
+    fakehost::Install(&g_ExtLinkage, &g_table);
+    g_host.record = PickerInstance{};
+    g_host.record.EditCtrl = editCtrl;
+    g_host.record.AllowEdits = allowEdits;
+    g_host.record.Enabled = 1;
+    g_host.record.LastFocus = lastFocus;
+    g_host.current = &g_host.record;
+    g_host.focus = focus;
+    g_host.hitInside = 1;
 }
 
 MSG Message(UINT number, WPARAM wParam) {
@@ -167,7 +152,7 @@ void Filter_Paint(benchmark::State& state) {
 // No current instance: one host call, the flag left alone.
 void Filter_NoInstance(benchmark::State& state) {
     Install(EDIT_CONTROL, 0, 0, 0);
-    g_current = nullptr;
+    g_host.current = nullptr;
     Run(state, g_filter, Message(WM_PAINT, 0));
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "coredll_auto.h"
+#include "fake_services.h"
 #include "ratio_reporter.h"
 #include "instance/instance.h"
 #include "linkage/host_services.h"
@@ -28,13 +29,9 @@
 namespace {
 
 HostServices g_table{};
-PickerInstance g_record{};
+PickerInstance& g_record = fakehost::TheState().record;  // the shared fake hands it out
 ExtensionGlobals g_globals{};
 HWND g_owner = nullptr;
-
-void* FakeGetInstanceData(ExtLinkage*) {
-    return &g_record;
-}
 
 INT_PTR CALLBACK BareDialogProc(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
@@ -52,8 +49,9 @@ bool OpenModule(const char* program) {
 }
 
 bool Setup() {
-    g_table.GetInstanceData = &FakeGetInstanceData;
-    g_ExtLinkage.Entry[ENTRY_SERVICES] = (uintptr_t)&g_table;
+    fakehost::Reset();
+    g_table.GetInstanceData = &fakehost::GetInstanceData;
+    fakehost::Install(&g_ExtLinkage, &g_table);
     g_ExtLinkage.Entry[ENTRY_GLOBALS] = (uintptr_t)&g_globals;
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;

@@ -17,6 +17,7 @@
 #include <string.h>
 
 #include "instance/instance.h"
+#include "fake_services.h"
 #include "linkage/host_services.h"
 #include "linkage/linkage.h"
 #include "picker/picker.h"
@@ -28,14 +29,10 @@ const int BATCHES = 5;
 const int PER_BATCH = 60;
 
 HostServices g_table;
-PickerInstance g_record;
+PickerInstance& g_record = fakehost::TheState().record;  // the shared fake hands it out
 ExtensionGlobals g_globals;
 HWND g_owner;
 HINSTANCE g_self;
-
-void* FakeGetInstanceData(ExtLinkage*) {
-    return &g_record;
-}
 
 INT_PTR CALLBACK BareDialogProc(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
@@ -133,9 +130,10 @@ int main(void) {
         return 1;
     }
 
+    fakehost::Reset();
     memset(&g_table, 0, sizeof g_table);
-    g_table.GetInstanceData = FakeGetInstanceData;
-    g_ExtLinkage.Entry[ENTRY_SERVICES] = (uintptr_t)&g_table;
+    g_table.GetInstanceData = fakehost::GetInstanceData;
+    fakehost::Install(&g_ExtLinkage, &g_table);
     g_ExtLinkage.Entry[ENTRY_GLOBALS] = (uintptr_t)&g_globals;
 
     WNDCLASSW wc;

@@ -13,6 +13,7 @@
 
 #include "coredll_auto.h"
 #include "ratio_reporter.h"
+#include "fake_services.h"
 #include "linkage/host_services.h"
 #include "timetext/timetext.h"
 
@@ -28,18 +29,12 @@ const size_t SECONDS_COUNT = sizeof SECONDS / sizeof SECONDS[0];
 
 HostServices g_table{};
 
-void* BenchAlloc(uint32_t size) {
-    return malloc(size);
-}
-
-void BenchFree(void* block) {
-    free(block);
-}
-
+// Heap blocks, which the timing frees with free() as its baseline does.
 void InstallHost() {
-    g_table.MemAlloc = &BenchAlloc;
-    g_table.MemFree = &BenchFree;
-    g_ExtLinkage.Entry[ENTRY_SERVICES] = (uintptr_t)&g_table;
+    fakehost::Reset();
+    g_table.MemAlloc = &fakehost::MallocBlock;
+    g_table.MemFree = &fakehost::FreeBlock;
+    fakehost::Install(&g_ExtLinkage, &g_table);
 }
 
 

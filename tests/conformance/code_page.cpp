@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform.h"
-#include "running_on_wine.h"
+#include "message_sequence.h"
 
 namespace {
 
@@ -222,8 +222,8 @@ TEST(WideCharToMultiByte, FlagsTheLayerRefuses) {
     const char* composed = ON_LAYER ? "<error 1004>" : "61 62 63 00 ";
     EXPECT_EQ(ToBytes(1252, WC_COMPOSITECHECK, WIDE("abc"), -1), composed);
     EXPECT_EQ(ToBytes(1252, WC_COMPOSITECHECK | WC_DEFAULTCHAR, WIDE("abc"), -1), composed);
-    EXPECT_EQ(ToBytes(949, WC_ERR_INVALID_CHARS, WIDE("abc"), -1),
-              RunningOnWine() ? "61 62 63 00 " : "<error 1004>");
+    EXPECT_EQ_KNOWN_ON_WINE(ToBytes(949, WC_ERR_INVALID_CHARS, WIDE("abc"), -1),
+                            std::string("<error 1004>"), std::string("61 62 63 00 "));
     EXPECT_EQ(ToUnits(1252, MB_COMPOSITE, "abc", -1), ON_LAYER ? "<error 1004>" : "0061 0062 0063 0000 ");
 }
 
@@ -301,28 +301,32 @@ TEST(LocaleInfo, ValuesOfEachLocale) {
         const char* name;
         LCID lcid;
         Units am, pm, format, codePage;
+        Units wineAm, winePm;  // where Wine is known to differ; empty where it agrees
     };
-    bool wine = RunningOnWine();
     // Wine's German and Korean data have the designators AM and PM where
     // Windows has none and its own.
     const Case cases[] = {
         {"en-US", 0x0409, WIDE("AM"), WIDE("PM"), WIDE("h:mm:ss tt"), WIDE("1252")},
         {"en-GB", 0x0809, WIDE("am"), WIDE("pm"), WIDE("HH:mm:ss"), WIDE("1252")},
-        {"de-DE", 0x0407, wine ? WIDE("AM") : WIDE(""), wine ? WIDE("PM") : WIDE(""), WIDE("HH:mm:ss"), WIDE("1252")},
-        {"ko-KR", 0x0412, wine ? WIDE("AM") : WIDE("\uC624\uC804"), wine ? WIDE("PM") : WIDE("\uC624\uD6C4"), WIDE("tt h:mm:ss"),
-         WIDE("949")},
+        {"de-DE", 0x0407, WIDE(""), WIDE(""), WIDE("HH:mm:ss"), WIDE("1252"), WIDE("AM"), WIDE("PM")},
+        {"ko-KR", 0x0412, WIDE("\uC624\uC804"), WIDE("\uC624\uD6C4"), WIDE("tt h:mm:ss"), WIDE("949"),
+         WIDE("AM"), WIDE("PM")},
         {"ja-JP", 0x0411, WIDE("\u5348\u524D"), WIDE("\u5348\u5F8C"), WIDE("H:mm:ss"), WIDE("932")},
     };
     for (const Case& c : cases) {
         const LCTYPE types[] = {LOCALE_S1159, LOCALE_S2359, LOCALE_STIMEFORMAT,
                                 LOCALE_IDEFAULTANSICODEPAGE};
         const Units* expected[] = {&c.am, &c.pm, &c.format, &c.codePage};
+        const Units* onWine[] = {c.wineAm.empty() ? &c.am : &c.wineAm,
+                                 c.winePm.empty() ? &c.pm : &c.winePm, &c.format, &c.codePage};
         for (int t = 0; t < 4; t++) {
             WCHAR buffer[32];
             int n = GetLocaleInfoW(c.lcid, types[t] | LOCALE_NOUSEROVERRIDE, buffer, 32);
             ASSERT_GT(n, 0) << c.name << " type 0x" << std::hex << types[t];
-            EXPECT_EQ(n, (int)expected[t]->size() + 1) << c.name << " type 0x" << std::hex << types[t];
-            EXPECT_EQ(Hex(Units(buffer)), Hex(*expected[t])) << c.name << " type 0x" << std::hex << types[t];
+            EXPECT_EQ_KNOWN_ON_WINE(n, (int)expected[t]->size() + 1, (int)onWine[t]->size() + 1)
+                << c.name << " type 0x" << std::hex << types[t];
+            EXPECT_EQ_KNOWN_ON_WINE(Hex(Units(buffer)), Hex(*expected[t]), Hex(*onWine[t]))
+                << c.name << " type 0x" << std::hex << types[t];
         }
         DWORD number = 0;
         EXPECT_EQ(GetLocaleInfoW(c.lcid, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,

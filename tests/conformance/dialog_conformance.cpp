@@ -20,7 +20,7 @@ LPARAM g_initParam = 0;
 
 
 INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (Recorded(message)) Log().push_back(Seen{dialog, message, wParam, lParam});
+    if (Recorded(message)) Messages().Add(dialog, message, wParam, lParam);
     switch (message) {
     case WM_INITDIALOG:
         g_initSeenBeforeReturn = true;
@@ -56,7 +56,7 @@ DialogTemplate PickerLike(DWORD extra = 0) {
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log().clear();
+        Messages().Clear();
         g_initFocusDefault = true;
         g_initFocusWparam = nullptr;
         g_initSeenBeforeReturn = false;
@@ -100,14 +100,8 @@ TEST_F(DialogTest, CreatedHiddenWithInitDialogBeforeReturnAndDefaultFocus) {
     EXPECT_EQ(GetParent(dialog_), owner_) << "a pop-up's parent is its owner";
 
     // WM_SETFONT reaches the dialog before WM_INITDIALOG.
-    size_t font = Log().size(), init = Log().size();
-    for (size_t i = 0; i < Log().size(); ++i) {
-        if (Log()[i].hwnd != dialog_) continue;
-        if (Log()[i].message == WM_SETFONT && font == Log().size()) font = i;
-        if (Log()[i].message == WM_INITDIALOG && init == Log().size()) init = i;
-    }
-    EXPECT_LT(font, init);
-    EXPECT_LT(init, Log().size());
+    EXPECT_TRUE(Sequence(Messages().To(dialog_, {WM_SETFONT, WM_INITDIALOG}),
+                         {To(dialog_, WM_SETFONT), To(dialog_, WM_INITDIALOG)}));
 
     EXPECT_EQ(ShowWindow(dialog_, SW_SHOW), FALSE) << "was hidden";
     EXPECT_TRUE(IsWindowVisible(dialog_));
@@ -192,7 +186,7 @@ TEST_F(DialogTest, ItemsByIdAndTheirText) {
     SetLastError(0);
     EXPECT_EQ(GetDlgItem(dialog_, 4242), nullptr);
     // Wine leaves the last error alone; Windows and the layer set 1421.
-    EXPECT_EQ(GetLastError(), RunningOnWine() ? DWORD(0) : DWORD(ERROR_CONTROL_ID_NOT_FOUND));
+    EXPECT_EQ_KNOWN_ON_WINE(GetLastError(), DWORD(ERROR_CONTROL_ID_NOT_FOUND), DWORD(0));
     WCHAR text[16];
     EXPECT_EQ(GetDlgItemTextW(dialog_, IDCANCEL, text, 16), 6u);
     EXPECT_EQ(Narrow(text), "Cancel");
@@ -227,13 +221,11 @@ TEST_F(DialogTest, EnterAndEscapeCommandTheDialog) {
     };
     for (const auto& c : cases) {
         SetFocus(Item(c.focusId));
-        Log().clear();
+        Messages().Clear();
         EXPECT_TRUE(Key(c.key)) << c.name;
-        auto commands = CommandsTo(dialog_);
-        ASSERT_EQ(commands.size(), 1u) << c.name;
-        EXPECT_EQ(commands[0].id, c.commandId) << c.name;
-        EXPECT_EQ(commands[0].code, BN_CLICKED) << c.name;
-        EXPECT_EQ(commands[0].control, Item(c.commandId)) << c.name;
+        EXPECT_TRUE(Sequence(Messages().CommandsTo(dialog_),
+                             {Command(dialog_, c.commandId, BN_CLICKED, Item(c.commandId))}))
+            << c.name;
     }
 }
 
@@ -251,7 +243,7 @@ TEST_F(DialogTest, TabWalksTheTabStopsInTemplateOrder) {
     EXPECT_EQ(GetFocus(), Item(kEditId)) << "a disabled control is skipped";
     EXPECT_EQ(GetNextDlgTabItem(dialog_, nullptr, FALSE), Item(IDOK));
     // Backwards from no control: the last tab stop; Wine finds none.
-    EXPECT_EQ(GetNextDlgTabItem(dialog_, nullptr, TRUE), RunningOnWine() ? nullptr : Item(kEditId));
+    EXPECT_EQ_KNOWN_ON_WINE(GetNextDlgTabItem(dialog_, nullptr, TRUE), Item(kEditId), HWND(nullptr));
     EXPECT_EQ(GetNextDlgTabItem(dialog_, Item(IDOK), TRUE), Item(kEditId));
     EXPECT_EQ(GetNextDlgTabItem(dialog_, Item(kEditId), TRUE), Item(IDCANCEL));
 }
@@ -262,11 +254,11 @@ TEST_F(DialogTest, EnterAfterTabbingToCancelClicksCancel) {
     SetFocus(Item(IDOK));
     Key(VK_TAB);
     ASSERT_EQ(GetFocus(), Item(IDCANCEL));
-    Log().clear();
+    Messages().Clear();
     Key(VK_RETURN);
-    auto commands = CommandsTo(dialog_);
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].id, IDCANCEL) << "the focused push button became the default";
+    EXPECT_TRUE(Sequence(Messages().CommandsTo(dialog_),
+                         {Command(dialog_, IDCANCEL, BN_CLICKED, Item(IDCANCEL))}))
+        << "the focused push button became the default";
 }
 
 
@@ -277,14 +269,12 @@ TEST_F(DialogTest, ArrowsGoToTheFocusedList) {
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WIDE("1")));
     SendMessageW(list, LB_SETCURSEL, 0, 0);
     SetFocus(list);
-    Log().clear();
+    Messages().Clear();
     EXPECT_TRUE(Key(VK_DOWN));
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(GetFocus(), list);
-    auto commands = CommandsTo(dialog_);
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands.back().id, kListId);
-    EXPECT_EQ(commands.back().code, LBN_SELCHANGE);
+    EXPECT_TRUE(Sequence(Messages().CommandsTo(dialog_),
+                         {Command(dialog_, kListId, LBN_SELCHANGE, list)}));
 }
 
 
@@ -295,7 +285,7 @@ TEST_F(DialogTest, MessagesOfOtherWindowsAreNotTheDialogs) {
     m.message = WM_KEYDOWN;
     m.wParam = VK_RETURN;
     EXPECT_FALSE(IsDialogMessageW(dialog_, &m));
-    EXPECT_TRUE(CommandsTo(dialog_).empty());
+    EXPECT_TRUE(Sequence(Messages().CommandsTo(dialog_), {}));
 }
 
 

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "platform.h"
-#include "running_on_wine.h"
+#include "message_sequence.h"
 
 namespace {
 
@@ -151,12 +151,9 @@ TEST(SystemTimeToFileTime, RefusesFieldsOutOfRange) {
         FILETIME ft = {0xDEADBEEF, 0xDEADBEEF};
         SetLastError(0);
         BOOL ok = SystemTimeToFileTime(&c.time, &ft);
-        if (c.wineAccepts && RunningOnWine()) {
-            // Wine checks the day against a leap year's months whatever the year.
-            EXPECT_TRUE(ok) << c.name << " (Wine)";
-            continue;
-        }
-        EXPECT_FALSE(ok) << c.name;
+        // Wine checks the day against a leap year's months whatever the year.
+        EXPECT_EQ_KNOWN_ON_WINE(ok != FALSE, false, c.wineAccepts) << c.name;
+        if (c.wineAccepts && RunningOnWine()) continue;
         EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER) << c.name;
         EXPECT_EQ(ft.dwLowDateTime, 0xDEADBEEFu) << c.name << ": FILETIME written";
         EXPECT_EQ(ft.dwHighDateTime, 0xDEADBEEFu) << c.name << ": FILETIME written";

@@ -12,7 +12,7 @@ constexpr int kItems = 20;  // items added by the fixture
 class ListBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log().clear();
+        Messages().Clear();
         parent_ = MakePopup();
         ASSERT_NE(parent_, nullptr);
         HWND probe = MakeChild(parent_, WIDE("LISTBOX"), 0, 1, 0, 0, 50, 100);
@@ -48,8 +48,8 @@ protected:
     }
     int Notifications(int code) {
         int n = 0;
-        for (const auto& c : CommandsTo(parent_))
-            if (c.id == kListId && c.code == code && c.control == list_) ++n;
+        for (const auto& m : Messages().CommandsTo(parent_))
+            if (testsupport::Matches(Command(parent_, kListId, code, list_), m)) ++n;
         return n;
     }
 
@@ -75,15 +75,20 @@ TEST_F(ListBoxTest, TopIndexIsLimitedSoTheLastPageStaysFull) {
     }
     // Past the last item: Windows and the layer refuse it and keep the top
     // row; Wine limits it like any other index.
-    const bool wine = RunningOnWine();
-    const Case beyond[] = {
-        {20, wine ? LB_OKAY : LB_ERR, wine ? 15 : 3},
-        {-1, wine ? LB_OKAY : LB_ERR, wine ? 0 : 3},
+    struct Beyond {
+        int request;
+        LRESULT result, wineResult;
+        int top, wineTop;
+    } beyond[] = {
+        {20, LB_ERR, LB_OKAY, 3, 15},
+        {-1, LB_ERR, LB_OKAY, 3, 0},
     };
     Send(LB_SETTOPINDEX, 3);
     for (const auto& c : beyond) {
-        EXPECT_EQ(Send(LB_SETTOPINDEX, WPARAM(c.request)), c.result) << "request " << c.request;
-        EXPECT_EQ(Send(LB_GETTOPINDEX), c.top) << "after request " << c.request;
+        EXPECT_EQ_KNOWN_ON_WINE(Send(LB_SETTOPINDEX, WPARAM(c.request)), c.result, c.wineResult)
+            << "request " << c.request;
+        EXPECT_EQ_KNOWN_ON_WINE(Send(LB_GETTOPINDEX), LRESULT(c.top), LRESULT(c.wineTop))
+            << "after request " << c.request;
     }
 }
 

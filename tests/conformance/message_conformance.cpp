@@ -10,7 +10,7 @@ class MessageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DrainQueue();
-        Log().clear();
+        Messages().Clear();
         a_ = MakePopup();
         b_ = MakePopup();
         ASSERT_NE(a_, nullptr);
@@ -88,8 +88,7 @@ TEST_F(MessageTest, QuitPassesAnyRangeFilter) {
 
 TEST_F(MessageTest, SendCallsTheProcedureAndBadHandlesFail) {
     EXPECT_EQ(SendMessageW(a_, WM_USER + 5, 0, 0), 105);
-    ASSERT_FALSE(Log().empty());
-    EXPECT_EQ(Log().back().hwnd, a_);
+    EXPECT_TRUE(Sequence(Messages().Of({WM_USER + 5}), {To(a_, WM_USER + 5)}));
     HWND gone = MakePopup();
     DestroyWindow(gone);
     SetLastError(0);
@@ -124,26 +123,23 @@ class FocusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DrainQueue();
-        Log().clear();
+        Messages().Clear();
         top_ = MakePopup(nullptr, WS_POPUP | WS_VISIBLE);
         ASSERT_NE(top_, nullptr);
         one_ = MakeChild(top_, RecorderClass(), WS_VISIBLE, 11, 0, 0, 20, 20);
         two_ = MakeChild(top_, RecorderClass(), WS_VISIBLE, 12, 30, 0, 20, 20);
+        Messages().Name(top_, "top");
+        Messages().Name(one_, "one");
+        Messages().Name(two_, "two");
         SetActiveWindow(top_);
-        Log().clear();
+        Messages().Clear();
     }
     void TearDown() override {
         DestroyWindow(top_);
         DrainQueue();
     }
-    std::vector<std::string> FocusMessages() {
-        std::vector<std::string> out;
-        for (const auto& s : Log()) {
-            std::string who = s.hwnd == one_ ? "one" : s.hwnd == two_ ? "two" : "other";
-            if (s.message == WM_SETFOCUS) out.push_back("set " + who);
-            if (s.message == WM_KILLFOCUS) out.push_back("kill " + who);
-        }
-        return out;
+    std::vector<testsupport::Message> FocusMessages() {
+        return Messages().Of({WM_SETFOCUS, WM_KILLFOCUS});
     }
     HWND top_ = nullptr, one_ = nullptr, two_ = nullptr;
 };
@@ -151,14 +147,14 @@ protected:
 
 TEST_F(FocusTest, SetFocusTellsTheOldThenTheNewAndReturnsThePrevious) {
     SetFocus(one_);
-    Log().clear();
+    Messages().Clear();
     EXPECT_EQ(SetFocus(two_), one_);
     EXPECT_EQ(GetFocus(), two_);
-    EXPECT_EQ(FocusMessages(), (std::vector<std::string>{"kill one", "set two"}));
-    Log().clear();
+    EXPECT_TRUE(Sequence(FocusMessages(), {To(one_, WM_KILLFOCUS), To(two_, WM_SETFOCUS)}));
+    Messages().Clear();
     EXPECT_EQ(SetFocus(nullptr), two_);
     EXPECT_EQ(GetFocus(), nullptr);
-    EXPECT_EQ(FocusMessages(), (std::vector<std::string>{"kill two"}));
+    EXPECT_TRUE(Sequence(FocusMessages(), {To(two_, WM_KILLFOCUS)}));
 }
 
 
@@ -179,17 +175,12 @@ TEST_F(FocusTest, DisabledWindowsTakeNoFocusAndDisablingRemovesIt) {
 TEST_F(FocusTest, ActivationTellsBothWindows) {
     HWND other = MakePopup(nullptr, WS_POPUP | WS_VISIBLE);
     SetActiveWindow(top_);
-    Log().clear();
+    Messages().Clear();
     EXPECT_EQ(SetActiveWindow(other), top_);
     EXPECT_EQ(GetActiveWindow(), other);
-    bool inactive = false, active = false;
-    for (const auto& s : Log()) {
-        if (s.message != WM_ACTIVATE) continue;
-        if (s.hwnd == top_ && LOWORD(s.wParam) == WA_INACTIVE) inactive = true;
-        if (s.hwnd == other && LOWORD(s.wParam) != WA_INACTIVE) active = true;
-    }
-    EXPECT_TRUE(inactive);
-    EXPECT_TRUE(active);
+    Messages().Name(other, "other");
+    EXPECT_TRUE(Sequence(Messages().Of({WM_ACTIVATE}),
+                         {To(top_, WM_ACTIVATE, WA_INACTIVE), To(other, WM_ACTIVATE, WA_ACTIVE)}));
     DestroyWindow(other);
 }
 
@@ -200,26 +191,28 @@ TEST_F(FocusTest, ButtonsAndEditsNotifyTheirParent) {
     HWND edit = MakeChild(top_, WIDE("Edit"), WS_VISIBLE | WS_BORDER, 22, 0, 60, 80, 20);
     ASSERT_NE(button, nullptr);
     ASSERT_NE(edit, nullptr);
-    Log().clear();
+    Messages().Clear();
     SendMessageW(button, BM_CLICK, 0, 0);
-    auto commands = CommandsTo(top_);
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands.back().id, 21);
-    EXPECT_EQ(commands.back().code, BN_CLICKED);
-    EXPECT_EQ(commands.back().control, button);
+    Messages().Name(button, "button");
+    EXPECT_TRUE(Sequence(Messages().CommandsTo(top_), {Command(top_, 21, BN_CLICKED, button)}));
 
-    Log().clear();
+    Messages().Clear();
     SetFocus(edit);
     SendMessageW(edit, WM_CHAR, 'h', 1);
     SendMessageW(edit, WM_CHAR, 'i', 1);
     SendMessageW(edit, WM_CHAR, 0x08, 1);
     SetFocus(one_);
-    std::vector<int> codes;
-    for (const auto& c : CommandsTo(top_))
-        if (c.id == 22 && c.control == edit &&
-            (c.code == EN_SETFOCUS || c.code == EN_CHANGE || c.code == EN_KILLFOCUS))
-            codes.push_back(c.code);  // EN_UPDATE and others are not compared
-    EXPECT_EQ(codes, (std::vector<int>{EN_SETFOCUS, EN_CHANGE, EN_CHANGE, EN_CHANGE, EN_KILLFOCUS}));
+    // EN_UPDATE and the others are not compared.
+    Messages().Name(edit, "edit");
+    auto codes = Messages().Where([&](const testsupport::Message& m) {
+        int code = HIWORD(m.wParam);
+        return m.hwnd == top_ && m.message == WM_COMMAND && LOWORD(m.wParam) == 22 &&
+               reinterpret_cast<HWND>(m.lParam) == edit &&
+               (code == EN_SETFOCUS || code == EN_CHANGE || code == EN_KILLFOCUS);
+    });
+    EXPECT_TRUE(Sequence(codes, {Command(top_, 22, EN_SETFOCUS, edit), Command(top_, 22, EN_CHANGE, edit),
+                                 Command(top_, 22, EN_CHANGE, edit), Command(top_, 22, EN_CHANGE, edit),
+                                 Command(top_, 22, EN_KILLFOCUS, edit)}));
     WCHAR text[8];
     GetWindowTextW(edit, text, 8);
     EXPECT_EQ(Narrow(text), "h");

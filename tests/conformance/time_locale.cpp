@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform.h"
-#include "running_on_wine.h"
+#include "message_sequence.h"
 #if !defined(_WIN32)
 #include "coredll_auto.h"
 #endif
@@ -50,28 +50,35 @@ struct LocaleCase {
     std::u16string at2105;  // 21:05:07
     std::u16string at0905;  // 09:05:07
     std::u16string noSeconds;  // 21:05:07 with TIME_NOSECONDS
+    struct OnWine {
+        std::u16string at2105, at0905, noSeconds;
+    } wine;  // where Wine is known to differ; empty where it agrees
 };
 
 TEST(GetTimeFormatLocales, StandardFormatOfEachLocale) {
-    bool wine = RunningOnWine();
     // Wine's Korean data has the designators AM and PM where Windows has
     // its own.
-    std::u16string koAm = wine ? u"AM" : u"\uC624\uC804";
-    std::u16string koPm = wine ? u"PM" : u"\uC624\uD6C4";
     const LocaleCase cases[] = {
         {"en-US", 0x0409, u"9:05:07 PM", u"9:05:07 AM", u"9:05 PM"},
         {"en-GB", 0x0809, u"21:05:07", u"09:05:07", u"21:05"},
         {"de-DE", 0x0407, u"21:05:07", u"09:05:07", u"21:05"},
         {"ja-JP", 0x0411, u"21:05:07", u"9:05:07", u"21:05"},
-        {"ko-KR", 0x0412, koPm + u" 9:05:07", koAm + u" 9:05:07", koPm + u" 9:05"},
+        {"ko-KR", 0x0412, u"\uC624\uD6C4 9:05:07", u"\uC624\uC804 9:05:07", u"\uC624\uD6C4 9:05",
+         {u"PM 9:05:07", u"AM 9:05:07", u"PM 9:05"}},
     };
     for (const LocaleCase& c : cases) {
-        EXPECT_EQ(Show(Format(c.lcid, LOCALE_NOUSEROVERRIDE, At(21, 5, 7), nullptr)), Show(c.at2105))
+        const LocaleCase::OnWine& wine = c.wine.at2105.empty()
+                                             ? LocaleCase::OnWine{c.at2105, c.at0905, c.noSeconds}
+                                             : c.wine;
+        EXPECT_EQ_KNOWN_ON_WINE(Show(Format(c.lcid, LOCALE_NOUSEROVERRIDE, At(21, 5, 7), nullptr)),
+                                Show(c.at2105), Show(wine.at2105))
             << c.name;
-        EXPECT_EQ(Show(Format(c.lcid, LOCALE_NOUSEROVERRIDE, At(9, 5, 7), nullptr)), Show(c.at0905))
+        EXPECT_EQ_KNOWN_ON_WINE(Show(Format(c.lcid, LOCALE_NOUSEROVERRIDE, At(9, 5, 7), nullptr)),
+                                Show(c.at0905), Show(wine.at0905))
             << c.name;
-        EXPECT_EQ(Show(Format(c.lcid, LOCALE_NOUSEROVERRIDE | TIME_NOSECONDS, At(21, 5, 7), nullptr)),
-                  Show(c.noSeconds))
+        EXPECT_EQ_KNOWN_ON_WINE(
+            Show(Format(c.lcid, LOCALE_NOUSEROVERRIDE | TIME_NOSECONDS, At(21, 5, 7), nullptr)),
+            Show(c.noSeconds), Show(wine.noSeconds))
             << c.name;
     }
 }

@@ -9,7 +9,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DrainQueue();
-        Log().clear();
+        Messages().Clear();
     }
     void TearDown() override {
         for (HWND w : made_)
@@ -46,7 +46,7 @@ TEST_F(WindowTest, DestroyedHandlesFailWithInvalidWindowHandle) {
     SetLastError(0);
     EXPECT_FALSE(DestroyWindow(w));
     // Wine answers ERROR_ACCESS_DENIED (5) here; Windows and the layer 1400.
-    EXPECT_EQ(GetLastError(), RunningOnWine() ? DWORD(5) : DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_EQ_KNOWN_ON_WINE(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE), DWORD(5));
     SetLastError(0);
     EXPECT_EQ(GetWindowLongW(w, GWL_STYLE), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
@@ -72,8 +72,8 @@ TEST_F(WindowTest, ClassNamesIgnoreCase) {
                               nullptr, nullptr, nullptr),
               nullptr);
     // Wine answers ERROR_CLASS_DOES_NOT_EXIST; Windows and the layer 1407.
-    EXPECT_EQ(GetLastError(), RunningOnWine() ? DWORD(ERROR_CLASS_DOES_NOT_EXIST)
-                                              : DWORD(ERROR_CANNOT_FIND_WND_CLASS));
+    EXPECT_EQ_KNOWN_ON_WINE(GetLastError(), DWORD(ERROR_CANNOT_FIND_WND_CLASS),
+                            DWORD(ERROR_CLASS_DOES_NOT_EXIST));
 }
 
 
@@ -186,20 +186,16 @@ TEST_F(WindowTest, DestroyTellsTheWindowThenItsChildrenAndEndsWithNcDestroy) {
     HWND c1 = MakeChild(top, RecorderClass(), 0, 1, 0, 0, 10, 10);
     HWND c2 = MakeChild(top, RecorderClass(), 0, 2, 0, 0, 10, 10);
     HWND popup = MakePopup(top);
-    Log().clear();
+    Messages().Clear();
     DestroyWindow(top);
-    std::vector<std::string> order;
-    for (const auto& s : Log()) {
-        if (s.message != WM_DESTROY && s.message != WM_NCDESTROY) continue;
-        std::string who = s.hwnd == top ? "top" : s.hwnd == c1 ? "c1" : s.hwnd == c2 ? "c2"
-                        : s.hwnd == popup ? "popup" : "?";
-        order.push_back((s.message == WM_DESTROY ? "destroy " : "ncdestroy ") + who);
-    }
-    ASSERT_EQ(order.size(), 8u);
-    EXPECT_EQ(order[0], "destroy popup") << "owned windows go first";
-    EXPECT_EQ(order[1], "ncdestroy popup");
-    EXPECT_EQ(order[2], "destroy top");
-    EXPECT_EQ(order[7], "ncdestroy top") << "the window's WM_NCDESTROY comes last";
+    // Owned windows go first; the children's turn is between the window's
+    // WM_DESTROY and its WM_NCDESTROY, which comes last.
+    Messages().Name(top, "top");
+    Messages().Name(popup, "popup");
+    EXPECT_TRUE(Sequence(Messages().Of({WM_DESTROY, WM_NCDESTROY}),
+                         {To(popup, WM_DESTROY), To(popup, WM_NCDESTROY), To(top, WM_DESTROY),
+                          Any(WM_DESTROY), Any(WM_DESTROY), Any(WM_NCDESTROY), Any(WM_NCDESTROY),
+                          To(top, WM_NCDESTROY)}));
     EXPECT_FALSE(IsWindow(c1));
     EXPECT_FALSE(IsWindow(popup));
 }

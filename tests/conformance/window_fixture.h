@@ -1,7 +1,8 @@
 // window_fixture.h: shared pieces of the window, list box, dialog and message
-// conformance cases: a message recorder, a recording window class, a
-// builder of in-memory dialog templates, and queue helpers. Only the system
-// API is used, so every case runs on the layer and on the real one.
+// conformance cases: a recording window class, in-memory dialog templates
+// and queue helpers; what the windows receive goes to the program's one
+// recorder. Only the system API is used, so every case runs on the layer and
+// on the real one.
 #ifndef CONFORMANCE_WINDOW_FIXTURE_H
 #define CONFORMANCE_WINDOW_FIXTURE_H
 
@@ -11,23 +12,18 @@
 #include <vector>
 
 #include "dialog_template.h"
+#include "message_sequence.h"
 #include "running_on_wine.h"
 #include "platform.h"
 
 namespace conformance {
 
-// One message as a window procedure saw it.
-struct Seen {
-    HWND hwnd;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-inline std::vector<Seen>& Log() {
-    static std::vector<Seen> log;
-    return log;
-}
+using testsupport::Any;
+using testsupport::Command;
+using testsupport::Messages;
+using testsupport::Optional;
+using testsupport::Sequence;
+using testsupport::To;
 
 // Messages worth recording; others (painting, non-client, IME, ...) differ
 // between systems for reasons that are no part of these cases.
@@ -43,7 +39,7 @@ inline bool Recorded(UINT m) {
 }
 
 inline LRESULT CALLBACK RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (Recorded(m)) Log().push_back(Seen{w, m, wp, lp});
+    if (Recorded(m)) Messages().Add(w, m, wp, lp);
     if (m >= WM_USER && m < WM_USER + 0x100) return LRESULT(m - WM_USER + 100);
     return DefWindowProcW(w, m, wp, lp);
 }
@@ -89,21 +85,6 @@ inline void PumpQueue() {
         TranslateMessage(&m);
         DispatchMessageW(&m);
     }
-}
-
-// The WM_COMMAND notifications recorded for a window: (id, code, control).
-struct Command {
-    int id;
-    int code;
-    HWND control;
-};
-
-inline std::vector<Command> CommandsTo(HWND w) {
-    std::vector<Command> out;
-    for (const auto& s : Log())
-        if (s.hwnd == w && s.message == WM_COMMAND)
-            out.push_back(Command{LOWORD(s.wParam), HIWORD(s.wParam), reinterpret_cast<HWND>(s.lParam)});
-    return out;
 }
 
 constexpr WORD kButton = 0x0080;

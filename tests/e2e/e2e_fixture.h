@@ -1,9 +1,8 @@
-// e2e_fixture.h: the built module file loaded by the host stand-in, a
-// running form with two edit fields and one picker control, and the user
-// at the screen: taps and keys through the window layer's input path, and a
-// look at the picker dialog from inside its modal loop. Each scene is a
-// fresh host; at its end the host's verdict must be "clean" (every text the
-// host handed over freed once, nothing else freed, no breach of contract).
+// e2e_fixture.h: the shared form scene (the module loaded by the host
+// stand-in, form 1 with edit fields 12 and 13 and picker control 3) driven
+// by the layer's automation: taps and keys through the window layer's input
+// path, and a look at the picker dialog from inside its modal loop. Each
+// scene is a fresh host whose verdict at its end must be "clean".
 #ifndef TESTS_E2E_FIXTURE_H
 #define TESTS_E2E_FIXTURE_H
 
@@ -20,13 +19,12 @@
 
 #include "coredll_auto.h"
 #include "picker/picker_ids.h"  // the dialog template's control ids
+#include "form_scene.h"
 #include "sfxhost/host.h"
 
 namespace e2e {
 
-using Properties = std::map<std::string, std::string>;
-
-const char MODULE_FILE[] = "ztk_hourdial.sfx";
+using testscene::Properties;
 
 
 // The bound field's control reference (form 1, control 12).
@@ -78,7 +76,7 @@ inline UserAction Pick(int hour, int tens, int units) {
 }
 
 
-class Scene : public ::testing::Test {
+class Scene : public ::testing::Test, protected testscene::SceneIds {
 protected:
     void TearDown() override {
         End();
@@ -93,30 +91,22 @@ protected:
                bool run = true) {
         End();
         AutoResetWindows();
-        host_.reset(new sfxhost::Host);
-        ASSERT_TRUE(host().Load(MODULE_FILE)) << host().LoadError();
-        form = host().AddForm("Form");
-        edit = host().AddEdit(form, 12, fieldText, sfxhost::Rect{10, 20, 110, 40});
-        other = host().AddEdit(form, 13, "", sfxhost::Rect{10, 60, 110, 80});
-        picker = host().AddExtension(form, 3, properties);
+        scene_.reset(new testscene::FormScene);
+        ASSERT_TRUE(scene_->Build(properties, fieldText));
+        static_cast<testscene::SceneIds&>(*this) = *scene_;
         if (!run) return;
-        ASSERT_TRUE(host().OpenForm(form));
-        host().RunMessages();
-        host().ClearFilterCalls();
-        host().Record(true);
+        ASSERT_TRUE(scene_->Run(true));
     }
 
     // Closes the form, unloads the module and asks the host for its verdict.
     void End() {
-        if (!host_) return;
-        host().CloseForm(form);
-        host().Unload();
-        EXPECT_EQ(host().Verdict(), "clean");
-        host_.reset();
+        if (!scene_) return;
+        scene_->End();
+        scene_.reset();
         AutoResetWindows();
     }
 
-    sfxhost::Host& host() { return *host_; }
+    sfxhost::Host& host() { return scene_->host(); }
 
     // When the picker's modal loop runs dry: look at the dialog, then act as
     // the user. With no action given the dialog is cancelled, so that a
@@ -154,30 +144,23 @@ protected:
     // The recorded calls without the record look-ups, in order.
     std::vector<std::string> Calls() const {
         std::vector<std::string> briefs;
-        for (const sfxhost::ServiceCall& call : host_->Calls())
+        for (const sfxhost::ServiceCall& call : scene_->host().Calls())
             if (call.Slot != sfxhost::SLOT_GET_INSTANCE_DATA) briefs.push_back(call.Brief());
         return briefs;
     }
 
     // Recorded calls of one slot.
-    std::vector<sfxhost::ServiceCall> CallsOf(int slot) const {
-        std::vector<sfxhost::ServiceCall> calls;
-        for (const sfxhost::ServiceCall& call : host_->Calls())
-            if (call.Slot == slot) calls.push_back(call);
-        return calls;
-    }
+    std::vector<sfxhost::ServiceCall> CallsOf(int slot) const { return scene_->CallsOf(slot); }
 
     std::string SetTextBrief(uint32_t control, const std::string& text) const {
-        return "SetControlText " + sfxhost::Hex(host_->FocusValue(control)) + " \"" + text +
+        return "SetControlText " + sfxhost::Hex(scene_->host().FocusValue(control)) + " \"" + text +
                "\" " + std::to_string(text.size());
     }
 
     std::string AfterChangeBrief() const {
-        return "AfterTextChange " + sfxhost::Hex(host_->LastContext());
+        return "AfterTextChange " + sfxhost::Hex(scene_->host().LastContext());
     }
 
-    int form = 0;
-    uint32_t edit = 0, other = 0, picker = 0;
     DialogSeen seen;
 
 private:
@@ -203,7 +186,7 @@ private:
         if (AutoInspect(GetDlgItem(dialog, IDC_MIN_LABEL), &info)) seen.MinLabel = info.text;
     }
 
-    std::unique_ptr<sfxhost::Host> host_;
+    std::unique_ptr<testscene::FormScene> scene_;
 };
 
 }  // namespace e2e

@@ -1,6 +1,7 @@
-// module_fixture.h: end-to-end tests load the built module file through the
-// host, the way the host forms runtime does, and finish every test with the
-// host's verdict: no violation, no block left with the module.
+// module_fixture.h: the module's tests load the built module file through the
+// host, the way the host forms runtime does, in the shared form scene (not
+// running: no windows), and finish every test with the host's verdict: no
+// violation, no block left with the module.
 #ifndef TESTS_MODULE_FIXTURE_H
 #define TESTS_MODULE_FIXTURE_H
 
@@ -12,41 +13,37 @@
 
 #include <gtest/gtest.h>
 
+#include "form_scene.h"
 #include "sfxhost/host.h"
 
 namespace moduletest {
 
-// The module file, beside the test program in the build folder.
-const char MODULE_FILE[] = "ztk_hourdial.sfx";
+using testscene::MODULE_FILE;
 
 
 // The module opened but not yet started: the record as the system loaded it.
 class OpenModule : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(host.Open(MODULE_FILE)) << host.LoadError();
-    }
+    void SetUp() override { ASSERT_TRUE(scene.Open()); }
 
-    void TearDown() override {
-        host.Unload();
-        EXPECT_EQ(host.Verdict(), "clean");
-    }
+    // Unloads the module and asks the host for its verdict.
+    void TearDown() override { scene.End(); }
 
-    sfxhost::Host host;
+    testscene::FormScene scene;
+    sfxhost::Host& host = scene.host();
 };
 
 
 // The module loaded, with a form holding two edit controls (numbers 12 and
 // 13) that picker controls can be bound to.
-class LoadedModule : public OpenModule {
+class LoadedModule : public OpenModule, protected testscene::SceneIds {
 protected:
     void SetUp() override {
         OpenModule::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_EQ(host.Start(), 1);
-        form = host.AddForm("Form");
-        edit = host.AddEdit(form, 12, "9:05 PM", sfxhost::Rect{10, 20, 110, 40});
-        other = host.AddEdit(form, 13, "", sfxhost::Rect{10, 50, 110, 70});
+        scene.AddForm();
+        static_cast<testscene::SceneIds&>(*this) = scene;
     }
 
     // A picker control with these properties, its instance created.
@@ -79,8 +76,6 @@ protected:
         return view;
     }
 
-    int form = 0;
-    uint32_t edit = 0, other = 0;
     std::vector<uint32_t> pickers;
 };
 

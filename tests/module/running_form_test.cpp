@@ -23,30 +23,25 @@ using ::testing::ElementsAre;
 
 namespace {
 
-class RunningForm : public ::testing::Test {
+class RunningForm : public ::testing::Test, protected testscene::SceneIds {
 protected:
     void SetUp() override {
         AutoResetWindows();
         AutoResetTimeAndLocale();
-        ASSERT_TRUE(host.Load(MODULE_FILE)) << host.LoadError();
-        form = host.AddForm("Form");
-        edit = host.AddEdit(form, 12, "9:05 PM", Rect{10, 20, 110, 40});
-        other = host.AddEdit(form, 13, "", Rect{10, 60, 110, 80});
+        ASSERT_TRUE(scene.Load());
+        scene.AddForm();
+        static_cast<testscene::SceneIds&>(*this) = scene;
     }
 
     void TearDown() override {
-        host.CloseForm(form);
-        host.Unload();
-        EXPECT_EQ(host.Verdict(), "clean");
+        scene.End();
         AutoResetWindows();
     }
 
     // A picker control bound by these properties, and the form running.
     void Run(const std::map<std::string, std::string>& properties) {
-        picker = host.AddExtension(form, 3, properties);
-        ASSERT_TRUE(host.OpenForm(form));
-        host.RunMessages();
-        host.ClearFilterCalls();
+        picker = scene.AddPicker(properties);
+        ASSERT_TRUE(scene.Run(false));
     }
 
     // When the picker's modal loop runs dry: note the dialog's caption and
@@ -78,9 +73,8 @@ protected:
         return briefs;
     }
 
-    Host host;
-    int form = 0;
-    uint32_t edit = 0, other = 0, picker = 0;
+    testscene::FormScene scene;
+    Host& host = scene.host();
     std::vector<std::string> captions;
     bool formEnabledWhilePicking = true;
 };
@@ -133,17 +127,7 @@ TEST_F(RunningForm, TappingTheBoundFieldPicksAndWritesTheTime) {
 
     // The filter saw the tap on the field and the field's EN_SETFOCUS, each
     // with the picker current, and cleared the flag the host set.
-    bool tap = false, setfocus = false;
-    for (const FilterCall& call : host.FilterCalls()) {
-        EXPECT_EQ(call.Control, picker);
-        EXPECT_EQ(call.Handled, 0) << "message 0x" << std::hex << call.Message;
-        if (call.Message == WM_LBUTTONDOWN && call.Window == host.ControlWindow(edit)) tap = true;
-        if (call.Message == WM_COMMAND && HIWORD(call.WParam) == EN_SETFOCUS &&
-            LOWORD(call.WParam) == 12)
-            setfocus = true;
-    }
-    EXPECT_TRUE(tap);
-    EXPECT_TRUE(setfocus);
+    EXPECT_TRUE(testscene::FilterSawTheTap(host, edit, 12, picker));
 }
 
 

@@ -1,7 +1,7 @@
 // perf_alloc_test: what the module allocates on its hot paths. Not a timed
 // test: it counts.
 //
-// Two kinds of allocation are counted while a flag is set:
+// Two kinds of allocation are counted over a stretch:
 // - host blocks: calls of the services table's MemAlloc (slot 91);
 // - heap blocks: calls of malloc, calloc, realloc, the aligned allocators
 //   and every form of operator new, which this program defines itself (they
@@ -15,7 +15,7 @@
 // (libcoredll.so, and the C++ runtime working for it) is the layer's own
 // storage for windows, messages and list items and is reported, not held
 // against the module. The module file is the built one, loaded the way the
-// host loads it, over a small fake services table.
+// host loads it, over the shared fake services table.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -29,6 +29,7 @@
 
 #include "coredll.h"
 #include "coredll_auto.h"
+#include "fake_services.h"
 #include "instance/instance.h"
 #include "linkage/host_services.h"
 #include "linkage/linkage.h"
@@ -134,63 +135,16 @@ namespace {
 
 typedef void (*FilterFn)(const MSG* message, uint8_t* handled);
 
-const uint32_t EDIT_CONTROL = 0x00C0FFEEu;  // the bound edit control's handle
-const uint32_t EDIT_FOCUS = 0x51000012u;    // its focus value
-const uint32_t OTHER_FOCUS = 0x51000013u;   // another control's focus value
+using fakehost::EDIT_CONTROL;
+using fakehost::EDIT_FOCUS;
+using fakehost::OTHER_FOCUS;
 const char PICKER_TITLE[] = "Alloc picker";
 
-enum { TEXT_POOL = 64 };
-
-// What the fake host holds and saw. Every service answers from here and none
-// of them allocates, so that what is counted is the module's and the layer's.
-struct FakeHost {
-    HostServices table;
-    PickerInstance record;       // handed out by GetInstanceData
-    bool instancePresent;
-    uint32_t focus;              // GetFocusControl
-    char controlText[TEXT_POOL]; // what GetControlText hands over
-    bool textHandedOut;          // GetControlText's block not yet freed
-    char written[TEXT_POOL];     // what SetControlText wrote
-    int memAllocs;               // MemAlloc calls, counted while counting
-    int memFrees;                // MemFree calls, counted while counting
-    bool counting;
-    uint8_t hitInside;           // HitTestControl's answer
-    void* blocks[8];             // MemAlloc blocks, from a fixed pool
-    int blocksUsed;
-};
-
-FakeHost g_host;
+// The shared fake host: every service answers from its state and none of
+// them allocates, so that what is counted is the module's and the layer's.
+fakehost::State& g_host = fakehost::TheState();
+HostServices g_table;
 ExtLinkage* g_link = nullptr;
-unsigned char g_pool[8][64];
-
-int32_t FakeSetEntry(ExtLinkage* link, int32_t index, uintptr_t value) {
-    link->Entry[index] = value;
-    return 1;
-}
-uint32_t FakeQueryContext(ExtLinkage*) { return 0x7E570001u; }
-void* FakeGetInstanceData(ExtLinkage*) { return g_host.instancePresent ? &g_host.record : nullptr; }
-uint32_t FakeControlKey(uint32_t control, int32_t) { return control == EDIT_CONTROL ? EDIT_FOCUS : 0; }
-char* FakeGetControlText(uint32_t) {
-    g_host.textHandedOut = true;
-    return g_host.controlText;
-}
-uint32_t FakeGetFocusControl(void) { return g_host.focus; }
-void FakeAfterTextChange(ExtLinkage*, uint32_t) {}
-uint8_t FakeHitTestControl(uint32_t, uint16_t, uint16_t) { return g_host.hitInside; }
-void FakeSetControlText(uint32_t, const char* text, uint16_t length) {
-    size_t n = length < TEXT_POOL - 1 ? length : TEXT_POOL - 1;
-    memcpy(g_host.written, text, n);
-    g_host.written[n] = '\0';
-}
-void FakeMemFree(void* block) {
-    if (g_host.counting) g_host.memFrees++;
-    if (block == g_host.controlText) g_host.textHandedOut = false;
-}
-void* FakeMemAlloc(uint32_t size) {
-    if (g_host.counting) g_host.memAllocs++;
-    if (size > sizeof g_pool[0] || g_host.blocksUsed == 8) return nullptr;
-    return g_pool[g_host.blocksUsed++];
-}
 
 // One counted stretch: what the module and everything else allocated.
 struct Counts {
@@ -218,26 +172,10 @@ protected:
         ASSERT_NE(moduleBase_, nullptr);
         AutoResetWindows();
         AutoResetTimeAndLocale();
-        memset(&g_host, 0, sizeof g_host);
-        HostServices& t = g_host.table;
-        t.SetEntry = FakeSetEntry;
-        t.QueryContext = FakeQueryContext;
-        t.GetInstanceData = FakeGetInstanceData;
-        t.ControlKey = FakeControlKey;
-        t.GetControlText = FakeGetControlText;
-        t.GetFocusControl = FakeGetFocusControl;
-        t.AfterTextChange = FakeAfterTextChange;
-        t.HitTestControl = FakeHitTestControl;
-        t.SetControlText = FakeSetControlText;
-        t.MemFree = FakeMemFree;
-        t.MemAlloc = FakeMemAlloc;
-        g_host.instancePresent = true;
-        g_host.record.EditCtrl = EDIT_CONTROL;
-        g_host.record.TimeFormat = 1;
-        g_host.record.Enabled = 1;
-        g_host.record.StartPos = 4;
+        fakehost::Reset();
+        g_table = fakehost::Table();
         strcpy(g_host.record.FormTitle, PICKER_TITLE);
-        g_link->Entry[ENTRY_SERVICES] = (uintptr_t)&g_host.table;
+        fakehost::Install(g_link, &g_table);
         g_link->Entry[ENTRY_GLOBALS] = 0;
         auto load = (int32_t(*)(void))dlsym(module_, "OnExtensionLoad");
         ASSERT_NE(load, nullptr);
@@ -260,7 +198,7 @@ protected:
         auto unload = (void (*)(void))g_link->Entry[ENTRY_UNLOAD];
         if (unload) unload();
         g_link->Entry[ENTRY_SERVICES] = 0;
-        EXPECT_FALSE(g_host.textHandedOut) << "the control's text was not given back";
+        EXPECT_FALSE(g_host.textOut) << "the control's text was not given back";
         AutoResetWindows();
     }
 
@@ -278,14 +216,12 @@ protected:
     static void Begin() {
         g_host.memAllocs = 0;
         g_host.memFrees = 0;
-        g_host.counting = true;
         g_heap.calls = 0;
         g_heap.counting = true;
     }
 
     static Counts End() {
         g_heap.counting = false;
-        g_host.counting = false;
         Counts counts;
         counts.memAllocs = g_host.memAllocs;
         counts.memFrees = g_host.memFrees;
@@ -401,7 +337,7 @@ TEST_F(AllocTest, FilterPathsAllocateNothing) {
 }
 
 TEST_F(AllocTest, NoCurrentInstanceAllocatesNothing) {
-    g_host.instancePresent = false;
+    g_host.current = nullptr;
     uint8_t handled = 7;
     Counts counts = Filter(WM_COMMAND, MAKEWPARAM(12, EN_SETFOCUS), &handled);
     EXPECT_EQ(handled, 7) << "without an instance the flag stays the host's";
@@ -445,7 +381,7 @@ TEST_F(AllocTest, TriggerEarlyExitsAllocateNothing) {
         g_host.record.Enabled = c.enabled;
         g_host.record.EmptyOnly = c.emptyOnly;
         g_host.focus = c.focus;
-        strcpy(g_host.controlText, c.text);
+        strcpy(g_host.text, c.text);
         uint8_t handled = 1;
         Counts counts = Filter(WM_COMMAND, MAKEWPARAM(12, EN_SETFOCUS), &handled);
         EXPECT_EQ(handled, 0);
@@ -490,7 +426,7 @@ TEST_F(AllocTest, PickerRunFillsWithoutModuleAllocations) {
         g_host.record.LastFocus = 0;
         g_host.record.AllowEdits = 1;  // the focus stays where it is
         g_host.focus = EDIT_FOCUS;
-        strcpy(g_host.controlText, c.text);
+        strcpy(g_host.text, c.text);
         g_host.written[0] = '\0';
         SetActiveWindow(form_);
         CloseWhenIdle(c.command);

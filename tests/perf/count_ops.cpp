@@ -7,8 +7,8 @@
 // the operations and checks their outcome.
 //
 // The filter, the trigger and the road of one event run in the built module
-// file, loaded the way the host loads it, over a fake services table whose
-// services answer from a few globals. FillPicker, ParseTimeText,
+// file, loaded the way the host loads it, over the shared fake services
+// table, whose services answer from one state. FillPicker, ParseTimeText,
 // FormatDuration and FormatTimeOfDay are folded into their callers in the
 // module file, so they run in the module's objects linked into this program
 // (hourdial_core, the same sources at the same -Os). Each operation checks
@@ -37,6 +37,7 @@
 
 #include "coredll.h"
 #include "coredll_auto.h"
+#include "fake_services.h"
 #include "instance/instance.h"
 #include "linkage/host_services.h"
 #include "linkage/linkage.h"
@@ -48,87 +49,25 @@ namespace {
 
 typedef void (*FilterFn)(const MSG* message, uint8_t* handled);
 
-const uint32_t EDIT_CONTROL = 0x00C0FFEEu;  // the bound edit control's handle
-const uint32_t EDIT_FOCUS = 0x51000012u;    // its focus value
-const uint32_t OTHER_FOCUS = 0x51000013u;   // another control's focus value
+using fakehost::EDIT_CONTROL;
+using fakehost::EDIT_FOCUS;
+using fakehost::OTHER_FOCUS;
 const uint8_t HANDLED_INITIAL = 0xA5;       // the handled flag before each call
 const char TITLE[] = "Counted picker";
 
-enum { TEXT_SIZE = 400 };
-
 /* ---- The fake host ----------------------------------------------------- */
 
-struct FakeHost {
-    HostServices table;
-    PickerInstance record;      // what GetInstanceData hands out
-    bool present;               // false: no current instance
-    uint32_t focus;             // GetFocusControl
-    uint8_t hitInside;          // HitTestControl
-    char text[TEXT_SIZE];       // GetControlText hands this out
-    bool textOut;               // handed out, not yet given back
-    int textReads;              // GetControlText calls
-    char written[TEXT_SIZE];    // the last SetControlText
-    int textChanges;            // AfterTextChange calls
-    unsigned char pool[4][16];  // MemAlloc's blocks
-    int used;
-};
-
-FakeHost g_host;
+fakehost::State& g_host = fakehost::TheState();  // the shared fake's state
+HostServices g_table;
 ExtensionGlobals g_globals;  // the linked objects' globals block
-
-int32_t FakeSetEntry(ExtLinkage* link, int32_t index, uintptr_t value) {
-    link->Entry[index] = value;
-    return 1;
-}
-uint32_t FakeQueryContext(ExtLinkage*) { return 0x7E570001u; }
-void* FakeGetInstanceData(ExtLinkage*) { return g_host.present ? &g_host.record : nullptr; }
-uint32_t FakeControlKey(uint32_t control, int32_t) { return control == EDIT_CONTROL ? EDIT_FOCUS : 0; }
-char* FakeGetControlText(uint32_t) {
-    g_host.textOut = true;
-    g_host.textReads++;
-    return g_host.text;
-}
-uint32_t FakeGetFocusControl(void) { return g_host.focus; }
-void FakeAfterTextChange(ExtLinkage*, uint32_t) { g_host.textChanges++; }
-uint8_t FakeHitTestControl(uint32_t, uint16_t, uint16_t) { return g_host.hitInside; }
-void FakeSetControlText(uint32_t, const char* text, uint16_t length) {
-    size_t n = length < TEXT_SIZE - 1 ? length : TEXT_SIZE - 1;
-    memcpy(g_host.written, text, n);
-    g_host.written[n] = '\0';
-}
-void FakeMemFree(void* block) {
-    if (block == g_host.text) g_host.textOut = false;
-}
-void* FakeMemAlloc(uint32_t size) {
-    if (size > sizeof g_host.pool[0]) return nullptr;
-    if (g_host.used == 4) g_host.used = 0;  // blocks are never kept for long here
-    return g_host.pool[g_host.used++];
-}
 
 // A bound, enabled record, time of day, "h:mm tt", no text in the field.
 void Reset() {
-    HostServices table{};
-    table.SetEntry = FakeSetEntry;
-    table.QueryContext = FakeQueryContext;
-    table.GetInstanceData = FakeGetInstanceData;
-    table.ControlKey = FakeControlKey;
-    table.GetControlText = FakeGetControlText;
-    table.GetFocusControl = FakeGetFocusControl;
-    table.AfterTextChange = FakeAfterTextChange;
-    table.HitTestControl = FakeHitTestControl;
-    table.SetControlText = FakeSetControlText;
-    table.MemFree = FakeMemFree;
-    table.MemAlloc = FakeMemAlloc;
-    memset(&g_host, 0, sizeof g_host);
-    g_host.table = table;
-    g_host.present = true;
-    g_host.record.EditCtrl = EDIT_CONTROL;
-    g_host.record.TimeFormat = 1;
-    g_host.record.Enabled = 1;
-    g_host.record.StartPos = 4;
+    fakehost::Reset();
+    g_table = fakehost::Table();
     strcpy(g_host.record.FormTitle, TITLE);
     g_globals = ExtensionGlobals{DEFAULT_TIME_FORMAT, 0, 0};
-    g_ExtLinkage.Entry[ENTRY_SERVICES] = (uintptr_t)&g_host.table;
+    fakehost::Install(&g_ExtLinkage, &g_table);
     g_ExtLinkage.Entry[ENTRY_GLOBALS] = (uintptr_t)&g_globals;
 }
 
@@ -155,7 +94,7 @@ bool LoadModuleFile() {
     if (!g_link || !load) return Fail("the module file lacks its exports");
     if (g_link == &g_ExtLinkage) return Fail("the module file's linkage record is this program's");
     Reset();
-    g_link->Entry[ENTRY_SERVICES] = (uintptr_t)&g_host.table;
+    fakehost::Install(g_link, &g_table);
     if (load() != 1) return Fail("OnExtensionLoad failed");
     g_filter = (FilterFn)g_link->Entry[ENTRY_FILTER];
     if (!g_filter) return Fail("no filter in entry 13");
@@ -245,7 +184,7 @@ const FilterCase FILTER_CASES[] = {
 
 bool RunFilterCase(const FilterCase& c) {
     Reset();
-    g_host.present = c.present;
+    g_host.current = c.present ? &g_host.record : nullptr;
     g_host.record.EditCtrl = c.editCtrl;
     g_host.record.LastFocus = EDIT_FOCUS;
     g_host.hitInside = c.hitInside;

@@ -175,8 +175,8 @@ TEST_F(FillPickerTest, MinuteListsForEveryMinuteMode) {
 TEST_F(FillPickerTest, AsksForTheRecordAtEachFieldAndAllocatesNothing) {
     HWND dialog = OpenFilled(24, 5, 3, 7, 20);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(g_ledger.instanceQueries, 3) << "HMode, MMode and StartPos, each asked for anew";
-    EXPECT_EQ(g_ledger.allocations, 0);
+    EXPECT_EQ(fakehost::TheState().instanceQueries, 3) << "HMode, MMode and StartPos, each asked for anew";
+    EXPECT_EQ(fakehost::TheState().memAllocs, 0);
     DestroyWindow(dialog);
 }
 

@@ -1,6 +1,6 @@
 // picker_fixture.h: a small stand-in for the host around the picker code:
-// a services table whose GetInstanceData hands out a record the test owns
-// (or none), a globals block (or none), a counted allocator, and an active
+// the shared fake services table, whose GetInstanceData hands out the record
+// (or none) and counts the calls, a globals block (or none), and an active
 // owner window of 240 x 268 client pixels. The built module file is loaded
 // too, so that GetModuleHandleW("ztk_hourdial.sfx") finds the dialog
 // template; the code under test is the copy linked into the test program.
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "coredll.h"
+#include "fake_services.h"
 #include "instance/instance.h"
 #include "linkage/host_services.h"
 #include "linkage/linkage.h"
@@ -26,16 +27,8 @@
 
 namespace picker_test {
 
-// What the fake host saw.
-struct HostLedger {
-    int allocations = 0;       // MemAlloc calls
-    int frees = 0;             // MemFree calls
-    int instanceQueries = 0;   // GetInstanceData calls
-    bool instancePresent = true;
-};
-
-inline HostLedger g_ledger;
-inline PickerInstance g_record;
+// The record GetInstanceData hands out lives in the shared fake host.
+inline PickerInstance& g_record = fakehost::TheState().record;
 inline HostServices g_services;
 inline ExtensionGlobals g_globals;
 
@@ -51,23 +44,8 @@ inline const MissingHostData MISSING_HOST_DATA[] = {{"no current record", false,
 
 // What the fake host offers: the record and the globals block, or not.
 inline void OfferHostData(bool record, bool globals) {
-    g_ledger.instancePresent = record;
+    fakehost::TheState().current = record ? &g_record : nullptr;
     g_ExtLinkage.Entry[ENTRY_GLOBALS] = globals ? reinterpret_cast<uintptr_t>(&g_globals) : 0;
-}
-
-inline void* FakeGetInstanceData(ExtLinkage*) {
-    g_ledger.instanceQueries++;
-    return g_ledger.instancePresent ? &g_record : nullptr;
-}
-
-inline void* FakeMemAlloc(uint32_t size) {
-    g_ledger.allocations++;
-    return std::malloc(size);
-}
-
-inline void FakeMemFree(void* block) {
-    g_ledger.frees++;
-    std::free(block);
 }
 
 // Runs once per test when the owner window receives WM_APP: the test's look
@@ -180,11 +158,11 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(module_, nullptr) << "the module file ztk_hourdial.sfx did not load";
-        g_ledger = HostLedger{};
+        fakehost::Reset();
         std::memset(&g_services, 0, sizeof g_services);
-        g_services.GetInstanceData = FakeGetInstanceData;
-        g_services.MemAlloc = FakeMemAlloc;
-        g_services.MemFree = FakeMemFree;
+        g_services.GetInstanceData = fakehost::CountedGetInstanceData;
+        g_services.MemAlloc = fakehost::MemAlloc;
+        g_services.MemFree = fakehost::MemFree;
         std::memset(&g_record, 0, sizeof g_record);
         g_record.TimeFormat = DEFAULT_TIME_FORMAT;
         g_record.Enabled = 1;
@@ -211,7 +189,8 @@ protected:
         DrainQueue();
         g_ExtLinkage.Entry[ENTRY_SERVICES] = savedServices_;
         g_ExtLinkage.Entry[ENTRY_GLOBALS] = savedGlobals_;
-        EXPECT_EQ(g_ledger.allocations, g_ledger.frees) << "blocks from MemAlloc left unfreed";
+        EXPECT_EQ(fakehost::BlocksOut(), 0) << "blocks from MemAlloc left unfreed";
+        EXPECT_EQ(fakehost::TheState().strayFrees, 0) << "MemFree of a block not handed out";
     }
 
     // Removes whatever earlier steps left in the thread's queue, WM_QUIT too.

@@ -67,7 +67,7 @@ protected:
         EXPECT_TRUE(dialogVisibleInLoop_) << "dialog shown while the loop runs";
         EXPECT_TRUE(IsWindowEnabled(owner_)) << "owner enabled again";
         EXPECT_FALSE(IsWindow(dialog_)) << "dialog destroyed";
-        EXPECT_EQ(g_ledger.allocations, 0) << "nothing allocated from the host";
+        EXPECT_EQ(fakehost::TheState().memAllocs, 0) << "nothing allocated from the host";
     }
 
     HWND dialog_ = nullptr;

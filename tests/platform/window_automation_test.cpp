@@ -22,10 +22,10 @@ TEST_F(AutomationTest, TapOnAListRowSelectsItAndNotifies) {
     EXPECT_EQ(AutoPendingInput(), 0u);
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 4);
     EXPECT_EQ(GetFocus(), list);
-    int selchange = 0;
-    for (const auto& c : CommandsTo(form))
-        if (c.id == 7 && c.code == LBN_SELCHANGE && c.control == list) ++selchange;
-    EXPECT_EQ(selchange, 1);
+    auto selchange = Messages().Where([&](const testsupport::Message& m) {
+        return m.hwnd == form && m.message == WM_COMMAND && HIWORD(m.wParam) == LBN_SELCHANGE;
+    });
+    EXPECT_TRUE(Sequence(selchange, {Command(form, 7, LBN_SELCHANGE, list)}));
 }
 
 
@@ -70,18 +70,14 @@ TEST_F(AutomationTest, TapsOnADisabledWindowDoNothingButItsPopupTakesThem) {
     HWND dialogLike = Popup(form, WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
     HWND ok = Child(dialogLike, u"BUTTON", BS_DEFPUSHBUTTON, IDOK, 10, 10, 50, 20, u"OK");
     EnableWindow(form, FALSE);
-    Log().clear();
+    Messages().Clear();
     ASSERT_TRUE(AutoTapWindow(button));
     EXPECT_EQ(Pump(), 0) << "no message for a disabled window";
-    EXPECT_TRUE(CommandsTo(form).empty());
+    EXPECT_TRUE(Sequence(Messages().CommandsTo(form), {}));
 
     ASSERT_TRUE(AutoTapWindow(ok));
     Pump();
-    auto commands = CommandsTo(dialogLike);
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].id, IDOK);
-    EXPECT_EQ(commands[0].code, BN_CLICKED);
-    EXPECT_EQ(commands[0].control, ok);
+    EXPECT_TRUE(Sequence(Messages().CommandsTo(dialogLike), {Command(dialogLike, IDOK, BN_CLICKED, ok)}));
     EXPECT_EQ(GetActiveWindow(), dialogLike);
 }
 
@@ -92,23 +88,19 @@ TEST_F(AutomationTest, TapsGoToTheTopMostWindowAndThroughLabels) {
     HWND label = Child(form, u"STATIC", 0, 2, 0, 0, 100, 30, u"Label");
     (void)label;
     HWND cover = Popup(nullptr, WS_POPUP | WS_VISIBLE, 50, 50, 100, 100);
-    Log().clear();
+    Messages().Clear();
     AutoTap(60, 60);
     Pump();
-    ASSERT_FALSE(Log().empty());
-    bool coverGotIt = false;
-    for (const auto& s : Log())
-        if (s.hwnd == cover && s.message == WM_LBUTTONDOWN) coverGotIt = true;
-    EXPECT_TRUE(coverGotIt) << "the later pop-up lies above the form";
-    EXPECT_TRUE(CommandsTo(form).empty());
+    EXPECT_TRUE(Sequence(Messages().Of({WM_LBUTTONDOWN}), {To(cover, WM_LBUTTONDOWN)}))
+        << "the later pop-up lies above the form";
+    EXPECT_TRUE(Sequence(Messages().CommandsTo(form), {}));
 
     DestroyWindow(cover);
-    Log().clear();
+    Messages().Clear();
     AutoTap(10, 10);  // on the label, above the button
     Pump();
-    auto commands = CommandsTo(form);
-    ASSERT_EQ(commands.size(), 1u) << "the label lets the tap through";
-    EXPECT_EQ(commands[0].control, below);
+    EXPECT_TRUE(Sequence(Messages().CommandsTo(form), {Command(form, 1, BN_CLICKED, below)}))
+        << "the label lets the tap through";
 }
 
 
@@ -135,15 +127,11 @@ TEST_F(AutomationTest, KeysFindTheFocusWhenTheLoopReadsThem) {
 TEST_F(AutomationTest, TapOnAnEditFocusesItAndTellsTheParent) {
     HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
     HWND edit = Child(form, u"EDIT", WS_BORDER, 5, 10, 10, 100, 20, u"9:05");
-    Log().clear();
+    Messages().Clear();
     AutoTapWindow(edit);
     Pump();
     EXPECT_EQ(GetFocus(), edit);
-    auto commands = CommandsTo(form);
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands[0].id, 5);
-    EXPECT_EQ(commands[0].code, EN_SETFOCUS);
-    EXPECT_EQ(commands[0].control, edit);
+    EXPECT_TRUE(Sequence(Messages().CommandsTo(form), {Command(form, 5, EN_SETFOCUS, edit)}));
 }
 
 

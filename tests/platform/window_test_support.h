@@ -1,5 +1,6 @@
 // window_test_support.h: a fixture for the layer's automation tests: a
-// recording window class, a picker-like dialog template, and a reset of the
+// recording window class (what it receives goes to the program's one
+// recorder), a picker-like dialog template, and a reset of the
 // whole window layer around every test.
 #ifndef PLATFORM_WINDOW_TEST_SUPPORT_H
 #define PLATFORM_WINDOW_TEST_SUPPORT_H
@@ -11,24 +12,17 @@
 #include "coredll.h"
 #include "coredll_auto.h"
 #include "dialog_template.h"
+#include "message_sequence.h"
 
 namespace layertest {
 
-struct Seen {
-    HWND hwnd;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    POINT pt;  // pt of the queued message being dispatched, if any
-};
-
-inline std::vector<Seen>& Log() {
-    static std::vector<Seen> log;
-    return log;
-}
+using testsupport::Command;
+using testsupport::Messages;
+using testsupport::Sequence;
+using testsupport::To;
 
 inline LRESULT CALLBACK RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    Log().push_back(Seen{w, m, wp, lp, POINT{0, 0}});
+    Messages().Add(w, m, wp, lp);
     return DefWindowProcW(w, m, wp, lp);
 }
 
@@ -45,20 +39,6 @@ inline HWND Child(HWND parent, const char16_t* cls, DWORD style, int id, int x, 
                   int cy, const char16_t* text = u"") {
     return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, parent,
                            reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
-}
-
-struct Command {
-    int id;
-    int code;
-    HWND control;
-};
-
-inline std::vector<Command> CommandsTo(HWND w) {
-    std::vector<Command> out;
-    for (const auto& s : Log())
-        if (s.hwnd == w && s.message == WM_COMMAND)
-            out.push_back(Command{LOWORD(s.wParam), HIWORD(s.wParam), reinterpret_cast<HWND>(s.lParam)});
-    return out;
 }
 
 // Reads and dispatches everything queued, as a message loop does.
@@ -94,7 +74,7 @@ inline DialogTemplate PickerShape(bool withEdit = false) {
 
 // A dialog procedure like the picker's: OK and Cancel post WM_QUIT 1 and 0.
 inline INT_PTR CALLBACK QuittingDialogProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
-    Log().push_back(Seen{d, m, wp, lp, POINT{0, 0}});
+    Messages().Add(d, m, wp, lp);
     if (m == WM_INITDIALOG) return TRUE;
     if (m == WM_COMMAND) {
         if (LOWORD(wp) == IDOK) PostQuitMessage(1);
@@ -108,7 +88,8 @@ class LayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AutoResetWindows();
-        Log().clear();
+        Messages().Clear();
+        Messages().Forget();
     }
     void TearDown() override { AutoResetWindows(); }
 };

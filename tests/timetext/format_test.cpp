@@ -51,11 +51,11 @@ using FormatDuration_ = HostTest;
 
 TEST_F(FormatDuration_, WritesHoursAndTwoDigitMinutesIntoASevenByteBlock) {
     for (const DurationCase& c : DURATION_CASES) {
-        int allocsBefore = fakehost::TheLedger().allocs;
+        int allocsBefore = fakehost::TheState().memAllocs;
         char* text = FormatDuration(c.seconds);
         ASSERT_NE(text, nullptr) << c.seconds;
-        EXPECT_EQ(fakehost::TheLedger().allocs, allocsBefore + 1) << c.seconds;
-        EXPECT_EQ(fakehost::TheLedger().lastSize, 7u) << c.seconds;
+        EXPECT_EQ(fakehost::TheState().memAllocs, allocsBefore + 1) << c.seconds;
+        EXPECT_EQ(fakehost::TheState().lastSize, 7u) << c.seconds;
         EXPECT_STREQ(text, c.text) << "seconds " << c.seconds;
         EXPECT_TRUE(fakehost::GuardIntact(text, 7)) << "seconds " << c.seconds;
         Release(text);
@@ -75,10 +75,10 @@ TEST_F(FormatDuration_, EveryMinuteOfNineHundredNinetyNineHours) {
 }
 
 TEST_F(FormatDuration_, ReturnsNullWhenTheHostHasNoMemory) {
-    fakehost::TheLedger().failAlloc = true;
+    fakehost::TheState().failAlloc = true;
     EXPECT_EQ(FormatDuration(5400), nullptr);
     EXPECT_EQ(FormatDuration(-360000), nullptr);
-    EXPECT_EQ(fakehost::TheLedger().allocs, 2);
+    EXPECT_EQ(fakehost::TheState().memAllocs, 2);
 }
 
 // The table is read from entry 1 at each call, never kept.

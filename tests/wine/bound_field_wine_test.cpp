@@ -75,16 +75,7 @@ TEST_F(BoundField, ATapOpensThePickerAndEnterWritesTheTime) {
     EXPECT_EQ(GetFocus(), nullptr) << "edits are not allowed: the focus is released";
 
     // The filter saw the click on the field and the field's EN_SETFOCUS.
-    bool click = false, setfocus = false;
-    for (const sfxhost::FilterCall& call : host().FilterCalls()) {
-        EXPECT_EQ(call.Handled, 0) << "message 0x" << std::hex << call.Message;
-        if (call.Message == WM_LBUTTONDOWN && call.Window == host().ControlWindow(edit)) click = true;
-        if (call.Message == WM_COMMAND && HIWORD(call.WParam) == EN_SETFOCUS &&
-            LOWORD(call.WParam) == 12)
-            setfocus = true;
-    }
-    EXPECT_TRUE(click);
-    EXPECT_TRUE(setfocus);
+    EXPECT_TRUE(testscene::FilterSawTheTap(host(), edit, 12));
 }
 
 

@@ -23,13 +23,12 @@
 
 #include "running_on_wine.h"
 #include "picker/picker_ids.h"  // the dialog template's control ids
+#include "form_scene.h"
 #include "sfxhost/host.h"
 
 namespace winetest {
 
-using Properties = std::map<std::string, std::string>;
-
-const char MODULE_FILE[] = "ztk_hourdial.sfx";
+using testscene::Properties;
 
 
 const UINT TICK_MS = 30;          // between two steps of the user
@@ -314,39 +313,29 @@ inline User* User::current_ = nullptr;
 
 // ---- The scene ----------------------------------------------------------------
 
-// A fresh host with the module loaded and form 1 running: two edit fields
-// (numbers 12 and 13, the first holding fieldText) and a picker control
-// (number 3) with the given properties. At the end the form closes, the
-// module unloads and the host's verdict must be "clean".
-class WineScene : public ::testing::Test {
+// The shared form scene, running, driven through SendInput: form 1 with edit
+// fields 12 (holding fieldText) and 13 and picker control 3 with the given
+// properties. At the end the form closes, the module unloads and the host's
+// verdict must be "clean".
+class WineScene : public ::testing::Test, protected testscene::SceneIds {
 protected:
     void TearDown() override { End(); }
 
     void Begin(const Properties& properties, const std::string& fieldText = "9:05 PM") {
         End();
-        host_.reset(new sfxhost::Host);
-        ASSERT_TRUE(host().Load(MODULE_FILE)) << host().LoadError();
-        form = host().AddForm("Form");
-        edit = host().AddEdit(form, 12, fieldText, sfxhost::Rect{10, 20, 110, 40});
-        other = host().AddEdit(form, 13, "", sfxhost::Rect{10, 60, 110, 80});
-        picker = host().AddExtension(form, 3, properties);
-        ASSERT_TRUE(host().OpenForm(form));
-        SetForegroundWindow(host().FormWindow(form));
-        host().RunMessages();
-        host().ClearFilterCalls();
-        host().Record(true);
+        scene_.reset(new testscene::FormScene);
+        ASSERT_TRUE(scene_->Build(properties, fieldText));
+        static_cast<testscene::SceneIds&>(*this) = *scene_;
+        ASSERT_TRUE(scene_->Run(true));
     }
 
     void End() {
-        if (!host_) return;
-        host().CloseForm(form);
-        host().RunMessages();
-        host().Unload();
-        EXPECT_EQ(host().Verdict(), "clean");
-        host_.reset();
+        if (!scene_) return;
+        scene_->End();
+        scene_.reset();
     }
 
-    sfxhost::Host& host() { return *host_; }
+    sfxhost::Host& host() { return scene_->host(); }
     HWND FormWindow() { return host().FormWindow(form); }
 
     // Script method 1 or 2 of the picker control, with a user who waits for
@@ -371,18 +360,11 @@ protected:
         return user_->seen;
     }
 
-    std::vector<sfxhost::ServiceCall> CallsOf(int slot) const {
-        std::vector<sfxhost::ServiceCall> calls;
-        for (const sfxhost::ServiceCall& call : host_->Calls())
-            if (call.Slot == slot) calls.push_back(call);
-        return calls;
-    }
+    std::vector<sfxhost::ServiceCall> CallsOf(int slot) const { return scene_->CallsOf(slot); }
 
-    int form = 0;
-    uint32_t edit = 0, other = 0, picker = 0;
 
 private:
-    std::unique_ptr<sfxhost::Host> host_;
+    std::unique_ptr<testscene::FormScene> scene_;
     std::unique_ptr<User> user_;
 };
 
