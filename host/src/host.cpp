@@ -471,17 +471,18 @@ Control MakeControl(Host::Impl& h, int form, uint16_t number) {
     return control;
 }
 
-}  // namespace
 
-
-uint32_t Host::AddEdit(int form, uint16_t number, const std::string& text, Rect rect) {
-    Impl& h = *impl_;
+// An edit field or a button with its text (a button's caption) and box, put
+// on form; its handle, or 0 with a violation naming call when there is no
+// such form.
+uint32_t AddBoxedControl(Host& host, Host::Impl& h, const char* call, int form, uint16_t number,
+                         Control::Kind type, const std::string& text, Rect rect) {
     if (!h.Forms.count(form)) {
-        Violation("AddEdit on form " + std::to_string(form) + ", which does not exist");
+        host.Violation(std::string(call) + " on form " + std::to_string(form) + ", which does not exist");
         return 0;
     }
     Control control = MakeControl(h, form, number);
-    control.Type = Control::EDIT;
+    control.Type = type;
     control.Text = text;
     control.Box = rect;
     h.Controls[control.Handle] = control;
@@ -489,20 +490,16 @@ uint32_t Host::AddEdit(int form, uint16_t number, const std::string& text, Rect 
     return control.Handle;
 }
 
+}  // namespace
+
+
+uint32_t Host::AddEdit(int form, uint16_t number, const std::string& text, Rect rect) {
+    return AddBoxedControl(*this, *impl_, "AddEdit", form, number, Control::EDIT, text, rect);
+}
+
 
 uint32_t Host::AddButton(int form, uint16_t number, const std::string& caption, Rect rect) {
-    Impl& h = *impl_;
-    if (!h.Forms.count(form)) {
-        Violation("AddButton on form " + std::to_string(form) + ", which does not exist");
-        return 0;
-    }
-    Control control = MakeControl(h, form, number);
-    control.Type = Control::BUTTON;
-    control.Text = caption;
-    control.Box = rect;
-    h.Controls[control.Handle] = control;
-    h.Forms[form].Controls.push_back(control.Handle);
-    return control.Handle;
+    return AddBoxedControl(*this, *impl_, "AddButton", form, number, Control::BUTTON, caption, rect);
 }
 
 
