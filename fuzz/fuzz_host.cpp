@@ -200,6 +200,14 @@ void CheckPicked(int32_t seconds, int32_t hourMode, int32_t minuteMode) {
 }
 
 
+void MaybeFixClock(FuzzedDataProvider& input) {
+    if (!input.ConsumeBool()) return;
+    SYSTEMTIME now = {2024, 3, 2, 5, input.ConsumeIntegralInRange<WORD>(0, 23),
+                      input.ConsumeIntegralInRange<WORD>(0, 59), 42, 500};
+    AutoSetFixedClock(now);
+}
+
+
 std::string SomeText(FuzzedDataProvider& input, size_t longest) {
     switch (input.ConsumeIntegralInRange<int>(0, 7)) {
     case 0:

@@ -58,6 +58,11 @@ bool PickerOpen();
 // steps of the minute mode.
 void CheckPicked(int32_t seconds, int32_t hourMode, int32_t minuteMode);
 
+// When the input says so, fixes the clock at an hour and minute it chooses
+// (on one day, with seconds and milliseconds that a reading must drop);
+// otherwise the clock stays as it is.
+void MaybeFixClock(FuzzedDataProvider& input);
+
 // A text for a property or an argument: empty, numbers of every sign and
 // size, control references of every shape, long runs, control characters
 // and bytes above 0x7F.

@@ -63,11 +63,7 @@ WPARAM SomeWParam(FuzzedDataProvider& input, UINT message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
-    if (input.ConsumeBool()) {
-        SYSTEMTIME now = {2024, 3, 2, 5, input.ConsumeIntegralInRange<WORD>(0, 23),
-                          input.ConsumeIntegralInRange<WORD>(0, 59), 42, 500};
-        AutoSetFixedClock(now);
-    }
+    fuzzhost::MaybeFixClock(input);
     sfxhost::Host host;
     fuzzhost::LoadModule(host);
     fuzzhost::RefuseDialogs();

@@ -38,11 +38,7 @@ bool IsDuration(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
-    if (input.ConsumeBool()) {
-        SYSTEMTIME now = {2024, 3, 2, 5, input.ConsumeIntegralInRange<WORD>(0, 23),
-                          input.ConsumeIntegralInRange<WORD>(0, 59), 42, 500};
-        AutoSetFixedClock(now);
-    }
+    fuzzhost::MaybeFixClock(input);
     sfxhost::Host host;
     fuzzhost::LoadModule(host);
     int form = host.AddForm("Form");
