@@ -37,12 +37,11 @@ protected:
     // The field's picker, with these properties and the field's text, tapped
     // and driven by these steps; the field's text afterwards.
     std::string TapAndPick(Properties properties, const std::string& fieldText,
-                           std::vector<Step> steps, DialogSeen* seen = nullptr) {
+                           std::vector<Step> steps) {
         properties["EDITCTRL"] = BOUND;
         properties["FORMTITLE"] = "Start time";
         Begin(properties, fieldText);
         DialogSeen look = TapField(edit, "Start time", std::move(steps));
-        if (seen) *seen = look;
         EXPECT_TRUE(look.Opened) << "the picker opened";
         EXPECT_FALSE(look.OwnerEnabled) << "the form is disabled while the picker is up";
         EXPECT_TRUE(IsWindowEnabled(FormWindow())) << "and enabled again";
