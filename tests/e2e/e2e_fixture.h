@@ -19,6 +19,7 @@
 
 #include "coredll_auto.h"
 #include "picker/picker_ids.h"  // the dialog template's control ids
+#include "bound_field_cases.h"
 #include "form_scene.h"
 #include "sfxhost/host.h"
 
@@ -76,7 +77,41 @@ inline UserAction Pick(int hour, int tens, int units) {
 }
 
 
-class Scene : public ::testing::Test, protected testscene::SceneIds {
+class Scene : public ::testing::Test,
+              protected testscene::SceneIds,
+              public testscene::BoundFieldDriver {
+public:
+    // The user of the shared bound-field cases, through the layer's input.
+    void BeginScene(const Properties& properties, const std::string& text) override {
+        Begin(properties, text);
+    }
+    sfxhost::Host& SceneHost() override { return host(); }
+    const testscene::SceneIds& Ids() const override { return *this; }
+    testscene::PickerSeen TapBoundField(const testscene::PickerSteps& steps) override {
+        UserAction act;
+        if (!steps.empty()) {
+            act = [steps](HWND d) {
+                for (const testscene::PickerStep& step : steps) {
+                    if (step.kind == testscene::PickerStep::KEY) AutoKey((UINT)step.id);
+                    if (step.kind == testscene::PickerStep::BUTTON) Tap(d, step.id);
+                    if (step.kind == testscene::PickerStep::ROW) TapRow(d, step.id, step.row);
+                }
+            };
+        }
+        WhenPickerOpens(act);
+        TapField(edit);
+        testscene::PickerSeen out;
+        out.Opened = seen.Opened;
+        out.Caption = seen.Caption;
+        out.OwnerEnabled = seen.OwnerEnabled;
+        out.HourTop = seen.HourTop;
+        out.HourSel = seen.HourSel;
+        out.MinSel = seen.MinSel;
+        out.UnitSel = seen.UnitSel;
+        out.UnitsVisible = seen.UnitsVisible;
+        return out;
+    }
+
 protected:
     void TearDown() override {
         End();

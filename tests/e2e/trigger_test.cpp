@@ -11,7 +11,6 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using ::testing::Not;
 using sfxhost::Hex;
 
 const uint32_t EARLIER = 0x00ABCDEF;  // a LastFocus left by an earlier run
@@ -39,183 +38,33 @@ protected:
 };
 
 
-// Where the focus is after the tap: released (no window has it), or in the
-// field: with edits allowed the form, active again when the picker closes,
-// gives the focus back to the field, and the trigger leaves it there.
-enum FocusAfter { RELEASED, IN_FIELD };
-enum LastAfter { FIELD, KEPT, ZERO };
-
-// One path through the trigger: the control's properties and the field's
-// text before the tap, what the user does if the picker opens, and what is
-// expected of it. Written as a name and the steps that set what differs from
-// the most common path (text "9:05 PM", LastFocus EARLIER, the field's text
-// read, left unchanged, the focus released, LastFocus naming the field).
-struct PathCase {
-    const char* what;
-    Properties properties;
-    std::string text = "9:05 PM";  // the field's text before the tap
-    bool cameBack = false;         // LastFocus already names the field (else EARLIER)
-    UserAction act;                // in the picker; none: the picker must not open
-    int hour = -1, tens = -1, units = -1;  // the preset shown (-1: not checked)
-    bool readsText = true;         // the field's text is read
-    std::string written;           // the field's text afterwards; "" for unchanged
-    FocusAfter focus = RELEASED;
-    LastAfter last = FIELD;
-
-    PathCase& Text(std::string before) {
-        text = std::move(before);
-        return *this;
-    }
-    PathCase& CameBack() {
-        cameBack = true;
-        return *this;
-    }
-    // The picker opens with this preset and the user does act.
-    PathCase& Opens(UserAction action, int presetHour, int presetTens, int presetUnits) {
-        act = std::move(action);
-        hour = presetHour;
-        tens = presetTens;
-        units = presetUnits;
-        return *this;
-    }
-    PathCase& StaysShut() {
-        act = UserAction();
-        hour = tens = units = -1;
-        return *this;
-    }
-    PathCase& ReadsNoText() {
-        readsText = false;
-        return *this;
-    }
-    PathCase& Writes(std::string after) {
-        written = std::move(after);
-        return *this;
-    }
-    PathCase& FocusInField() {
-        focus = IN_FIELD;
-        return *this;
-    }
-    PathCase& Last(LastAfter after) {
-        last = after;
-        return *this;
-    }
-};
-
-PathCase Path(const char* what, Properties properties) {
-    PathCase c;
-    c.what = what;
-    c.properties = std::move(properties);
-    return c;
-}
-
-
-TEST_F(Trigger, PathsThroughTheTrigger) {
-    const Properties bound = {{"EDITCTRL", BOUND}, {"TIMEFORMAT", "2"}};
-    auto with = [&](Properties more) {
-        Properties p = bound;
-        for (auto& kv : more) p[kv.first] = kv.second;
-        return p;
-    };
-    const UserAction enter = [](HWND) { AutoKey(VK_RETURN); };
-    const UserAction escape = [](HWND) { AutoKey(VK_ESCAPE); };
-    const PathCase cases[] = {
-        Path("edits not allowed, OK", bound).Opens(PressOk(), 21, 0, 5).Writes("21:05"),
-        Path("edits not allowed, rows picked", bound).Opens(Pick(19, 1, 5), 21, 0, 5).Writes("19:15"),
-        Path("Enter is OK", bound).Opens(enter, 21, 0, 5).Writes("21:05"),
-        Path("edits allowed, OK", with({{"ALLOWEDITS", "1"}}))
-            .Opens(PressOk(), 21, 0, 5)
-            .Writes("21:05")
-            .FocusInField(),
-        Path("edits allowed, back to the field handled last", with({{"ALLOWEDITS", "1"}}))
-            .CameBack()
-            .StaysShut()
-            .ReadsNoText()
-            .FocusInField(),
-        Path("edits not allowed, back to the field handled last: opens all the same", bound)
-            .CameBack()
-            .Opens(PressOk(), 21, 0, 5)
-            .Writes("21:05"),
-        Path("disabled", with({{"ENABLED", "0"}})).StaysShut().ReadsNoText(),
-        Path("disabled, edits allowed", with({{"ENABLED", "0"}, {"ALLOWEDITS", "1"}}))
-            .StaysShut()
-            .ReadsNoText()
-            .FocusInField(),
-        Path("empty only, text present", with({{"EMPTYONLY", "1"}})).StaysShut(),
-        Path("empty only, edits allowed, text present", with({{"EMPTYONLY", "1"}, {"ALLOWEDITS", "1"}}))
-            .StaysShut()
-            .FocusInField(),
-        Path("empty only, empty field: preset 0:00", with({{"EMPTYONLY", "1"}}))
-            .Text("")
-            .Opens(PressOk(), 0, 0, 0)
-            .Writes("0:00"),
-        Path("current time over the text", with({{"USECURRTIME", "1"}}))
-            .Opens(PressOk(), 14, 4, 2)
+// The paths with the clock as the preset; the other paths through the
+// trigger are the bound-field cases the Wine suite runs too.
+TEST_F(Trigger, PathsWithTheCurrentTimeAsThePreset) {
+    using testscene::Bound;
+    using testscene::Ok;
+    using testscene::Tap;
+    AutoSetFixedClock(Afternoon());
+    const std::vector<testscene::BoundFieldCase> cases = {
+        Tap("current time over the text", Bound({{"TIMEFORMAT", "2"}, {"USECURRTIME", "1"}}))
+            .Opens(Ok())
+            .Preset(14, 4, 2)
             .Writes("14:42"),
-        Path("current time in an empty field", with({{"USECURRTIME", "1"}}))
+        Tap("current time in an empty field", Bound({{"TIMEFORMAT", "2"}, {"USECURRTIME", "1"}}))
             .Text("")
-            .Opens(PressOk(), 14, 4, 2)
+            .Opens(Ok())
+            .Preset(14, 4, 2)
             .Writes("14:42"),
-        Path("current time ignored in a duration mode", with({{"USECURRTIME", "1"}, {"HMODE", "8"}}))
+        Tap("current time ignored in a duration mode",
+            Bound({{"TIMEFORMAT", "2"}, {"USECURRTIME", "1"}, {"HMODE", "8"}}))
             .Text("5:20")
-            .Opens(PressOk(), 5, 2, 0)
+            .Opens(Ok())
+            .Preset(5, 2, 0)
             .Writes("5:20"),
-        Path("current time and empty only, text present",
-             with({{"USECURRTIME", "1"}, {"EMPTYONLY", "1"}}))
-            .StaysShut(),
-        Path("cancelled", bound).Opens(PressCancel(), 21, 0, 5).Last(KEPT),
-        Path("cancelled with Esc", bound).Opens(escape, 21, 0, 5).Last(KEPT),
-        Path("cancelled, edits allowed", with({{"ALLOWEDITS", "1"}}))
-            .Opens(PressCancel(), 21, 0, 5)
-            .FocusInField()
-            .Last(KEPT),
-        Path("nothing bound", {{"TIMEFORMAT", "2"}}).StaysShut().ReadsNoText().FocusInField().Last(ZERO),
-        Path("bound to a control number the form lacks", {{"EDITCTRL", "%F001.C099"}})
-            .StaysShut()
-            .ReadsNoText()
-            .FocusInField()
-            .Last(ZERO),
+        Tap("current time and empty only, text present",
+            Bound({{"TIMEFORMAT", "2"}, {"USECURRTIME", "1"}, {"EMPTYONLY", "1"}})),
     };
-    for (const PathCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        Begin(c.properties, c.text);
-        if (HasFatalFailure()) return;
-        AutoSetFixedClock(Afternoon());
-        Record()->LastFocus = c.cameBack ? host().FocusValue(edit) : EARLIER;
-        WhenPickerOpens(c.act);
-        TapField(edit);
-
-        EXPECT_EQ(seen.Opened, (bool)c.act) << "the picker opened";
-        if (seen.Opened && c.hour >= 0) {
-            EXPECT_EQ(seen.HourSel, c.hour) << "preset hour";
-            EXPECT_EQ(seen.MinSel, c.tens) << "preset minutes, first list";
-            EXPECT_EQ(seen.UnitSel, seen.UnitsVisible ? c.units : -1) << "preset minutes, units";
-            EXPECT_FALSE(seen.OwnerEnabled);
-        }
-        EXPECT_TRUE(IsWindowEnabled(host().FormWindow(form)));
-
-        EXPECT_EQ(CallsOf(sfxhost::SLOT_GET_CONTROL_TEXT).size(), c.readsText ? 1u : 0u)
-            << "the field's text read";
-        std::string expectedText = c.written.empty() ? c.text : c.written;
-        EXPECT_EQ(host().ControlText(edit), expectedText);
-        if (c.written.empty()) {
-            EXPECT_THAT(Calls(), Not(Contains(testing::StartsWith("SetControlText"))));
-            EXPECT_THAT(Calls(), Not(Contains("QueryContext")));
-            EXPECT_TRUE(host().TextChanges().empty());
-        } else {
-            EXPECT_THAT(Calls(), Contains(SetTextBrief(edit, c.written)));
-            ASSERT_EQ(host().TextChanges().size(), 1u);
-            EXPECT_EQ(host().TextChanges()[0].Context, host().LastContext());
-        }
-
-        if (c.focus == RELEASED) {
-            EXPECT_EQ(GetFocus(), nullptr) << "focus released";
-        } else {
-            EXPECT_EQ(GetFocus(), host().ControlWindow(edit)) << "focus in the field";
-            EXPECT_EQ(host().FocusControl(), edit) << "focus in the field";
-        }
-        uint32_t last = c.last == FIELD ? host().FocusValue(edit) : c.last == KEPT ? EARLIER : 0;
-        EXPECT_EQ(Record()->LastFocus, last);
-    }
+    testscene::RunBoundFieldCases(*this, cases);
 }
 
 
@@ -262,28 +111,10 @@ struct FormatCase {
     std::string written;
 };
 
-TEST_F(Trigger, TimesAreWrittenInTheFormatOfTheControl) {
+// The locale's format and the user's changes to it; each picture and the
+// system format of en-US are in the shared bound-field cases.
+TEST_F(Trigger, TheLocaleAndTheUsersSettingsShapeTheWrittenTime) {
     const FormatCase cases[] = {
-        {"0", "en-US", false, false, "9:30 PM", "9:30"},
-        {"1", "en-US", false, false, "9:30 PM", "9:30 PM"},
-        {"2", "en-US", false, false, "9:30 PM", "21:30"},
-        {"3", "en-US", false, false, "9:30 PM", "9.30"},
-        {"4", "en-US", false, false, "9:30 PM", "9.30 PM"},
-        {"5", "en-US", false, false, "9:30 PM", "21.30"},
-        {"6", "en-US", false, false, "9:30 PM", "9 PM"},
-        {"7", "en-US", false, false, "9:30 PM", "21"},
-        {"8", "en-US", false, false, "9:30 PM", "21,30"},
-        {"0", "en-US", false, false, "12:30 AM", "12:30"},
-        {"1", "en-US", false, false, "12:30 AM", "12:30 AM"},
-        {"2", "en-US", false, false, "12:30 AM", "0:30"},
-        {"6", "en-US", false, false, "12:30 AM", "12 AM"},
-        {"7", "en-US", false, false, "12:30 AM", "0"},
-        {"8", "en-US", false, false, "12:30 AM", "0,30"},
-        {nullptr, "en-US", false, false, "9:30 PM", "9:30:00 PM"},
-        {nullptr, "en-US", false, false, "12:30 AM", "12:30:00 AM"},
-        {"9", "en-US", false, false, "9:30 PM", "9:30:00 PM"},
-        {"-1", "en-US", false, false, "9:30 PM", "9:30:00 PM"},
-        {"abc", "en-US", false, false, "9:30 PM", "9:30"},
         {nullptr, "de-DE", false, false, "9:30 PM", "21:30:00"},
         {nullptr, "en-GB", false, false, "7:05", "07:05:00"},
         {nullptr, "ja-JP", false, false, "9:30 PM", "21:30:00"},
@@ -311,50 +142,6 @@ TEST_F(Trigger, TimesAreWrittenInTheFormatOfTheControl) {
         EXPECT_EQ(CallsOf(sfxhost::SLOT_SET_CONTROL_TEXT).size(), 1u);
         EXPECT_THAT(Calls(), Contains(SetTextBrief(edit, c.written)));
         AutoResetTimeAndLocale();
-    }
-}
-
-
-struct DurationCase {
-    const char* what;
-    Properties properties;
-    std::string text;
-    UserAction act;
-    int hour, minuteRow;  // the preset shown
-    std::string written;
-};
-
-TEST_F(Trigger, DurationsAreWrittenAsHoursAndMinutes) {
-    const DurationCase cases[] = {
-        {"1:30 in 24 hours", {{"HMODE", "24"}}, "1:30", PressOk(), 1, 3, "1:30"},
-        {"99:59 in 100 hours", {{"HMODE", "100"}}, "99:59", PressOk(), 99, 5, "99:59"},
-        {"30:15 in 8 hours: the hour of the day", {{"HMODE", "8"}}, "30:15", PressOk(), 6, 1, "6:15"},
-        {"25:00 in 24 hours: limited", {{"HMODE", "24"}}, "25:00", PressOk(), 24, 0, "24:00"},
-        {"empty in 1 hour", {{"HMODE", "1"}}, "", PressOk(), 0, 0, "0:00"},
-        {"quarters", {{"HMODE", "10"}, {"MMODE", "15"}}, "2:45", PressOk(), 2, 3, "2:45"},
-        {"tenths picked", {{"HMODE", "10"}, {"MMODE", "6"}}, "",
-         [](HWND d) {
-             TapRow(d, IDC_HOUR_LIST, 3);
-             TapRow(d, IDC_MIN_LIST, 5);
-             Tap(d, IDOK);
-         },
-         0, 0, "3:30"},
-        {"the format property does not apply", {{"HMODE", "24"}, {"TIMEFORMAT", "1"}}, "1:30",
-         PressOk(), 1, 3, "1:30"},
-    };
-    for (const DurationCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        Properties p = c.properties;
-        p["EDITCTRL"] = BOUND;
-        Begin(p, c.text);
-        if (HasFatalFailure()) return;
-        WhenPickerOpens(c.act);
-        TapField(edit);
-        ASSERT_TRUE(seen.Opened);
-        EXPECT_EQ(seen.HourSel, c.hour);
-        EXPECT_EQ(seen.MinSel, c.minuteRow);
-        EXPECT_EQ(host().ControlText(edit), c.written);
-        EXPECT_THAT(Calls(), Contains(SetTextBrief(edit, c.written)));
     }
 }
 

@@ -1,7 +1,8 @@
 // A running form, end to end: the host's form window with its edit windows,
 // taps and keys through the layer's input path, the host's message loop
-// handing the form's messages to the module's filter, the picker opening
-// over the form and the chosen time written into the bound field.
+// handing the form's messages to the module's filter, and the focus and
+// LastFocus the filter keeps. What a tap on the bound field writes is in the
+// bound-field cases of the end-to-end suite.
 #include <stdint.h>
 #include <string.h>
 
@@ -52,7 +53,6 @@ protected:
             AutoWindowInfo info;
             if (dialog && dialog != host.FormWindow(form) && AutoInspect(dialog, &info)) {
                 captions.push_back(info.text);
-                formEnabledWhilePicking = IsWindowEnabled(host.FormWindow(form)) != 0;
                 AutoTapWindow(GetDlgItem(dialog, button));
             }
         });
@@ -76,14 +76,7 @@ protected:
     testscene::FormScene scene;
     Host& host = scene.host();
     std::vector<std::string> captions;
-    bool formEnabledWhilePicking = true;
 };
-
-
-std::string FocusBrief(const Host& host, uint32_t control, const char* text) {
-    return "SetControlText " + Hex(host.FocusValue(control)) + " \"" + text + "\" " +
-           std::to_string(strlen(text));
-}
 
 
 TEST_F(RunningForm, TheFormIsMadeOfRealWindows) {
@@ -105,69 +98,6 @@ TEST_F(RunningForm, TheFormIsMadeOfRealWindows) {
     EXPECT_EQ(box.Bottom, 40);
     EXPECT_NE(host.InstanceData(picker), nullptr) << "the form's instance is created";
     EXPECT_EQ(Record().EditCtrl, edit);
-}
-
-
-TEST_F(RunningForm, TappingTheBoundFieldPicksAndWritesTheTime) {
-    Run({{"EDITCTRL", "%F001.C012"}, {"TIMEFORMAT", "2"}, {"FORMTITLE", "Start time"}});
-    host.Record(true);
-    WhenPickerOpens(IDOK);
-    ASSERT_TRUE(AutoTapWindow(host.ControlWindow(edit)));
-    host.RunMessages();
-
-    EXPECT_THAT(captions, ElementsAre("Start time"));
-    EXPECT_FALSE(formEnabledWhilePicking) << "the form is the picker's disabled owner";
-    EXPECT_TRUE(IsWindowEnabled(host.FormWindow(form)));
-    EXPECT_EQ(host.ControlText(edit), "21:05") << "the preset 9:05 PM, taken unchanged";
-    EXPECT_THAT(Briefs(SLOT_SET_CONTROL_TEXT), ElementsAre(FocusBrief(host, edit, "21:05")));
-    ASSERT_EQ(host.TextChanges().size(), 1u);
-    EXPECT_EQ(host.TextChanges()[0].Context, host.LastContext());
-    EXPECT_EQ(GetFocus(), nullptr) << "edits are not allowed: the focus is released";
-    EXPECT_EQ(Record().LastFocus, host.FocusValue(edit));
-
-    // The filter saw the tap on the field and the field's EN_SETFOCUS, each
-    // with the picker current, and cleared the flag the host set.
-    EXPECT_TRUE(testscene::FilterSawTheTap(host, edit, 12, picker));
-}
-
-
-TEST_F(RunningForm, CancellingLeavesTheFieldAsItWas) {
-    Run({{"EDITCTRL", "%F001.C012"}, {"FORMTITLE", "Start"}});
-    host.Record(true);
-    WhenPickerOpens(IDCANCEL);
-    ASSERT_TRUE(AutoTapWindow(host.ControlWindow(edit)));
-    host.RunMessages();
-    EXPECT_THAT(captions, ElementsAre("Start"));
-    EXPECT_EQ(host.ControlText(edit), "9:05 PM");
-    EXPECT_TRUE(Briefs(SLOT_SET_CONTROL_TEXT).empty());
-    EXPECT_TRUE(host.TextChanges().empty());
-    EXPECT_EQ(GetFocus(), nullptr);
-}
-
-
-TEST_F(RunningForm, ADurationFieldGetsHoursAndMinutes) {
-    host.SetText(edit, "1:30");
-    Run({{"EDITCTRL", "%F001.C012"}, {"HMODE", "24"}});
-    host.Record(true);
-    WhenPickerOpens(IDOK);
-    ASSERT_TRUE(AutoTapWindow(host.ControlWindow(edit)));
-    host.RunMessages();
-    EXPECT_EQ(captions.size(), 1u);
-    EXPECT_EQ(host.ControlText(edit), "1:30");
-    EXPECT_THAT(Briefs(SLOT_SET_CONTROL_TEXT), ElementsAre(FocusBrief(host, edit, "1:30")));
-}
-
-
-TEST_F(RunningForm, ADisabledPickerOnlyTakesTheFocusAway) {
-    Run({{"EDITCTRL", "%F001.C012"}, {"ENABLED", "0"}});
-    host.Record(true);
-    WhenPickerOpens(IDCANCEL);  // would end a picker that should not open
-    ASSERT_TRUE(AutoTapWindow(host.ControlWindow(edit)));
-    host.RunMessages();
-    EXPECT_TRUE(captions.empty());
-    EXPECT_TRUE(Briefs(SLOT_GET_CONTROL_TEXT).empty());
-    EXPECT_EQ(GetFocus(), nullptr);
-    EXPECT_EQ(Record().LastFocus, host.FocusValue(edit));
 }
 
 

@@ -1,8 +1,9 @@
 // The picker opened by a click on the bound field of the host's running form,
 // on the real Windows API: the host's message loop hands the click and the
 // field's EN_SETFOCUS to the module's filter, the picker opens over the
-// disabled form, and the chosen time is written back into the field in each
-// of the nine pictures and in the system's own format from GetTimeFormatW.
+// disabled form, and the chosen time is written back into the field: the
+// bound-field cases of the layer's suite, played with real input, and what
+// only the real Windows API shows.
 #include "wine_fixture.h"
 
 #include <gmock/gmock.h>
@@ -36,117 +37,31 @@ protected:
     // The field's picker, with these properties and the field's text, tapped
     // and driven by these steps; the field's text afterwards.
     std::string TapAndPick(Properties properties, const std::string& fieldText,
-                           std::vector<Step> steps, DialogSeen* seen = nullptr) {
+                           std::vector<Step> steps) {
         properties["EDITCTRL"] = BOUND;
         properties["FORMTITLE"] = "Start time";
         Begin(properties, fieldText);
         DialogSeen look = TapField(edit, "Start time", std::move(steps));
-        if (seen) *seen = look;
         EXPECT_TRUE(look.Opened) << "the picker opened";
         EXPECT_FALSE(look.OwnerEnabled) << "the form is disabled while the picker is up";
         EXPECT_TRUE(IsWindowEnabled(FormWindow())) << "and enabled again";
         return host().ControlText(edit);
     }
-
-    std::string SetTextBrief(const std::string& text) {
-        return "SetControlText " + sfxhost::Hex(host().FocusValue(edit)) + " \"" + text + "\" " +
-               std::to_string(text.size());
-    }
 };
 
 
-TEST_F(BoundField, ATapOpensThePickerAndEnterWritesTheTime) {
-    DialogSeen seen;
-    std::string text = TapAndPick({{"TIMEFORMAT", "2"}}, "9:05 PM", {Press(VK_RETURN)}, &seen);
-    EXPECT_EQ(text, "21:05");
-    EXPECT_EQ(seen.Caption, "Start time");
-    EXPECT_EQ(seen.Owner, FormWindow());
-    EXPECT_EQ(seen.HourSel, 21);
-    EXPECT_EQ(seen.HourTop, 14);
-    EXPECT_EQ(seen.MinSel, 0);
-    EXPECT_EQ(seen.UnitSel, 5);
+// The bound-field cases shared with the layer's suite, through SendInput.
+using BoundFieldCases = WineScene;
 
-    std::vector<std::string> writes;
-    for (const sfxhost::ServiceCall& call : CallsOf(sfxhost::SLOT_SET_CONTROL_TEXT))
-        writes.push_back(call.Brief());
-    EXPECT_THAT(writes, ElementsAre(SetTextBrief("21:05")));
-    ASSERT_EQ(host().TextChanges().size(), 1u);
-    EXPECT_EQ(host().TextChanges()[0].Context, host().LastContext());
-    EXPECT_EQ(GetFocus(), nullptr) << "edits are not allowed: the focus is released";
+TEST_F(BoundFieldCases, PathsThroughTheTrigger) { testscene::RunBoundFieldCases(*this, testscene::TriggerPaths()); }
 
-    // The filter saw the click on the field and the field's EN_SETFOCUS.
-    EXPECT_TRUE(testscene::FilterSawTheTap(host(), edit, 12));
+TEST_F(BoundFieldCases, TimesAreWrittenInTheFormatOfTheControl) {
+    testscene::RunBoundFieldCases(*this, testscene::WrittenFormats());
 }
 
-
-TEST_F(BoundField, EscapeLeavesTheFieldAsItWas) {
-    EXPECT_EQ(TapAndPick({}, "9:05 PM", {Press(VK_ESCAPE)}), "9:05 PM");
-    EXPECT_TRUE(CallsOf(sfxhost::SLOT_SET_CONTROL_TEXT).empty());
-    EXPECT_TRUE(host().TextChanges().empty());
-    EXPECT_EQ(GetFocus(), nullptr);
+TEST_F(BoundFieldCases, DurationsAreWrittenAsHoursAndMinutes) {
+    testscene::RunBoundFieldCases(*this, testscene::WrittenDurations());
 }
-
-
-// The field takes the mouse capture with the button-down of the tap. The
-// filter leaves the tap's button-up queued, so the field gets it (the
-// picker's loop dispatches it) and lets the capture go: the user's first
-// click reaches the picker, on Windows and under Wine alike.
-TEST_F(BoundField, ClickedRowsAndOkAreWrittenBack) {
-    DialogSeen seen;
-    std::vector<Step> steps = {ClickRow(IDC_HOUR_LIST, 16), ClickRow(IDC_MIN_LIST, 4),
-                               ClickRow(IDC_MINUNIT_LIST, 2), ClickControl(IDOK)};
-    EXPECT_EQ(TapAndPick({{"TIMEFORMAT", "2"}}, "9:05 PM", steps, &seen), "16:42");
-    EXPECT_EQ(CallsOf(sfxhost::SLOT_SET_CONTROL_TEXT).size(), 1u) << "one picker, one text";
-    EXPECT_EQ(seen.Capture, nullptr) << "the field had its button-up and let the capture go";
-}
-
-
-TEST_F(BoundField, ADurationFieldGetsHoursAndMinutes) {
-    EXPECT_EQ(TapAndPick({{"HMODE", "24"}, {"MMODE", "15"}}, "1:30",
-                         {Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_DOWN),
-                          Press(VK_RETURN)}),
-              "1:45");
-}
-
-
-// Each picture, and the system's own format, for the preset taken as it is
-// (21:05) and for a time the user chose with the keys (00:30).
-struct PictureCase {
-    const char* name;
-    const char* timeFormat;  // the TIMEFORMAT property; null: none
-    const char* evening;     // 21:05
-    const char* midnight;    // 00:30
-};
-
-class BoundFieldPictures : public BoundField, public ::testing::WithParamInterface<PictureCase> {};
-
-TEST_P(BoundFieldPictures, WriteTheChosenTime) {
-    const PictureCase& c = GetParam();
-    Properties properties;
-    if (c.timeFormat) properties["TIMEFORMAT"] = c.timeFormat;
-    EXPECT_EQ(TapAndPick(properties, "9:05 PM", {Press(VK_RETURN)}), c.evening);
-    // From 12:31 AM: past OK, Cancel and the two lists to the units, one up.
-    EXPECT_EQ(TapAndPick(properties, "12:31 AM",
-                         {Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB),
-                          Press(VK_UP), Press(VK_RETURN)}),
-              c.midnight);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Wine, BoundFieldPictures,
-    ::testing::Values(PictureCase{"Picture0", "0", "9:05", "12:30"},
-                      PictureCase{"Picture1", "1", "9:05 PM", "12:30 AM"},
-                      PictureCase{"Picture2", "2", "21:05", "0:30"},
-                      PictureCase{"Picture3", "3", "9.05", "12.30"},
-                      PictureCase{"Picture4", "4", "9.05 PM", "12.30 AM"},
-                      PictureCase{"Picture5", "5", "21.05", "0.30"},
-                      PictureCase{"Picture6", "6", "9 PM", "12 AM"},
-                      PictureCase{"Picture7", "7", "21", "0"},
-                      PictureCase{"Picture8", "8", "21,05", "0,30"},
-                      PictureCase{"SystemByDefault", nullptr, "9:05:00 PM", "12:30:00 AM"},
-                      PictureCase{"SystemFor9", "9", "9:05:00 PM", "12:30:00 AM"},
-                      PictureCase{"SystemForMinus1", "-1", "9:05:00 PM", "12:30:00 AM"}),
-    [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 
 // ---- The road of one tap, and what the picker's end leaves -------------------
@@ -281,28 +196,8 @@ TEST_F(BoundField, ATimeTooLongForTheFieldIsNotWritten) {
 }
 
 
-// With edits allowed the focus is in the field after picking (the form,
-// active again, gives it back and the trigger leaves it); without, no
-// window has it.
-TEST_F(BoundField, TheFocusAfterPicking) {
-    for (bool allow : {true, false}) {
-        SCOPED_TRACE(allow ? "edits allowed" : "edits not allowed");
-        std::string text = TapAndPick({{"TIMEFORMAT", "2"}, {"ALLOWEDITS", allow ? "1" : "0"}},
-                                      "9:05 PM", {Press(VK_RETURN)});
-        EXPECT_EQ(text, "21:05");
-        if (allow) {
-            EXPECT_EQ(GetFocus(), host().ControlWindow(edit));
-            EXPECT_EQ(host().FocusControl(), edit);
-        } else {
-            EXPECT_EQ(GetFocus(), nullptr);
-        }
-        EXPECT_EQ(CallsOf(sfxhost::SLOT_SET_CONTROL_TEXT).size(), 1u) << "one picker, one text";
-    }
-}
-
-
-// The system format above is the one of the session's en-US locale, as the
-// real GetTimeFormatW writes it.
+// The system format of the shared cases is the one of the session's en-US
+// locale, as the real GetTimeFormatW writes it.
 TEST(WineLocale, TheSessionIsEnUsAndItsTimeFormatIsTheOneExpected) {
     WCHAR name[LOCALE_NAME_MAX_LENGTH] = {0};
     ASSERT_GT(GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH), 0);

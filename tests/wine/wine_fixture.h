@@ -23,6 +23,7 @@
 
 #include "running_on_wine.h"
 #include "picker/picker_ids.h"  // the dialog template's control ids
+#include "bound_field_cases.h"
 #include "form_scene.h"
 #include "sfxhost/host.h"
 
@@ -317,7 +318,44 @@ inline User* User::current_ = nullptr;
 // fields 12 (holding fieldText) and 13 and picker control 3 with the given
 // properties. At the end the form closes, the module unloads and the host's
 // verdict must be "clean".
-class WineScene : public ::testing::Test, protected testscene::SceneIds {
+class WineScene : public ::testing::Test,
+                  protected testscene::SceneIds,
+                  public testscene::BoundFieldDriver {
+public:
+    // The user of the shared bound-field cases, through SendInput: keys,
+    // clicks on the buttons and on list rows. Every picker the tap opens is
+    // owned by the form, and finds the mouse free: the field had the tap's
+    // button-up and let the capture go.
+    void BeginScene(const Properties& properties, const std::string& text) override {
+        Begin(properties, text);
+        caption_ = properties.count("FORMTITLE") ? properties.at("FORMTITLE") : std::string();
+    }
+    sfxhost::Host& SceneHost() override { return host(); }
+    const testscene::SceneIds& Ids() const override { return *this; }
+    testscene::PickerSeen TapBoundField(const testscene::PickerSteps& steps) override {
+        std::vector<Step> user;
+        for (const testscene::PickerStep& step : steps) {
+            if (step.kind == testscene::PickerStep::KEY) user.push_back(Press((WORD)step.id));
+            if (step.kind == testscene::PickerStep::BUTTON) user.push_back(ClickControl(step.id));
+            if (step.kind == testscene::PickerStep::ROW) user.push_back(ClickRow(step.id, step.row));
+        }
+        DialogSeen seen = TapField(edit, caption_, std::move(user));
+        if (seen.Opened) {
+            EXPECT_EQ(seen.Owner, FormWindow()) << "the picker's owner";
+            EXPECT_EQ(seen.Capture, nullptr) << "the field let the capture go";
+        }
+        testscene::PickerSeen out;
+        out.Opened = seen.Opened;
+        out.Caption = seen.Caption;
+        out.OwnerEnabled = seen.OwnerEnabled;
+        out.HourTop = seen.HourTop;
+        out.HourSel = seen.HourSel;
+        out.MinSel = seen.MinSel;
+        out.UnitSel = seen.UnitSel;
+        out.UnitsVisible = seen.UnitsVisible;
+        return out;
+    }
+
 protected:
     void TearDown() override { End(); }
 
@@ -366,6 +404,7 @@ protected:
 private:
     std::unique_ptr<testscene::FormScene> scene_;
     std::unique_ptr<User> user_;
+    std::string caption_;
 };
 
 }  // namespace winetest
