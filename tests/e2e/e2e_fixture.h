@@ -100,16 +100,7 @@ public:
         }
         WhenPickerOpens(act);
         TapField(edit);
-        testscene::PickerSeen out;
-        out.Opened = seen.Opened;
-        out.Caption = seen.Caption;
-        out.OwnerEnabled = seen.OwnerEnabled;
-        out.HourTop = seen.HourTop;
-        out.HourSel = seen.HourSel;
-        out.MinSel = seen.MinSel;
-        out.UnitSel = seen.UnitSel;
-        out.UnitsVisible = seen.UnitsVisible;
-        return out;
+        return testscene::PickerSeenFrom(seen);
     }
 
 protected:

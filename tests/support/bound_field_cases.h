@@ -58,6 +58,23 @@ struct PickerSeen {
 };
 
 
+// What a driver's own record of the open picker says, in the table's terms:
+// each driver's record has these fields beside its own.
+template <class DriverSeen>
+PickerSeen PickerSeenFrom(const DriverSeen& seen) {
+    PickerSeen out;
+    out.Opened = seen.Opened;
+    out.Caption = seen.Caption;
+    out.OwnerEnabled = seen.OwnerEnabled;
+    out.HourTop = seen.HourTop;
+    out.HourSel = seen.HourSel;
+    out.MinSel = seen.MinSel;
+    out.UnitSel = seen.UnitSel;
+    out.UnitsVisible = seen.UnitsVisible;
+    return out;
+}
+
+
 // The user at the running scene: a fresh scene per case, one tap on the
 // bound field, and the steps in the picker if it opens (with no steps, a
 // picker that opens is cancelled so that the case ends).

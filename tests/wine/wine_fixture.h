@@ -344,16 +344,7 @@ public:
             EXPECT_EQ(seen.Owner, FormWindow()) << "the picker's owner";
             EXPECT_EQ(seen.Capture, nullptr) << "the field let the capture go";
         }
-        testscene::PickerSeen out;
-        out.Opened = seen.Opened;
-        out.Caption = seen.Caption;
-        out.OwnerEnabled = seen.OwnerEnabled;
-        out.HourTop = seen.HourTop;
-        out.HourSel = seen.HourSel;
-        out.MinSel = seen.MinSel;
-        out.UnitSel = seen.UnitSel;
-        out.UnitsVisible = seen.UnitsVisible;
-        return out;
+        return testscene::PickerSeenFrom(seen);
     }
 
 protected:
