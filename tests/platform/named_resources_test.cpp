@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 
+#include <fstream>
 #include <string>
 
 #include "coredll.h"
@@ -90,6 +91,42 @@ TEST_F(NamedResources, ModuleNamesFollowTheSystemsRules) {
 
     EXPECT_NE(GetModuleHandleW(nullptr), nullptr) << "the main program";
     EXPECT_NE(GetModuleHandleW(nullptr), module_);
+}
+
+
+// The handles follow the objects the dynamic loader loads and unloads after
+// the first look-up: a copy of the fixture under another name is found once
+// loaded, with its own resources, and no longer once unloaded.
+TEST_F(NamedResources, ObjectsLoadedAndUnloadedLaterAreSeen) {
+    const char* copy = "./named_res_copy.so";
+    {
+        std::ifstream from("./named_res.so", std::ios::binary);
+        std::ofstream to(copy, std::ios::binary);
+        to << from.rdbuf();
+    }
+    SetLastError(0);
+    EXPECT_EQ(GetModuleHandleW(u"named_res_copy.so"), nullptr) << "not loaded yet";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+
+    void* loaded = dlopen(copy, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(loaded, nullptr) << dlerror();
+    HMODULE other = GetModuleHandleW(u"named_res_copy.so");
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, module_);
+    HRSRC resource = FindResourceW(other, u"GREETING", RCDATA);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_NE(LoadResource(other, resource), nullptr);
+    EXPECT_EQ(GetModuleHandleW(u"named_res.so"), module_) << "the first object stays as it was";
+
+    ASSERT_EQ(dlclose(loaded), 0);
+    remove(copy);
+    SetLastError(0);
+    EXPECT_EQ(GetModuleHandleW(u"named_res_copy.so"), nullptr) << "unloaded";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    SetLastError(0);
+    EXPECT_EQ(FindResourceW(other, u"GREETING", RCDATA), nullptr) << "its handle names nothing now";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
+    EXPECT_EQ(GetModuleHandleW(u"named_res.so"), module_);
 }
 
 

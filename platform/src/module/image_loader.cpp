@@ -125,7 +125,7 @@ HMODULE LoadElf(const std::string& where) {
     if (dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map) {
         ForEachLoadedObject([&](const LoadedObject& object) {
             bool match = !object.isMainProgram && object.loadBias == map->l_addr &&
-                         object.path == (map->l_name ? map->l_name : "");
+                         std::strcmp(object.path, map->l_name ? map->l_name : "") == 0;
             if (match) handle = object.handle;
             return match;
         });
@@ -430,7 +430,7 @@ extern "C" FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
         return nullptr;
     }
     void* library = object.isMainProgram ? dlopen(nullptr, RTLD_LAZY)
-                                         : dlopen(object.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+                                         : dlopen(object.path, RTLD_LAZY | RTLD_NOLOAD);
     void* symbol = library ? dlsym(library, procName) : nullptr;
     if (library) dlclose(library);
     if (!symbol) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "coredll.h"
@@ -53,9 +54,9 @@ void* ThunkFor(void* function, int arguments);
 
 // The text of the module helpers, shared with GetModuleHandleW.
 std::string ToUtf8(LPCWSTR text);
-std::string BaseName(const std::string& path);
+std::string_view BaseName(std::string_view path);  // a view into path
 std::string WithDefaultExtension(std::string name);
-bool SameIgnoringCase(const std::string& a, const std::string& b);
+bool SameIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace coredll::module
 

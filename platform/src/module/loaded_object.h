@@ -16,11 +16,11 @@ namespace coredll::module {
 
 // One loaded object: its handle (the address of its lowest loaded segment,
 // never null) and its path as the dynamic loader knows it ("" for the main
-// program).
+// program; the loader's own text, valid while the object stays loaded).
 struct LoadedObject {
     uintptr_t handle = 0;
     uintptr_t loadBias = 0;  // dlpi_addr: added to every p_vaddr
-    std::string path;
+    const char* path = "";
     bool isMainProgram = false;
     const ElfW(Phdr)* phdrs = nullptr;  // its program headers, in the image
     size_t phdrCount = 0;

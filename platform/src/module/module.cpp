@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "coredll.h"
 #include "module/image_module.h"
@@ -17,21 +19,53 @@
 namespace coredll::module {
 namespace {
 
-struct IterateContext {
-    const std::function<bool(const LoadedObject&)>* visit;
-    bool first;
+// The loaded objects as of the dynamic loader's counts of objects added and
+// removed: a look-up compares the counts (the first object's report gives
+// them) and lists the objects again only when they have moved.
+struct Snapshot {
+    unsigned long long adds = ~0ULL;
+    unsigned long long subs = ~0ULL;
+    std::vector<LoadedObject> objects;
+    std::vector<std::string_view> paths;  // each one's path, the main program's too
 };
+std::recursive_mutex g_snapshotLock;  // guards g_snapshot
+Snapshot g_snapshot;
 
 
-int VisitObject(struct dl_phdr_info* info, size_t, void* data) {
-    auto* context = static_cast<IterateContext*>(data);
+int CompareCounts(struct dl_phdr_info* info, size_t, void* data) {
+    auto* stale = static_cast<bool*>(data);
+    *stale = info->dlpi_adds != g_snapshot.adds || info->dlpi_subs != g_snapshot.subs;
+    return 1;  // the first object's report is enough
+}
+
+
+// The path of the main program, which the loader lists without one; read
+// once, as it stays the same for the life of the process.
+const std::string& MainProgramPath() {
+    static const std::string path = [] {
+        char buffer[PATH_MAX];
+        ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+    }();
+    return path;
+}
+
+
+// Lists one object; the first one reported is the main program, and its
+// report carries the counts the list is as of.
+int ListObject(struct dl_phdr_info* info, size_t, void* data) {
+    auto* first = static_cast<bool*>(data);
     LoadedObject object;
     object.loadBias = info->dlpi_addr;
     object.path = info->dlpi_name ? info->dlpi_name : "";
-    object.isMainProgram = context->first;
+    object.isMainProgram = *first;
     object.phdrs = info->dlpi_phdr;
     object.phdrCount = info->dlpi_phnum;
-    context->first = false;
+    if (*first) {
+        g_snapshot.adds = info->dlpi_adds;
+        g_snapshot.subs = info->dlpi_subs;
+        *first = false;
+    }
 
     uintptr_t lowest = UINTPTR_MAX;
     for (size_t i = 0; i < object.phdrCount; i++) {
@@ -42,16 +76,22 @@ int VisitObject(struct dl_phdr_info* info, size_t, void* data) {
     }
     if (lowest == UINTPTR_MAX) return 0;  // nothing loaded: no handle to give
     object.handle = lowest;
-    return (*context->visit)(object) ? 1 : 0;
+    g_snapshot.objects.push_back(object);
+    g_snapshot.paths.push_back(object.isMainProgram ? std::string_view(MainProgramPath())
+                                                    : std::string_view(object.path));
+    return 0;
 }
 
 
-// The path of the main program, which the loader lists without one.
-std::string MainProgramPath() {
-    char buffer[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return std::string();
-    return std::string(buffer, static_cast<size_t>(length));
+// Brings g_snapshot up to date; the caller holds g_snapshotLock.
+void Refresh() {
+    bool stale = true;
+    dl_iterate_phdr(CompareCounts, &stale);
+    if (!stale) return;
+    g_snapshot.objects.clear();
+    g_snapshot.paths.clear();
+    bool first = true;
+    dl_iterate_phdr(ListObject, &first);
 }
 
 }  // namespace
@@ -91,7 +131,7 @@ char FoldCase(char c) {
 }
 
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); i++) {
         if (FoldCase(a[i]) != FoldCase(b[i])) return false;
@@ -100,24 +140,24 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 
-bool HasSeparator(const std::string& path) {
-    return path.find_first_of("/\\") != std::string::npos;
+bool HasSeparator(std::string_view path) {
+    return path.find_first_of("/\\") != std::string_view::npos;
 }
 
 
-std::string BaseName(const std::string& path) {
+std::string_view BaseName(std::string_view path) {
     size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 
 // The name as the device compares it: without an extension ".dll" is
 // understood, and a trailing "." stands for no extension.
 std::string WithDefaultExtension(std::string name) {
-    std::string base = BaseName(name);
+    std::string_view base = BaseName(name);
     if (!base.empty() && base.back() == '.') {
         name.pop_back();
-    } else if (base.find('.') == std::string::npos) {
+    } else if (base.find('.') == std::string_view::npos) {
         name += ".dll";
     }
     return name;
@@ -125,23 +165,39 @@ std::string WithDefaultExtension(std::string name) {
 
 
 void ForEachLoadedObject(const std::function<bool(const LoadedObject&)>& visit) {
-    IterateContext context{&visit, true};
-    dl_iterate_phdr(VisitObject, &context);
+    std::lock_guard<std::recursive_mutex> hold(g_snapshotLock);
+    Refresh();
+    // By index: a visit that loads an object refreshes the list under it.
+    for (size_t i = 0; i < g_snapshot.objects.size(); i++) {
+        if (visit(g_snapshot.objects[i])) return;
+    }
 }
 
 
 bool FindLoadedObject(HMODULE handle, LoadedObject* out) {
-    bool found = false;
-    ForEachLoadedObject([&](const LoadedObject& object) {
-        bool match = handle ? object.handle == reinterpret_cast<uintptr_t>(handle)
-                            : object.isMainProgram;
-        if (match) {
+    std::lock_guard<std::recursive_mutex> hold(g_snapshotLock);
+    Refresh();
+    for (const LoadedObject& object : g_snapshot.objects) {
+        if (handle ? object.handle == reinterpret_cast<uintptr_t>(handle) : object.isMainProgram) {
             *out = object;
-            found = true;
+            return true;
         }
-        return match;
-    });
-    return found;
+    }
+    return false;
+}
+
+
+// The handle of the first loaded object whose path (byPath) or file name is
+// wanted, compared without regard to case; 0 when none is.
+uintptr_t FindObjectNamed(std::string_view wanted, bool byPath) {
+    std::lock_guard<std::recursive_mutex> hold(g_snapshotLock);
+    Refresh();
+    for (size_t i = 0; i < g_snapshot.objects.size(); i++) {
+        std::string_view path = g_snapshot.paths[i];
+        if (!path.empty() && SameIgnoringCase(byPath ? path : BaseName(path), wanted))
+            return g_snapshot.objects[i].handle;
+    }
+    return 0;
 }
 
 }  // namespace coredll::module
@@ -172,15 +228,7 @@ extern "C" HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
         if (match) handle = image.base;
         return match;
     });
-    if (handle) return reinterpret_cast<HMODULE>(handle);
-    ForEachLoadedObject([&](const LoadedObject& object) {
-        std::string path = object.isMainProgram ? MainProgramPath() : object.path;
-        if (path.empty()) return false;
-        bool match = byPath ? SameIgnoringCase(path, wanted)
-                            : SameIgnoringCase(BaseName(path), wanted);
-        if (match) handle = object.handle;
-        return match;
-    });
+    if (!handle) handle = FindObjectNamed(wanted, byPath);
     if (!handle) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
