@@ -72,6 +72,7 @@ void Finish(sfxhost::Host& host) {
     AutoSetDialogTemplateBound(0);
     AutoResetWindows();
     AutoResetTimeAndLocale();
+    host.Reset();
 }
 
 

@@ -1,7 +1,7 @@
 // fuzz_host.h: what the fuzz targets that drive the module through the host
-// share: the module file pinned for the process, fresh hosts per input, the
-// guard conditions of a picker record, a user who ends every picker that
-// opens, and the closing verdict (no violation, no block left).
+// share: the module file pinned for the process, a host ready for each
+// input, the guard conditions of a picker record, a user who ends every
+// picker that opens, and the closing verdict (no violation, no block left).
 #ifndef FUZZ_HOST_H
 #define FUZZ_HOST_H
 
@@ -26,7 +26,8 @@ const std::string& ModuleFile();
 void LoadModule(sfxhost::Host& host);
 
 // Unloads, aborts unless the host's verdict is clean, and puts the windows,
-// clock and locale back for the next input.
+// clock and locale back for the next input; the host is reset (Host::Reset),
+// ready for the next input on the same forms.
 void Finish(sfxhost::Host& host);
 
 // The control's record as the module keeps it; aborts unless it is a live

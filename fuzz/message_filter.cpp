@@ -1,9 +1,9 @@
 // message_filter.cpp: the message filter and the edit-field trigger with
 // arbitrary message sequences, focus states and instance settings, through
-// the host. Each input makes a form with two edit fields and a picker
-// control whose settings come from the input, on a running form (real
-// windows, focus and hit tests) or without windows, or with no instance at
-// all. Then it runs a sequence of steps: focus moves, pointer messages
+// the host. Each input gives a form with two edit fields and a picker
+// control their texts and the picker's settings, and runs it as a running
+// form (real windows, focus and hit tests), without windows, or with no
+// instance at all. Then it runs a sequence of steps: focus moves, pointer messages
 // queued, messages of any number and parameters handed to the filter, taps
 // and keys through the host's message loop, setter methods and new field
 // texts. The layer refuses every dialog template here, so a trigger that
@@ -58,18 +58,42 @@ WPARAM SomeWParam(FuzzedDataProvider& input, UINT message) {
     return (WPARAM)input.ConsumeIntegral<uint32_t>();
 }
 
+// The host and the form of every input, made once: two edit fields and the
+// picker control. Each input gives them their texts and properties, and
+// fuzzhost::Finish resets the host for the next one; making a host and its
+// form anew cost more than a short input.
+struct Scene {
+    sfxhost::Host host;
+    int form = 0;
+    uint32_t edit = 0, other = 0, picker = 0;
+};
+
+Scene& TheScene() {
+    static Scene* scene = [] {
+        Scene* s = new Scene;
+        s->form = s->host.AddForm("Form");
+        s->edit = s->host.AddEdit(s->form, 12, "", sfxhost::Rect{10, 20, 110, 40});
+        s->other = s->host.AddEdit(s->form, 13, "", sfxhost::Rect{10, 50, 110, 70});
+        s->picker = s->host.AddExtension(s->form, 3, {});
+        return s;
+    }();
+    return *scene;
+}
+
 }  // namespace
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     fuzzhost::MaybeFixClock(input);
-    sfxhost::Host host;
+    Scene& scene = TheScene();
+    sfxhost::Host& host = scene.host;
     fuzzhost::LoadModule(host);
     fuzzhost::RefuseDialogs();
-    int form = host.AddForm("Form");
-    uint32_t edit = host.AddEdit(form, 12, fuzzhost::SomeText(input, 60), sfxhost::Rect{10, 20, 110, 40});
-    uint32_t other = host.AddEdit(form, 13, fuzzhost::SomeText(input, 20), sfxhost::Rect{10, 50, 110, 70});
+    const int form = scene.form;
+    const uint32_t edit = scene.edit, other = scene.other, picker = scene.picker;
+    host.SetText(edit, fuzzhost::SomeText(input, 60));
+    host.SetText(other, fuzzhost::SomeText(input, 20));
     std::map<std::string, std::string> properties;
     if (input.ConsumeIntegralInRange<int>(0, 4) != 0) properties["EDITCTRL"] = Ref(input);
     for (const char* flag : {"ALLOWEDITS", "EMPTYONLY", "ENABLED", "USECURRTIME"})
@@ -79,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (input.ConsumeBool()) properties["TIMEFORMAT"] = std::to_string(input.ConsumeIntegralInRange<int>(-1, 10));
     if (input.ConsumeBool()) properties["STARTPOS"] = std::to_string(input.ConsumeIntegralInRange<int>(0, 11));
     if (input.ConsumeBool()) properties["FORMTITLE"] = fuzzhost::SomeText(input, 40);
-    uint32_t picker = host.AddExtension(form, 3, properties);
+    host.SetProperties(picker, properties);
     const uint32_t controls[] = {edit, other, picker, 0};
     int start = input.ConsumeIntegralInRange<int>(0, 2);
     if (start == 0) FUZZ_CHECK(host.OpenForm(form), "the form does not open");

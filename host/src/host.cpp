@@ -244,7 +244,7 @@ Control* Host::Impl::CurrentControl() {
 
 
 void Host::Impl::Note(int slot, std::initializer_list<uintptr_t> args, uintptr_t result,
-                      const std::string& text) {
+                      std::string_view text) {
     if (!Recording) return;
     ServiceCall call;
     call.Slot = slot;
@@ -525,6 +525,16 @@ uint32_t Host::AddExtension(int form, uint16_t number,
 }
 
 
+void Host::SetProperties(uint32_t handle, const std::map<std::string, std::string>& properties) {
+    Control* control = impl_->FindControl(handle);
+    if (!control || control->Type != Control::EXTENSION) {
+        Violation("SetProperties of " + Hex(handle) + ", which is no extension control");
+        return;
+    }
+    control->Properties = properties;
+}
+
+
 uint32_t Host::FocusValue(uint32_t handle) const {
     Control* control = impl_->FindControl(handle);
     return control ? control->Focus : 0;
@@ -798,6 +808,41 @@ std::string Host::Verdict() const {
     std::string text;
     for (const std::string& problem : problems) text += problem + "\n";
     return text;
+}
+
+
+void Host::Reset() {
+    Impl& h = *impl_;
+    for (auto& entry : h.Forms) {
+        Form& form = entry.second;
+        if (form.Window) DestroyWindow(form.Window);
+        form.Window = nullptr;
+        form.FocusWindow = nullptr;
+    }
+    for (auto& entry : h.Controls) {
+        Control& control = entry.second;
+        control.InstanceData = nullptr;
+        control.Created = false;
+        control.Window = nullptr;
+        control.Clicks = 0;
+    }
+    h.Running = h.Forms.empty() ? 0 : h.Forms.begin()->first;
+    h.FocusControl = 0;
+    h.Current = 0;
+    h.Method = nullptr;
+    h.Messages.clear();
+    h.Errors.clear();
+    h.TextChanges.clear();
+    h.ContextsGiven = 0;
+    h.LastContext = 0;
+    h.Recording = false;
+    h.Calls.clear();
+    h.Memory.Reset();
+    h.Violations.clear();
+    h.FilterLog.clear();
+    h.Quits.clear();
+    h.FilteringWindow = nullptr;
+    h.ClassRegistered = false;
 }
 
 }  // namespace sfxhost

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sfxhost/host.h"
@@ -91,7 +92,7 @@ struct Host::Impl {
     Control* CurrentControl();
     // Appends a call to the recorder when it is on.
     void Note(int slot, std::initializer_list<uintptr_t> args, uintptr_t result,
-              const std::string& text = std::string());
+              std::string_view text = {});
     // Checks the linkage argument of a service; a violation names the slot.
     void CheckLink(int slot, const void* link);
     // Hands a message of the running form to every instance's filter; true

@@ -146,6 +146,9 @@ std::vector<std::string> Ledger::Leaks() const {
 void Ledger::Reset() {
     for (auto& entry : blocks_) free(entry.second.Address);
     blocks_.clear();
+    serial_ = 0;
+    allocations_ = 0;
+    fail_at_ = 0;
 }
 
 }  // namespace sfxhost

@@ -148,6 +148,9 @@ public:
     // null from GetProperty. Returns its handle.
     uint32_t AddExtension(int form, uint16_t number,
                           const std::map<std::string, std::string>& properties);
+    // The designer's properties of an extension control, replaced; the
+    // module reads them when its next instance is created.
+    void SetProperties(uint32_t control, const std::map<std::string, std::string>& properties);
 
     uint32_t FocusValue(uint32_t control) const;  // what ControlKey(control, -1) gives
     void SetFocusControl(uint32_t control);       // 0: no control has the focus
@@ -230,6 +233,16 @@ public:
     std::vector<std::string> Problems() const;
     // "clean", or the problems one per line.
     std::string Verdict() const;
+
+    // Makes the host ready for another run on the same forms, as a new host
+    // with the same module attached and the same forms and controls would
+    // be: forgets the records, the violations, the ledger's blocks and
+    // counts, the contexts given, the focus, the instances and the clicks.
+    // For after a run whose forms are closed and whose module has been
+    // unloaded (CallUnload): a form still open loses its windows without its
+    // instances being destroyed. The window class of the forms is registered
+    // again when a form opens next. Controls keep their texts and properties.
+    void Reset();
 
     struct Impl;
     Impl& State();

@@ -65,7 +65,8 @@ public:
     // Descriptions of every block still live: "leaked: MemAlloc(60) #3 at 0x...".
     std::vector<std::string> Leaks() const;
 
-    // Forgets every block and releases their memory.
+    // Forgets every block and releases their memory; the counts and the
+    // failing switch start again as in a new ledger.
     void Reset();
 
 private:
