@@ -511,4 +511,55 @@ TEST_F(HostServices, RecorderKeepsEveryCallInOrder) {
     EXPECT_EQ(TakeViolations().size(), 1u);
 }
 
+// ---- Another run on the same host -------------------------------------------------
+
+TEST_F(HostServices, ResetLeavesWhatANewHostWouldForTheNextRun) {
+    static int record;
+    uint32_t firstContext = 0;
+    g_onCreate = [&] {
+        Service<SetInstanceDataFn>(SLOT_SET_INSTANCE_DATA)(&g_record, &record);
+        Service<MemAllocFn>(SLOT_MEM_ALLOC)(60);  // never freed
+        firstContext = Service<QueryContextFn>(SLOT_QUERY_CONTEXT)(&g_record);
+    };
+    host.Record(true);
+    ASSERT_TRUE(host.OpenForm(form));
+    HWND window = host.FormWindow(form);
+    host.SetFocusControl(other);
+    host.Violation("a fault of the first run");
+    host.SetText(edit, "10:30");
+    host.SetProperties(picker, {{"HMODE", "24"}});
+    ASSERT_NE(host.InstanceData(picker), nullptr);
+    ASSERT_NE(host.Verdict(), "clean");
+
+    host.Reset();
+    EXPECT_EQ(host.Verdict(), "clean") << "the block and the violation are forgotten";
+    EXPECT_EQ(host.Memory().HandedOut(), 0u);
+    EXPECT_TRUE(host.Calls().empty());
+    EXPECT_EQ(host.InstanceData(picker), nullptr);
+    EXPECT_EQ(host.FocusControl(), 0u);
+    EXPECT_EQ(host.LastContext(), 0u);
+    EXPECT_EQ(host.FormWindow(form), nullptr);
+    EXPECT_FALSE(IsWindow(window)) << "the form's windows went";
+    EXPECT_EQ(host.ControlText(edit), "10:30") << "the texts stay";
+
+    std::string hmode;
+    uint32_t secondContext = 0;
+    void* block = nullptr;
+    g_onCreate = [&] {
+        const char* value = Service<GetPropertyFn>(SLOT_GET_PROPERTY)(&g_record, "HMODE");
+        hmode = value ? value : "(null)";
+        block = Service<MemAllocFn>(SLOT_MEM_ALLOC)(8);
+        secondContext = Service<QueryContextFn>(SLOT_QUERY_CONTEXT)(&g_record);
+        Service<MemFreeFn>(SLOT_MEM_FREE)(block);
+    };
+    ASSERT_EQ(host.Start(), 1) << "the module stays attached";
+    ASSERT_TRUE(host.OpenForm(form)) << "the form opens again";
+    EXPECT_EQ(hmode, "24") << "the properties set for this run";
+    EXPECT_EQ(secondContext, firstContext) << "contexts are given as by a new host";
+    ASSERT_NE(host.Memory().Find(block), nullptr);
+    EXPECT_EQ(host.Memory().Find(block)->Serial, 1u) << "blocks are counted from 1 again";
+    EXPECT_EQ(host.ControlText(edit), "10:30");
+    host.CloseForm(form);
+}
+
 }  // namespace
