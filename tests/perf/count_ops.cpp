@@ -71,9 +71,10 @@ fakehost::State& g_host = fakehost::TheState();  // the shared fake's state
 HostServices g_table;
 ExtensionGlobals g_globals;  // the linked objects' globals block
 
-// A bound, enabled record, time of day, "h:mm tt", no text in the field.
 void MakeTableCallable(HostServices* table);
 
+// A bound, enabled record, time of day, "h:mm tt", no text in the field,
+// the services callable by the module file's code.
 void Reset() {
     fakehost::Reset();
     g_table = fakehost::Table();
