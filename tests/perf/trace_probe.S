@@ -18,8 +18,8 @@ probe_loop:
     bne 1b
     bx lr
 
-@ 6 instructions when r0 is 0, 5 otherwise; two or three of them fail
-@ their condition and are logged all the same.
+@ 6 instructions when r0 is 0, 5 otherwise; two of them fail their
+@ condition either way and are logged all the same.
     .global probe_conditions
     .type probe_conditions, %function
 probe_conditions:
