@@ -6,6 +6,12 @@
 // code; outside valgrind the requests do nothing and the program only runs
 // the operations and checks their outcome.
 //
+// The same operations count the module file's instructions under qemu-arm
+// (scripts/device-counts: the wince build's device DLL, or the armhf
+// build's ELF module): qemu logs every instruction executed in the module's
+// range and the first instruction of OperationMark, which runs just before
+// and just after each operation, so the log splits into operations.
+//
 // The filter, the trigger and the road of one event run in the built module
 // file, loaded the way the host loads it, over the shared fake services
 // table, whose services answer from one state. FillPicker, ParseTimeText,
@@ -18,8 +24,12 @@
 //   perf_counts            every operation
 //   perf_counts --list     the operation names, one a line
 //   perf_counts NAME...    those operations only
+//   perf_counts --where    the module's range and the mark's address
+//   perf_counts --trace NAME...  the same lines, the operations' names in
+//                          the order they run, then those operations
 #include <dlfcn.h>
 #include <limits.h>
+#include <link.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -61,10 +71,14 @@ fakehost::State& g_host = fakehost::TheState();  // the shared fake's state
 HostServices g_table;
 ExtensionGlobals g_globals;  // the linked objects' globals block
 
-// A bound, enabled record, time of day, "h:mm tt", no text in the field.
+void MakeTableCallable(HostServices* table);
+
+// A bound, enabled record, time of day, "h:mm tt", no text in the field,
+// the services callable by the module file's code.
 void Reset() {
     fakehost::Reset();
     g_table = fakehost::Table();
+    MakeTableCallable(&g_table);
     strcpy(g_host.record.FormTitle, TITLE);
     g_globals = ExtensionGlobals{DEFAULT_TIME_FORMAT, 0, 0};
     fakehost::Install(&g_ExtLinkage, &g_table);
@@ -82,17 +96,82 @@ bool Fail(const char* what) {
     return false;
 }
 
+uintptr_t g_moduleStart = 0, g_moduleEnd = 0;  // the bytes the module file is mapped to
+
+#if defined(SFX_DEVICE_MODULE)
+
+// The device DLL, mapped by the layer's LoadLibraryW as a host on this
+// system maps it; its range is its image, SizeOfImage bytes from its handle.
+bool OpenModuleFile(const std::string& path, ExtLinkage** link, int32_t (**load)(void)) {
+    std::u16string wide(path.begin(), path.end());
+    HMODULE module = LoadLibraryW(wide.c_str());
+    if (!module) return Fail(AutoLastLoadError().c_str());
+    *link = (ExtLinkage*)GetProcAddress(module, "g_ExtLinkage");
+    *load = (int32_t(*)(void))GetProcAddress(module, "OnExtensionLoad");
+    const uint8_t* image = (const uint8_t*)module;
+    uint32_t pe, imageSize;
+    memcpy(&pe, image + 0x3C, sizeof pe);
+    memcpy(&imageSize, image + pe + 24 + 56, sizeof imageSize);  // the optional header's SizeOfImage
+    g_moduleStart = (uintptr_t)module;
+    g_moduleEnd = g_moduleStart + imageSize;
+    return true;
+}
+
+// The DLL's code calls this program's services through the layer's thunks,
+// as it calls the host's (the device's stack alignment); no service takes
+// more than three words. Every slot of the table is a function pointer.
+void MakeTableCallable(HostServices* table) {
+    void* slots[sizeof(HostServices) / sizeof(void*)];
+    memcpy(slots, table, sizeof slots);
+    for (void*& slot : slots)
+        if (slot) slot = AutoImageCallable(slot, 3);
+    memcpy(table, slots, sizeof slots);
+}
+
+#else
+
+int AddRange(struct dl_phdr_info* info, size_t, void* holding) {
+    uintptr_t at = *(uintptr_t*)holding, start = UINTPTR_MAX, end = 0;
+    for (int i = 0; i < info->dlpi_phnum; i++) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD) continue;
+        uintptr_t from = info->dlpi_addr + segment.p_vaddr;
+        if (from < start) start = from;
+        if (from + segment.p_memsz > end) end = from + segment.p_memsz;
+    }
+    if (at < start || at >= end) return 0;
+    g_moduleStart = start;
+    g_moduleEnd = end;
+    return 1;
+}
+
+// The ELF module, dlopened as the host opens it; its range runs from its
+// first loaded segment to the end of its last.
+bool OpenModuleFile(const std::string& path, ExtLinkage** link, int32_t (**load)(void)) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) return Fail(dlerror());
+    *link = (ExtLinkage*)dlsym(module, "g_ExtLinkage");
+    *load = (int32_t(*)(void))dlsym(module, "OnExtensionLoad");
+    uintptr_t at = (uintptr_t)*link;
+    if (at) dl_iterate_phdr(AddRange, &at);
+    return true;
+}
+
+void MakeTableCallable(HostServices*) {}
+
+#endif
+
 bool LoadModuleFile() {
     char self[PATH_MAX] = {0};
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string path = n > 0 ? std::string(self, (size_t)n) : std::string("./x");
     path = path.substr(0, path.rfind('/') + 1) + PICKER_MODULE_NAME;
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) return Fail(dlerror());
-    g_link = (ExtLinkage*)dlsym(module, "g_ExtLinkage");
-    auto load = (int32_t(*)(void))dlsym(module, "OnExtensionLoad");
+    int32_t (*load)(void) = nullptr;
+    if (!OpenModuleFile(path, &g_link, &load)) return false;
     if (!g_link || !load) return Fail("the module file lacks its exports");
     if (g_link == &g_ExtLinkage) return Fail("the module file's linkage record is this program's");
+    if ((uintptr_t)g_link < g_moduleStart || (uintptr_t)g_link >= g_moduleEnd)
+        return Fail("the module file's range does not hold its linkage record");
     Reset();
     fakehost::Install(g_link, &g_table);
     if (load() != 1) return Fail("OnExtensionLoad failed");
@@ -131,12 +210,25 @@ void DrainQueue() {
 
 std::string g_name;  // the operation being measured
 
+// The trace's mark: qemu logs this function's first instruction, the only
+// one of the program that scripts/device-counts asks it to log.
+__attribute__((noinline)) void OperationMark() {
+    __asm__ volatile("" ::: "memory");
+}
+
+// Its first instruction's address (a Thumb function's has bit 0 set).
+uintptr_t MarkAddress() {
+    return (uintptr_t)&OperationMark & ~(uintptr_t)1;
+}
+
 inline void Begin() {
+    OperationMark();
     CALLGRIND_ZERO_STATS;
 }
 
 inline void End() {
     CALLGRIND_DUMP_STATS_AT(g_name.c_str());
+    OperationMark();
 }
 
 // One filter call in the module file, measured; the handled flag it left.
@@ -451,16 +543,29 @@ int main(int argc, char** argv) {
         for (const Operation& op : ops) printf("%s\n", op.name.c_str());
         return 0;
     }
+    bool where = argc == 2 && strcmp(argv[1], "--where") == 0;
+    bool trace = argc >= 2 && strcmp(argv[1], "--trace") == 0;
+    int first = trace ? 2 : 1;  // the first operation name
     AutoResetWindows();
     AutoResetTimeAndLocale();
     if (!LoadModuleFile() || !MakeForm()) return 2;
+    if (where || trace) {
+        printf("module 0x%08lx 0x%08lx\n", (unsigned long)g_moduleStart, (unsigned long)g_moduleEnd);
+        printf("mark 0x%08lx\n", (unsigned long)MarkAddress());
+        if (where) return 0;
+    }
     int failed = 0, ran = 0;
     for (const Operation& op : ops) {
-        bool wanted = argc == 1;
-        for (int i = 1; i < argc; i++) wanted = wanted || op.name == argv[i];
+        bool wanted = argc == first;
+        for (int i = first; i < argc; i++) wanted = wanted || op.name == argv[i];
         if (!wanted) continue;
         g_name = op.name;
         ran++;
+        // Named before it runs: the marks in the trace follow this order.
+        if (trace) {
+            printf("operation %s\n", op.name.c_str());
+            fflush(stdout);
+        }
         if (!op.run(op.data)) {
             fprintf(stderr, "perf_counts: %s did not take its path\n", op.name.c_str());
             failed++;
