@@ -1,10 +1,10 @@
 // picker.cpp: the picker itself, opened the three ways it opens: script
 // method 1 (hour and minute), method 2 (a time value) and the trigger of a
-// bound field that takes the focus on a running form. Each input makes a
-// form with a bound edit field, whose text, and the picker control's
-// modes, start row, title, time format and flags come from the input; then
-// up to four pickers open, and a user taps rows, presses keys and taps
-// anywhere before closing each with Enter, Esc, OK or Cancel. After each:
+// bound field that takes the focus on a running form. Each input gives a
+// form's bound edit field its text, and the picker control its modes,
+// start row, title, time format and flags; then up to four pickers open,
+// and a user taps rows, presses keys and taps anywhere before closing each
+// with Enter, Esc, OK or Cancel. After each:
 // the seconds chosen lie within the modes (or are -1), no picker is left
 // open, the field changes only with AfterTextChange and only into a time of
 // day of at most 11 characters or a duration text, and its text handed to
@@ -33,16 +33,38 @@ bool IsDuration(const std::string& text) {
     return true;
 }
 
+// The host and the form of every input, made once: the bound field and the
+// picker control. Each input gives them their text and properties, and
+// fuzzhost::Finish resets the host for the next one.
+struct Scene {
+    sfxhost::Host host;
+    int form = 0;
+    uint32_t edit = 0, picker = 0;
+};
+
+Scene& TheScene() {
+    static Scene* scene = [] {
+        Scene* s = new Scene;
+        s->form = s->host.AddForm("Form");
+        s->edit = s->host.AddEdit(s->form, 12, "", sfxhost::Rect{10, 20, 110, 40});
+        s->picker = s->host.AddExtension(s->form, 3, {});
+        return s;
+    }();
+    return *scene;
+}
+
 }  // namespace
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     fuzzhost::MaybeFixClock(input);
-    sfxhost::Host host;
+    Scene& scene = TheScene();
+    sfxhost::Host& host = scene.host;
     fuzzhost::LoadModule(host);
-    int form = host.AddForm("Form");
-    uint32_t edit = host.AddEdit(form, 12, fuzzhost::SomeText(input, 40), sfxhost::Rect{10, 20, 110, 40});
+    const int form = scene.form;
+    const uint32_t edit = scene.edit, picker = scene.picker;
+    host.SetText(edit, fuzzhost::SomeText(input, 40));
     std::map<std::string, std::string> properties{{"EDITCTRL", "%F001.C012"}};
     if (input.ConsumeBool()) properties["HMODE"] = std::to_string(input.ConsumeIntegralInRange<int>(0, 101));
     if (input.ConsumeBool()) properties["MMODE"] = std::to_string(input.PickValueInArray({0, 5, 6, 10, 15, 7}));
@@ -51,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (input.ConsumeBool()) properties["FORMTITLE"] = fuzzhost::SomeText(input, 40);
     for (const char* flag : {"ALLOWEDITS", "USECURRTIME"})
         if (input.ConsumeBool()) properties[flag] = std::to_string(input.ConsumeIntegralInRange<int>(0, 1));
-    uint32_t picker = host.AddExtension(form, 3, properties);
+    host.SetProperties(picker, properties);
     FUZZ_CHECK(host.OpenForm(form), "the form does not open");
 
     int runs = input.ConsumeIntegralInRange<int>(1, 4);
