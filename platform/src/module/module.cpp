@@ -27,6 +27,7 @@ struct Snapshot {
     unsigned long long subs = ~0ULL;
     std::vector<LoadedObject> objects;
     std::vector<std::string_view> paths;  // each one's path, the main program's too
+    std::vector<std::string_view> names;  // the file names of those paths
 };
 std::recursive_mutex g_snapshotLock;  // guards g_snapshot
 Snapshot g_snapshot;
@@ -79,6 +80,7 @@ int ListObject(struct dl_phdr_info* info, size_t, void* data) {
     g_snapshot.objects.push_back(object);
     g_snapshot.paths.push_back(object.isMainProgram ? std::string_view(MainProgramPath())
                                                     : std::string_view(object.path));
+    g_snapshot.names.push_back(BaseName(g_snapshot.paths.back()));
     return 0;
 }
 
@@ -90,6 +92,7 @@ void Refresh() {
     if (!stale) return;
     g_snapshot.objects.clear();
     g_snapshot.paths.clear();
+    g_snapshot.names.clear();
     bool first = true;
     dl_iterate_phdr(ListObject, &first);
 }
@@ -194,7 +197,7 @@ uintptr_t FindObjectNamed(std::string_view wanted, bool byPath) {
     Refresh();
     for (size_t i = 0; i < g_snapshot.objects.size(); i++) {
         std::string_view path = g_snapshot.paths[i];
-        if (!path.empty() && SameIgnoringCase(byPath ? path : BaseName(path), wanted))
+        if (!path.empty() && SameIgnoringCase(byPath ? path : g_snapshot.names[i], wanted))
             return g_snapshot.objects[i].handle;
     }
     return 0;
