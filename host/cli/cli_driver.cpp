@@ -12,16 +12,6 @@
 
 namespace cli {
 
-std::string WindowText(HWND window) {
-    int length = GetWindowTextLengthW(window);
-    std::vector<WCHAR> wide((size_t)(length > 0 ? length : 0) + 1, 0);
-    int got = GetWindowTextW(window, wide.data(), length + 1);
-    std::string text;
-    for (int i = 0; i < got; ++i) text += wide[i] < 0x100 ? (char)wide[i] : '?';
-    return text;
-}
-
-
 ListState ReadList(HWND list) {
     ListState state;
     if (!list) return state;

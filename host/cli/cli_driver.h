@@ -62,8 +62,6 @@ void StopWaiting();
 // hook); false where it also runs from a timer in the host's own loop.
 bool WaitingMeansModal();
 
-// A window's text, as UTF-8 of the 8-bit host text.
-std::string WindowText(HWND window);
 // The items of a list box, its selection (-1: none) and first row in view.
 struct ListState {
     bool Exists = false;

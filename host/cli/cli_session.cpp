@@ -300,7 +300,7 @@ bool Session::DialogStep(const Step& step, HWND dialog) {
         else Say(std::string("    (") + NoRenderReason() + ")\n");
         return false;
     case StepKind::DIALOG_EXPECT_CAPTION: {
-        std::string caption = WindowText(dialog);
+        std::string caption = sfxhost::WindowText(dialog);
         Check(step, caption == step.Text,
               "expected the caption " + Quote(step.Text) + ", got " + Quote(caption));
         return false;
@@ -355,7 +355,7 @@ bool Session::Feed() {
     }
     if (dialog != announced_) {
         announced_ = dialog;
-        Say("    picker opened: " + Quote(WindowText(dialog)) + "\n");
+        Say("    picker opened: " + Quote(sfxhost::WindowText(dialog)) + "\n");
         if (sink_) {
         } else if (CanRender()) Say(Indent(RenderWindow(dialog), "    | "));
         else Say(std::string("    (") + NoRenderReason() + ")\n");

@@ -298,7 +298,6 @@ Host::Impl& Host::State() {
 bool Host::Open(const std::string& path) {
     Impl& h = *impl_;
     if (h.Library || h.Linkage) Close();
-    h.Path = path;
     h.LoadError.clear();
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
@@ -337,7 +336,6 @@ bool Host::Open(const std::string& path) {
 void Host::Attach(LinkageView* record, LoadHandler on_load) {
     Impl& h = *impl_;
     if (h.Library || h.Linkage) Close();
-    h.Path = "(attached record)";
     h.LoadError.clear();
     h.Linkage = record;
     h.OnLoad = on_load;

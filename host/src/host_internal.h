@@ -49,7 +49,6 @@ struct Host::Impl {
     ServiceTable Table;
 
     // The module.
-    std::string Path;
     std::string LoadError;
     void* Library = nullptr;  // dlopen handle or HMODULE
     LinkageView* Linkage = nullptr;
@@ -105,9 +104,8 @@ struct Host::Impl {
 // Fills the table: the twenty services and a reporting stub in every other slot.
 void FillServiceTable(ServiceTable& table);
 
-// A window's text as 8-bit host text, and back; a window's rectangle in
-// client coordinates of the form window.
-std::string WindowText(HWND window);
+// Host text as a window's text (WindowText, in sfxhost/host.h, reads it
+// back); a window's rectangle in client coordinates of the form window.
 void SetWindowText8(HWND window, const std::string& text);
 Rect WindowBox(HWND window, HWND form);
 

@@ -32,6 +32,10 @@ inline std::vector<WCHAR> Widen(const std::string& text) {
     return wide;
 }
 
+// A window's text as host text: each UTF-16 unit below 0x100 the byte of
+// that value, any other '?'.
+std::string WindowText(HWND window);
+
 // One argument of a script method call: an integer or a string.
 struct Arg {
     bool IsString = false;
