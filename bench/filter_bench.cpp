@@ -30,6 +30,7 @@ typedef void (*FilterFn)(const MSG* message, uint8_t* handled);
 
 using fakehost::EDIT_CONTROL;
 using fakehost::EDIT_FOCUS;
+using fakehost::Message;
 using fakehost::OTHER_FOCUS;
 
 fakehost::State& g_host = fakehost::TheState();  // the shared fake's state
@@ -118,14 +119,6 @@ void Install(uint32_t editCtrl, uint8_t allowEdits, uint32_t lastFocus, uint32_t
     g_host.current = &g_host.record;
     g_host.focus = focus;
     g_host.hitInside = 1;
-}
-
-MSG Message(UINT number, WPARAM wParam) {
-    MSG message;
-    memset(&message, 0, sizeof message);
-    message.message = number;
-    message.wParam = wParam;
-    return message;
 }
 
 void Run(benchmark::State& state, FilterFn volatile& filter, const MSG& message) {

@@ -61,6 +61,7 @@ typedef void (*FilterFn)(const MSG* message, uint8_t* handled);
 
 using fakehost::EDIT_CONTROL;
 using fakehost::EDIT_FOCUS;
+using fakehost::Message;
 using fakehost::OTHER_FOCUS;
 const uint8_t HANDLED_INITIAL = 0xA5;       // the handled flag before each call
 const char TITLE[] = "Counted picker";
@@ -190,14 +191,6 @@ bool MakeForm() {
     if (!g_form) return Fail("CreateWindowExW");
     SetActiveWindow(g_form);
     return true;
-}
-
-MSG Message(UINT number, WPARAM wParam) {
-    MSG message;
-    memset(&message, 0, sizeof message);
-    message.message = number;
-    message.wParam = wParam;
-    return message;
 }
 
 void DrainQueue() {

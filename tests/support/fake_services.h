@@ -230,6 +230,15 @@ inline void Install(ExtLinkage* link, const HostServices* table) {
     link->Entry[ENTRY_SERVICES] = (uintptr_t)table;
 }
 
+// A message for the filter: its number and wParam, every other field 0.
+inline MSG Message(UINT number, WPARAM wParam) {
+    MSG message;
+    memset(&message, 0, sizeof message);
+    message.message = number;
+    message.wParam = wParam;
+    return message;
+}
+
 }  // namespace fakehost
 
 #endif
