@@ -22,12 +22,15 @@ namespace {
 // The loaded objects as of the dynamic loader's counts of objects added and
 // removed: a look-up compares the counts (the first object's report gives
 // them) and lists the objects again only when they have moved.
+struct Listed {
+    LoadedObject object;
+    std::string_view path;  // its path, the main program's too
+    std::string_view name;  // the file name of that path
+};
 struct Snapshot {
     unsigned long long adds = ~0ULL;
     unsigned long long subs = ~0ULL;
-    std::vector<LoadedObject> objects;
-    std::vector<std::string_view> paths;  // each one's path, the main program's too
-    std::vector<std::string_view> names;  // the file names of those paths
+    std::vector<Listed> objects;
 };
 std::recursive_mutex g_snapshotLock;  // guards g_snapshot
 Snapshot g_snapshot;
@@ -77,10 +80,9 @@ int ListObject(struct dl_phdr_info* info, size_t, void* data) {
     }
     if (lowest == UINTPTR_MAX) return 0;  // nothing loaded: no handle to give
     object.handle = lowest;
-    g_snapshot.objects.push_back(object);
-    g_snapshot.paths.push_back(object.isMainProgram ? std::string_view(MainProgramPath())
-                                                    : std::string_view(object.path));
-    g_snapshot.names.push_back(BaseName(g_snapshot.paths.back()));
+    std::string_view path = object.isMainProgram ? std::string_view(MainProgramPath())
+                                                 : std::string_view(object.path);
+    g_snapshot.objects.push_back(Listed{object, path, BaseName(path)});
     return 0;
 }
 
@@ -91,8 +93,6 @@ void Refresh() {
     dl_iterate_phdr(CompareCounts, &stale);
     if (!stale) return;
     g_snapshot.objects.clear();
-    g_snapshot.paths.clear();
-    g_snapshot.names.clear();
     bool first = true;
     dl_iterate_phdr(ListObject, &first);
 }
@@ -172,7 +172,7 @@ void ForEachLoadedObject(const std::function<bool(const LoadedObject&)>& visit) 
     Refresh();
     // By index: a visit that loads an object refreshes the list under it.
     for (size_t i = 0; i < g_snapshot.objects.size(); i++) {
-        if (visit(g_snapshot.objects[i])) return;
+        if (visit(g_snapshot.objects[i].object)) return;
     }
 }
 
@@ -180,7 +180,8 @@ void ForEachLoadedObject(const std::function<bool(const LoadedObject&)>& visit) 
 bool FindLoadedObject(HMODULE handle, LoadedObject* out) {
     std::lock_guard<std::recursive_mutex> hold(g_snapshotLock);
     Refresh();
-    for (const LoadedObject& object : g_snapshot.objects) {
+    for (const Listed& listed : g_snapshot.objects) {
+        const LoadedObject& object = listed.object;
         if (handle ? object.handle == reinterpret_cast<uintptr_t>(handle) : object.isMainProgram) {
             *out = object;
             return true;
@@ -195,10 +196,9 @@ bool FindLoadedObject(HMODULE handle, LoadedObject* out) {
 uintptr_t FindObjectNamed(std::string_view wanted, bool byPath) {
     std::lock_guard<std::recursive_mutex> hold(g_snapshotLock);
     Refresh();
-    for (size_t i = 0; i < g_snapshot.objects.size(); i++) {
-        std::string_view path = g_snapshot.paths[i];
-        if (!path.empty() && SameIgnoringCase(byPath ? path : g_snapshot.names[i], wanted))
-            return g_snapshot.objects[i].handle;
+    for (const Listed& listed : g_snapshot.objects) {
+        if (!listed.path.empty() && SameIgnoringCase(byPath ? listed.path : listed.name, wanted))
+            return listed.object.handle;
     }
     return 0;
 }
