@@ -25,6 +25,19 @@ const std::string& ModuleFile();
 // called, a fresh ledger); aborts when that fails.
 void LoadModule(sfxhost::Host& host);
 
+// The host and form of the targets that keep one for the process, made at
+// the first call (making a host and its form anew cost more than a short
+// input): the bound field 12, a second edit field 13 when secondField is
+// true (other is 0 without it), and the picker control 3. Each input gives
+// them their texts (Host::SetText) and the picker its properties
+// (Host::SetProperties); Finish resets the host for the next one.
+struct KeptForm {
+    sfxhost::Host host;
+    int form = 0;
+    uint32_t edit = 0, other = 0, picker = 0;
+};
+KeptForm& TheKeptForm(bool secondField);
+
 // Unloads, aborts unless the host's verdict is clean, and puts the windows,
 // clock and locale back for the next input; the host is reset (Host::Reset),
 // ready for the next input on the same forms.

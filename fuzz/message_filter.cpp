@@ -58,40 +58,18 @@ WPARAM SomeWParam(FuzzedDataProvider& input, UINT message) {
     return (WPARAM)input.ConsumeIntegral<uint32_t>();
 }
 
-// The host and the form of every input, made once: two edit fields and the
-// picker control. Each input gives them their texts and properties, and
-// fuzzhost::Finish resets the host for the next one; making a host and its
-// form anew cost more than a short input.
-struct Scene {
-    sfxhost::Host host;
-    int form = 0;
-    uint32_t edit = 0, other = 0, picker = 0;
-};
-
-Scene& TheScene() {
-    static Scene* scene = [] {
-        Scene* s = new Scene;
-        s->form = s->host.AddForm("Form");
-        s->edit = s->host.AddEdit(s->form, 12, "", sfxhost::Rect{10, 20, 110, 40});
-        s->other = s->host.AddEdit(s->form, 13, "", sfxhost::Rect{10, 50, 110, 70});
-        s->picker = s->host.AddExtension(s->form, 3, {});
-        return s;
-    }();
-    return *scene;
-}
-
 }  // namespace
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     fuzzhost::MaybeFixClock(input);
-    Scene& scene = TheScene();
-    sfxhost::Host& host = scene.host;
+    fuzzhost::KeptForm& kept = fuzzhost::TheKeptForm(true);
+    sfxhost::Host& host = kept.host;
     fuzzhost::LoadModule(host);
     fuzzhost::RefuseDialogs();
-    const int form = scene.form;
-    const uint32_t edit = scene.edit, other = scene.other, picker = scene.picker;
+    const int form = kept.form;
+    const uint32_t edit = kept.edit, other = kept.other, picker = kept.picker;
     host.SetText(edit, fuzzhost::SomeText(input, 60));
     host.SetText(other, fuzzhost::SomeText(input, 20));
     std::map<std::string, std::string> properties;

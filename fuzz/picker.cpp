@@ -33,37 +33,17 @@ bool IsDuration(const std::string& text) {
     return true;
 }
 
-// The host and the form of every input, made once: the bound field and the
-// picker control. Each input gives them their text and properties, and
-// fuzzhost::Finish resets the host for the next one.
-struct Scene {
-    sfxhost::Host host;
-    int form = 0;
-    uint32_t edit = 0, picker = 0;
-};
-
-Scene& TheScene() {
-    static Scene* scene = [] {
-        Scene* s = new Scene;
-        s->form = s->host.AddForm("Form");
-        s->edit = s->host.AddEdit(s->form, 12, "", sfxhost::Rect{10, 20, 110, 40});
-        s->picker = s->host.AddExtension(s->form, 3, {});
-        return s;
-    }();
-    return *scene;
-}
-
 }  // namespace
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     fuzzhost::MaybeFixClock(input);
-    Scene& scene = TheScene();
-    sfxhost::Host& host = scene.host;
+    fuzzhost::KeptForm& kept = fuzzhost::TheKeptForm(false);
+    sfxhost::Host& host = kept.host;
     fuzzhost::LoadModule(host);
-    const int form = scene.form;
-    const uint32_t edit = scene.edit, picker = scene.picker;
+    const int form = kept.form;
+    const uint32_t edit = kept.edit, picker = kept.picker;
     host.SetText(edit, fuzzhost::SomeText(input, 40));
     std::map<std::string, std::string> properties{{"EDITCTRL", "%F001.C012"}};
     if (input.ConsumeBool()) properties["HMODE"] = std::to_string(input.ConsumeIntegralInRange<int>(0, 101));
