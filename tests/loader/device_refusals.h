@@ -36,6 +36,12 @@ inline void SetSubsystemVersion(Bytes& file, uint16_t major, uint16_t minor) {
     pe_builder::Put16(file, OptionalAt(file) + pe_builder::SUBSYSTEM_VERSION + 2, minor);
 }
 
+// Sets IMAGE_FILE_RELOCS_STRIPPED: the image can run only at its base.
+inline void MarkFixed(Bytes& file) {
+    size_t at = CoffAt(file) + 18;
+    pe_builder::Put16(file, at, uint16_t(pe_builder::Get16(file, at) | 0x0001));
+}
+
 struct Edit {
     const char* what;  // a file name too: letters, digits and '-'
     std::function<void(Bytes&)> apply;
@@ -58,19 +64,24 @@ inline std::vector<Edit> Refused() {
         {"version-5-20", [](Bytes& f) { SetSubsystemVersion(f, 5, 20); }, "subsystem version 5.20, above"},
         {"tls", [](Bytes& f) { SetDirectory(f, 9, 0x1000, 24); }, "(TLS) directory"},
         {"tls-size-only", [](Bytes& f) { SetDirectory(f, 9, 0, 24); }, "(TLS) directory"},
-        {"no-relocations", [](Bytes& f) { SetDirectory(f, 5, 0, 0); }, "no relocations"},
-        {"relocations-stripped",
-         [](Bytes& f) { Put16(f, CoffAt(f) + 18, uint16_t(pe_builder::Get16(f, CoffAt(f) + 18) | 1)); },
-         "no relocations"},
+        {"fixed", [](Bytes& f) { MarkFixed(f); }, "a fixed image (its relocations stripped)"},
+        {"fixed-without-relocations",
+         [](Bytes& f) {
+             MarkFixed(f);
+             SetDirectory(f, 5, 0, 0);
+         },
+         "a fixed image (its relocations stripped)"},
     };
 }
 
-// Edits the device's loader takes.
+// Edits the device's loader takes (by its headers).
 inline std::vector<Edit> Taken() {
     return {
         {"version-3-0", [](Bytes& f) { SetSubsystemVersion(f, 3, 0); }, ""},
         {"version-2-11", [](Bytes& f) { SetSubsystemVersion(f, 2, 11); }, ""},
         {"version-0-0", [](Bytes& f) { SetSubsystemVersion(f, 0, 0); }, ""},
+        // Not marked fixed: nothing to move (it is not run).
+        {"without-relocations", [](Bytes& f) { SetDirectory(f, 5, 0, 0); }, ""},
     };
 }
 

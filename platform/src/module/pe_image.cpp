@@ -205,9 +205,9 @@ bool IsDeviceImage(const Headers& headers, std::string* error) {
     if (tls.rva || tls.size)
         return Fail(error, "a thread-local storage (TLS) directory, which the device's loader "
                            "does not support");
-    const Directory& relocations = headers.directories[DIRECTORY_BASERELOC];
-    if ((headers.characteristics & FILE_RELOCS_STRIPPED) || (!relocations.rva && !relocations.size))
-        return Fail(error, "no relocations, and the device never loads a DLL at its preferred base");
+    if (headers.characteristics & FILE_RELOCS_STRIPPED)
+        return Fail(error, "a fixed image (its relocations stripped), and the device never loads a DLL "
+                           "at its preferred base");
     return true;
 }
 

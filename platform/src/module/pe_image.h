@@ -130,9 +130,10 @@ bool ReadHeaders(Span file, Headers* out, std::string* error);
 
 // Whether the device's loader (Windows CE 3.0's) takes an image of these
 // headers: an ARM image for the Windows CE GUI subsystem, version 3.0 or
-// below, without thread-local storage, carrying base relocations (a DLL
-// loaded from RAM never gets its preferred base there). False with the
-// reason otherwise.
+// below, without thread-local storage, and not fixed (relocations
+// stripped): a DLL loaded from RAM never gets its preferred base there.
+// An image without a relocation directory and not marked fixed has nothing
+// to move. False with the reason otherwise.
 bool IsDeviceImage(const Headers& headers, std::string* error);
 
 // Copies the headers and each section's data into image, which holds
