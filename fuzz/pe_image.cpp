@@ -1,6 +1,7 @@
 // pe_image.cpp: the layer's PE reader on arbitrary files. The bytes lie in
 // a heap block of exactly their size, so a read past the file is an
-// AddressSanitizer report. A file whose headers are read is laid out into
+// AddressSanitizer report. A file whose headers are read is judged as the
+// device's loader judges it (a refusal must give its reason), laid out into
 // a zeroed image and every directory is read from it; whatever the reader
 // accepts must lie inside that image: import slots, relocated words,
 // exports, resource entries and data. Relocations are then applied, as the
@@ -40,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     bool read = pe::ReadHeaders(file, &headers, &error);
     FUZZ_CHECK(read || !error.empty(), "headers refused without a reason");
+    if (read) {
+        std::string why;
+        FUZZ_CHECK(pe::IsDeviceImage(headers, &why) || !why.empty(), "a device image refused without a reason");
+    }
     if (!read || headers.sizeOfImage > LAID_OUT_LIMIT) {
         free(bytes);
         return 0;

@@ -16,11 +16,19 @@ namespace {
 
 using namespace pe_builder;
 
-// A DLL that exports the two names a host looks for and runs nothing.
+// A DLL that exports the two names a host looks for and runs nothing; one
+// word of it holds an address, so that it carries relocations.
 std::string WriteExtensionDll(const std::string& folder) {
     Image image;
     uint32_t text = image.AddSection(".text", TEXT, Bytes(16, 0));
     uint32_t data = image.AddSection(".data", DATA, Bytes(80, 0));
+    Bytes pointer;
+    Put32(pointer, 0, image.imageBase + text);
+    uint32_t rdata = image.AddSection(".rdata", RDATA, pointer);
+    uint32_t reloc = image.NextRva();
+    Bytes relocations = LayOutRelocations({rdata});
+    image.AddSection(".reloc", RDATA, relocations);
+    image.SetDirectory(5, reloc, uint32_t(relocations.size()));
     uint32_t edata = image.NextRva();
     Bytes exports = LayOutExports(edata, "ZTK_HourDial.sfx", 1, {{"OnExtensionLoad", text}, {"g_ExtLinkage", data}});
     image.AddSection(".edata", RDATA, exports);

@@ -3,18 +3,24 @@
 // instructions written out here: DllMain reports its reason through the
 // SetLastError import; FormatTime calls the six-argument GetTimeFormatW
 // import with the stack 4 bytes off 8; CallThrough calls a function pointer
-// with six arguments as the device's code calls a host service. The code
-// runs on the ARM target; elsewhere such a DLL must be refused as ARM code.
+// with six arguments as the device's code calls a host service; a word of
+// its data holds the address of its picture. The code runs on the ARM
+// target; elsewhere such a DLL must be refused as ARM code. Every file is
+// first held to what the device's loader takes, on every target.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "coredll_auto.h"
+#include "device_refusals.h"
+#include "module/pe_image.h"
 #include "pe_builder.h"
 
 namespace {
@@ -59,6 +65,11 @@ constexpr int R0 = 0, R1 = 1, R2 = 2, R3 = 3, IP = 12;
 // Word indices of the functions in the code.
 constexpr size_t DLL_MAIN = 0, FORMAT_TIME = 10, CALL_THROUGH = 28;
 
+// The RVAs BuildDll gives its code, data and read-only data, and the offset
+// in the data of the word that holds the picture's address.
+constexpr uint32_t TEXT_RVA = 0x1000, DATA_RVA = 0x2000, RDATA_RVA = 0x3000;
+constexpr uint32_t PICTURE_POINTER = 4;
+
 
 struct DllOptions {
     uint16_t machine = 0x01c0;
@@ -83,6 +94,9 @@ Bytes BuildDll(const DllOptions& options) {
     const uint32_t textSize = 0x200;
     uint32_t data = text + 0x1000;
     uint32_t rdata = data + 0x1000;
+    EXPECT_EQ(text, TEXT_RVA);
+    EXPECT_EQ(data, DATA_RVA);
+    EXPECT_EQ(rdata, RDATA_RVA);
     uint32_t idata = rdata + 0x1000;
 
     std::vector<ImportName> coredll = {{"SetLastError"}, {"GetTimeFormatW"}};
@@ -115,6 +129,7 @@ Bytes BuildDll(const DllOptions& options) {
 
     Bytes dataBytes(24, 0);
     Put32(dataBytes, 0, options.attachAnswer);
+    Put32(dataBytes, PICTURE_POINTER, base + rdata);
     const uint16_t time[8] = {2024, 1, 1, 1, 9, 5, 0, 0};  // SYSTEMTIME 09:05
     for (int i = 0; i < 8; i++) Put16(dataBytes, 8 + 2 * i, time[i]);
     EXPECT_EQ(image.AddSection(".data", DATA, dataBytes), data);
@@ -140,7 +155,8 @@ Bytes BuildDll(const DllOptions& options) {
     image.SetDirectory(2, rsrc, uint32_t(resources.size()));
 
     uint32_t reloc = image.NextRva();
-    Bytes relocations = LayOutRelocations({text + 4 * 8, text + 4 * 9, text + 4 * 25, text + 4 * 26, text + 4 * 27});
+    Bytes relocations = LayOutRelocations(
+        {text + 4 * 8, text + 4 * 9, text + 4 * 25, text + 4 * 26, text + 4 * 27, data + PICTURE_POINTER});
     image.AddSection(".reloc", RDATA, relocations);
     image.SetDirectory(5, reloc, uint32_t(relocations.size()));
     return image.Build();
@@ -207,6 +223,27 @@ TEST_F(ImageLoader, RefusesTheWin32ModuleWhenBuilt) {
     if (!in) GTEST_SKIP() << SFX_WIN32_MODULE << " is not built";
     Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ExpectRefused("win32.sfx", file, ERROR_BAD_EXE_FORMAT, "machine 0x014c");
+}
+
+
+// The device build's module file, empty when it has not been built.
+Bytes DeviceModule() {
+    std::ifstream in(SFX_WINCE_MODULE, std::ios::binary);
+    return in ? Bytes(std::istreambuf_iterator<char>(in), {}) : Bytes();
+}
+
+
+TEST_F(ImageLoader, RefusesWhatTheDevicesLoaderRefuses) {
+    std::vector<std::pair<std::string, Bytes>> originals = {{"built", BuildDll(DllOptions())}};
+    Bytes device = DeviceModule();
+    if (!device.empty()) originals.emplace_back("device", device);
+    for (const auto& original : originals) {
+        for (const device_refusals::Edit& edit : device_refusals::Refused()) {
+            Bytes file = original.second;
+            edit.apply(file);
+            ExpectRefused(original.first + "-" + edit.what + ".dll", file, ERROR_BAD_EXE_FORMAT, edit.reason);
+        }
+    }
 }
 
 
@@ -281,12 +318,16 @@ __attribute__((noinline)) int RecordStack(int a, int b, int c, int d, int e, int
 }
 
 
-TEST_F(ImageLoader, MapsAtTheBaseRunsDllMainAndBindsImports) {
+TEST_F(ImageLoader, MapsAwayFromItsBaseRelocatedRunsDllMainAndBindsImports) {
     SetLastError(0);
     HMODULE module = Load("calls.dll", BuildDll(DllOptions()));
     ASSERT_NE(module, nullptr) << AutoLastLoadError();
     EXPECT_EQ(GetLastError(), 0xD1000000u | DLL_PROCESS_ATTACH) << "DllMain's SetLastError did not arrive";
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(module), 0x10000000u) << "not at its free preferred base";
+    uintptr_t base = reinterpret_cast<uintptr_t>(module);
+    EXPECT_NE(base, 0x10000000u) << "at its preferred base, which the device never gives";
+    uint32_t picture;
+    std::memcpy(&picture, reinterpret_cast<const void*>(base + DATA_RVA + PICTURE_POINTER), 4);
+    EXPECT_EQ(picture, base + RDATA_RVA) << "the data's pointer was not relocated";
 
     auto formatTime = Export<FormatTimeFn>(module, "FormatTime");
     ASSERT_NE(formatTime, nullptr);
@@ -299,32 +340,71 @@ TEST_F(ImageLoader, MapsAtTheBaseRunsDllMainAndBindsImports) {
 }
 
 
-TEST_F(ImageLoader, RelocatesWhenItsBaseIsTaken) {
-    const uint32_t base = 0x30000000;
-    void* taken = mmap(reinterpret_cast<void*>(base), 0x10000, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_EQ(taken, reinterpret_cast<void*>(base)) << "cannot take the base for the test";
-    DllOptions options;
-    options.imageBase = base;
-    HMODULE module = Load("moved.dll", BuildDll(options));
-    ASSERT_NE(module, nullptr) << AutoLastLoadError();
-    EXPECT_NE(reinterpret_cast<uintptr_t>(module), base);
-    auto formatTime = Export<FormatTimeFn>(module, "FormatTime");
-    ASSERT_NE(formatTime, nullptr);
-    WCHAR buffer[16] = {};
-    EXPECT_EQ(formatTime(buffer), 6);  // its absolute addresses of data and imports were moved
-    EXPECT_EQ(std::u16string(buffer), u"09:05");
-    EXPECT_TRUE(FreeLibrary(module));
+// Whether its base is taken or is just where the system would map it next
+// (a hole of its size, left free), the image goes elsewhere, relocated.
+TEST_F(ImageLoader, NeverGetsItsPreferredBase) {
+    Bytes file = BuildDll(DllOptions());
+    size_t length = Get32(file, OPTIONAL_AT + SIZE_OF_IMAGE);
+    void* taken = mmap(nullptr, 0x10000, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* hole = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(taken, MAP_FAILED);
+    ASSERT_NE(hole, MAP_FAILED);
+    ASSERT_EQ(munmap(hole, length), 0);
+    struct Case {
+        const char* name;
+        void* base;
+    } cases[] = {{"taken.dll", taken}, {"hole.dll", hole}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DllOptions options;
+        options.imageBase = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(c.base));
+        HMODULE module = Load(c.name, BuildDll(options));
+        ASSERT_NE(module, nullptr) << AutoLastLoadError();
+        EXPECT_NE(static_cast<void*>(module), c.base);
+        auto formatTime = Export<FormatTimeFn>(module, "FormatTime");
+        ASSERT_NE(formatTime, nullptr);
+        WCHAR buffer[16] = {};
+        EXPECT_EQ(formatTime(buffer), 6);  // its absolute addresses of data and imports were moved
+        EXPECT_EQ(std::u16string(buffer), u"09:05");
+        EXPECT_TRUE(FreeLibrary(module));
+    }
     munmap(taken, 0x10000);
+}
 
-    // Without relocations it cannot move.
-    Bytes stripped = BuildDll(options);
-    Put32(stripped, OPTIONAL_AT + DIRECTORIES + 8 * 5, 0);
-    Put32(stripped, OPTIONAL_AT + DIRECTORIES + 8 * 5 + 4, 0);
-    Put16(stripped, COFF_AT + 18, 0x2103);
-    taken = mmap(reinterpret_cast<void*>(base), 0x10000, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_EQ(taken, reinterpret_cast<void*>(base));
-    ExpectRefused("stripped.dll", stripped, ERROR_BAD_EXE_FORMAT, "no relocations");
-    munmap(taken, 0x10000);
+
+// The device build's module file, mapped away from its base: each word its
+// relocations name holds the file's value moved by the difference.
+TEST_F(ImageLoader, LoadsTheDeviceModuleRelocated) {
+    namespace pe = coredll::module::pe;
+    Bytes file = DeviceModule();
+    if (file.empty()) GTEST_SKIP() << SFX_WINCE_MODULE << " is not built";
+    pe::Headers headers;
+    std::string error;
+    ASSERT_TRUE(pe::ReadHeaders(pe::Span{file.data(), file.size()}, &headers, &error)) << error;
+    Bytes laidOut(headers.sizeOfImage, 0);
+    pe::LayOut(pe::Span{file.data(), file.size()}, headers, laidOut.data());
+    pe::Span view{laidOut.data(), laidOut.size()};
+    std::vector<uint32_t> words;
+    std::vector<pe::ImportedModule> imports;
+    ASSERT_TRUE(pe::ReadRelocations(view, headers, &words, &error)) << error;
+    ASSERT_TRUE(pe::ReadImports(view, headers, &imports, &error)) << error;
+    ASSERT_FALSE(words.empty());
+
+    HMODULE module = Load("device.sfx", file);
+    ASSERT_NE(module, nullptr) << AutoLastLoadError();
+    uintptr_t base = reinterpret_cast<uintptr_t>(module);
+    EXPECT_NE(base, headers.imageBase);
+    uint32_t delta = static_cast<uint32_t>(base) - headers.imageBase;
+    std::vector<uint32_t> slots;  // rewritten by the binding, not by relocation
+    for (const pe::ImportedModule& m : imports)
+        for (const pe::Import& i : m.imports) slots.push_back(i.slotRva);
+    for (uint32_t rva : words) {
+        if (std::find(slots.begin(), slots.end(), rva) != slots.end()) continue;
+        uint32_t mapped;
+        std::memcpy(&mapped, reinterpret_cast<const void*>(base + rva), 4);
+        EXPECT_EQ(mapped, Get32(laidOut, rva) + delta) << "the word at 0x" << std::hex << rva;
+    }
+    EXPECT_TRUE(FreeLibrary(module));
 }
 
 
@@ -429,9 +509,24 @@ TEST_F(ImageLoader, CountsLoadsAndDetachesOnTheLast) {
 
 
 TEST_F(ImageLoader, RefusesWhatItCannotBind) {
-    DllOptions missing;
-    missing.extraImports = {{"NoSuchFunction"}, {"memcpy"}, {"AlsoMissing"}};
-    ExpectRefused("missing.dll", BuildDll(missing), ERROR_PROC_NOT_FOUND, "NoSuchFunction, AlsoMissing");
+    struct Case {
+        const char* file;
+        std::vector<ImportName> imports;
+        const char* because;
+    } cases[] = {
+        {"unknown.dll", {{"NoSuchFunction"}, {"memcpy"}, {"AlsoMissing"}},
+         "imports NoSuchFunction, AlsoMissing, which COREDLL.dll does not export"},
+        // The layer has it for its own callers; the device's COREDLL has no such export.
+        {"lock.dll", {{"LockResource"}}, "imports LockResource, which COREDLL.dll does not export"},
+        {"case.dll", {{"getlocaltime"}}, "imports getlocaltime, which"},  // names keep their case
+        // The device exports it; this system does not have it.
+        {"lacking.dll", {{"WindowFromPoint"}, {"memcpy"}}, "does not have: WindowFromPoint"},
+    };
+    for (const Case& c : cases) {
+        DllOptions options;
+        options.extraImports = c.imports;
+        ExpectRefused(c.file, BuildDll(options), ERROR_PROC_NOT_FOUND, c.because);
+    }
     DllOptions ordinal;
     ordinal.extraImports = {{"", 7}};
     ExpectRefused("ordinal.dll", BuildDll(ordinal), ERROR_PROC_NOT_FOUND, "ordinal 7");
@@ -445,10 +540,10 @@ TEST_F(ImageLoader, ADllMainThatRefusesLeavesNothingLoaded) {
     DllOptions options;
     options.attachAnswer = FALSE;
     ExpectRefused("refuses.dll", BuildDll(options), ERROR_DLL_INIT_FAILED, "DllMain");
-    // The base is free again: the next load gets it.
+    SetLastError(0);
     HMODULE module = Load("after.dll", BuildDll(DllOptions()));
     ASSERT_NE(module, nullptr) << AutoLastLoadError();
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(module), 0x10000000u);
+    EXPECT_EQ(GetLastError(), 0xD1000000u | DLL_PROCESS_ATTACH);
     EXPECT_TRUE(FreeLibrary(module));
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <iterator>
 
+#include "device_refusals.h"
+#include "module/coredll_exports.h"
 #include "module/pe_image.h"
 #include "pe_builder.h"
 
@@ -95,6 +97,8 @@ TEST(PeReader, ReadsTheHeadersAndSections) {
     EXPECT_EQ(headers.imageBase, 0x10000000u);
     EXPECT_EQ(headers.entryPoint, s.text);
     EXPECT_EQ(headers.subsystem, 9);
+    EXPECT_EQ(headers.subsystemMajor, 3);
+    EXPECT_EQ(headers.subsystemMinor, 0);
     EXPECT_EQ(headers.sizeOfImage, s.data + 0x2000);
     ASSERT_EQ(headers.sections.size(), 6u);
     const char* names[] = {".text", ".idata", ".edata", ".reloc", ".rsrc", ".data"};
@@ -519,6 +523,67 @@ TEST(PeReader, RefusesAResourceTreeOfMoreLeavesThanItAllows) {
     EXPECT_FALSE(pe::ReadResources(SpanOf(laid), headers, &resources, &error));
     EXPECT_NE(error.find("too many"), std::string::npos) << error;
     EXPECT_LE(resources.size(), pe::MAX_RESOURCES);
+}
+
+
+// ---- What the device's loader takes ----------------------------------------
+
+// The files the edits apply to: the sample, and the device build's module
+// file when it has been built.
+std::vector<std::pair<std::string, Bytes>> DeviceFiles() {
+    std::vector<std::pair<std::string, Bytes>> files = {{"sample", BuildSample().file}};
+    std::ifstream in(SFX_WINCE_MODULE, std::ios::binary);
+    if (in) files.emplace_back("device module", Bytes(std::istreambuf_iterator<char>(in), {}));
+    return files;
+}
+
+
+TEST(DeviceImage, RefusesWhatTheDevicesLoaderRefuses) {
+    for (const auto& original : DeviceFiles()) {
+        SCOPED_TRACE(original.first);
+        pe::Headers headers;
+        std::string error;
+        ASSERT_TRUE(pe::ReadHeaders(SpanOf(original.second), &headers, &error)) << error;
+        EXPECT_TRUE(pe::IsDeviceImage(headers, &error)) << error;
+        for (const device_refusals::Edit& edit : device_refusals::Refused()) {
+            Bytes file = original.second;
+            edit.apply(file);
+            ASSERT_TRUE(pe::ReadHeaders(SpanOf(file), &headers, &error)) << edit.what << ": " << error;
+            error.clear();
+            EXPECT_FALSE(pe::IsDeviceImage(headers, &error)) << edit.what;
+            EXPECT_NE(error.find(edit.reason), std::string::npos)
+                << edit.what << ": expected \"" << edit.reason << "\" in \"" << error << "\"";
+        }
+        for (const device_refusals::Edit& edit : device_refusals::Taken()) {
+            Bytes file = original.second;
+            edit.apply(file);
+            ASSERT_TRUE(pe::ReadHeaders(SpanOf(file), &headers, &error)) << edit.what << ": " << error;
+            EXPECT_TRUE(pe::IsDeviceImage(headers, &error)) << edit.what << ": " << error;
+        }
+    }
+}
+
+
+TEST(DeviceImage, KnowsTheNamesTheDevicesCoredllExports) {
+    namespace module = coredll::module;
+    struct Name {
+        const char* name;
+        bool exported;
+    } names[] = {
+        {"AFS_CloseAllFileHandles", true},  // the first of the list
+        {"GetTimeFormatW", true},
+        {"memcpy", true},
+        {"_itoa", true},
+        {"wcslen", true},
+        {"LockResource", false},  // the layer has it; the device does not export it
+        {"GetTimeFormatA", false},
+        {"gettimeformatw", false},  // names are compared with case
+        {"GetTimeFormat", false},   // a prefix of an export
+        {"GetTimeFormatWX", false},
+        {"", false},
+        {"\x7f", false},  // after every name
+    };
+    for (const Name& n : names) EXPECT_EQ(module::CoredllExports(n.name), n.exported) << n.name;
 }
 
 

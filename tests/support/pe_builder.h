@@ -27,8 +27,10 @@ constexpr size_t SECTION_HEADER = 40;
 constexpr size_t ENTRY_POINT = 16;
 constexpr size_t IMAGE_BASE = 28;
 constexpr size_t SECTION_ALIGNMENT = 32;
+constexpr size_t SUBSYSTEM_VERSION = 48;  // major, then minor, 16 bits each
 constexpr size_t SIZE_OF_IMAGE = 56;
 constexpr size_t SIZE_OF_HEADERS = 60;
+constexpr size_t SUBSYSTEM = 68;
 constexpr size_t DIRECTORY_COUNT = 92;
 constexpr size_t DIRECTORIES = 96;
 
@@ -46,6 +48,12 @@ inline void Put16(Bytes& bytes, size_t at, uint16_t value) {
 inline void Put32(Bytes& bytes, size_t at, uint32_t value) {
     if (bytes.size() < at + 4) bytes.resize(at + 4);
     std::memcpy(&bytes[at], &value, 4);
+}
+
+inline uint16_t Get16(const Bytes& bytes, size_t at) {
+    uint16_t value;
+    std::memcpy(&value, &bytes[at], 2);
+    return value;
 }
 
 inline uint32_t Get32(const Bytes& bytes, size_t at) {
@@ -263,6 +271,9 @@ public:
     uint16_t characteristics = 0x2102;  // DLL, 32-bit, executable
     uint32_t imageBase = 0x10000000;
     uint32_t entryPoint = 0;
+    uint16_t subsystem = 9;  // Windows CE GUI
+    uint16_t subsystemMajor = 3;
+    uint16_t subsystemMinor = 0;
     static constexpr uint32_t ALIGNMENT = 0x1000;
     static constexpr uint32_t FILE_ALIGNMENT = 0x200;
 
@@ -311,7 +322,9 @@ public:
                                                : Align(sections_.back().rva + Size(sections_.back()), ALIGNMENT);
         Put32(file, OPTIONAL_AT + SIZE_OF_IMAGE, imageSize);
         Put32(file, OPTIONAL_AT + SIZE_OF_HEADERS, headers);
-        Put16(file, OPTIONAL_AT + 68, 9);  // Windows CE GUI
+        Put16(file, OPTIONAL_AT + SUBSYSTEM_VERSION, subsystemMajor);
+        Put16(file, OPTIONAL_AT + SUBSYSTEM_VERSION + 2, subsystemMinor);
+        Put16(file, OPTIONAL_AT + SUBSYSTEM, subsystem);
         Put32(file, OPTIONAL_AT + DIRECTORY_COUNT, 16);
         for (const auto& directory : directories_) {
             Put32(file, OPTIONAL_AT + DIRECTORIES + 8 * directory.first, directory.second.first);

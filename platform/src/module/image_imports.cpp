@@ -70,8 +70,10 @@ size_t CrtWcslen(const WCHAR* text) { return wcslen(text); }
 #define IMPORT_AS(name, function) \
     {name, reinterpret_cast<void*>(&function), Shape<decltype(function)>::arguments}
 
-// By name, as the device exports them. WindowFromPoint is left out: it takes
-// a POINT by value.
+// By name, as the device exports them, and only names the device's COREDLL
+// exports (coredll_exports.txt): LockResource, which this library has for
+// its own callers, is not one. WindowFromPoint is left out: it takes a
+// POINT by value.
 const ImportTarget IMPORTS[] = {
     // Windows and classes
     IMPORT(RegisterClassW),
@@ -124,7 +126,6 @@ const ImportTarget IMPORTS[] = {
     IMPORT(GetModuleHandleW),
     IMPORT(FindResourceW),
     IMPORT(LoadResource),
-    IMPORT(LockResource),
     IMPORT(SizeofResource),
     IMPORT(LoadLibraryW),
     IMPORT(FreeLibrary),

@@ -1,15 +1,18 @@
 // image_loader.cpp: LoadLibraryW, GetProcAddress and FreeLibrary. A file
 // that begins as an ELF object is opened by the dynamic loader; one that
-// begins with "MZ" is a PE DLL of the device, which is mapped here: its
-// sections at their RVAs, relocated when it cannot have its preferred base,
-// its COREDLL imports bound by name through thunks, and DllMain told of the
-// attach. Its code runs only where it is native (ARM); elsewhere a device
-// DLL is refused as of another processor.
+// begins with "MZ" is a PE DLL of the device, which is mapped here as the
+// device's loader maps it: only what that loader takes (pe::IsDeviceImage),
+// its sections at their RVAs, always away from its preferred base and so
+// always relocated, its imports bound by name to what the device's COREDLL
+// exports through thunks, and DllMain told of the attach. Its code runs
+// only where it is native (ARM); elsewhere a device DLL is refused after
+// those checks as code of another processor.
 //
 // A refused file sets the last error (ERROR_BAD_EXE_FORMAT for a malformed
-// file or another processor's, ERROR_PROC_NOT_FOUND for an import this
-// library lacks, ERROR_MOD_NOT_FOUND for a file that is not there) and a
-// text that says why, which AutoLastLoadError returns.
+// file or one the device would not load, ERROR_PROC_NOT_FOUND for an import
+// the device's COREDLL does not export or this library lacks,
+// ERROR_MOD_NOT_FOUND for a file that is not there) and a text that says
+// why, which AutoLastLoadError returns.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
@@ -25,6 +28,7 @@
 
 #include "coredll.h"
 #include "coredll_auto.h"
+#include "module/coredll_exports.h"
 #include "module/image_module.h"
 #include "module/loaded_object.h"
 
@@ -158,10 +162,12 @@ struct Mapping {
 
 
 // Writes the thunk address of every import into the image's address table;
-// false with the error and its text set.
+// false with the error and its text set. A name the device's COREDLL does
+// not export is refused even where this library has the function.
 bool BindImports(const std::string& where, uint8_t* image,
                  const std::vector<pe::ImportedModule>& modules) {
-    std::string missing;
+    std::string foreign;  // names the device does not export
+    std::string missing;  // names it exports and this library lacks
     for (const pe::ImportedModule& module : modules) {
         if (!IsCoredll(module.name)) {
             Refuse(ERROR_MOD_NOT_FOUND, where,
@@ -174,6 +180,10 @@ bool BindImports(const std::string& where, uint8_t* image,
                        "imports ordinal " + std::to_string(import.ordinal) + " of " + module.name +
                            "; COREDLL imports are bound by name only");
                 return false;
+            }
+            if (!CoredllExports(import.name)) {
+                foreign += (foreign.empty() ? "" : ", ") + import.name;
+                continue;
             }
             const ImportTarget* target = FindImportTarget(import.name);
             if (!target) {
@@ -189,9 +199,14 @@ bool BindImports(const std::string& where, uint8_t* image,
             std::memcpy(image + import.slotRva, &address, sizeof address);
         }
     }
+    if (!foreign.empty()) {
+        Refuse(ERROR_PROC_NOT_FOUND, where,
+               "imports " + foreign + ", which COREDLL.dll does not export");
+        return false;
+    }
     if (!missing.empty()) {
         Refuse(ERROR_PROC_NOT_FOUND, where,
-               "imports from COREDLL.dll what this system does not export: " + missing);
+               "imports from COREDLL.dll what this system does not have: " + missing);
         return false;
     }
     return true;
@@ -223,17 +238,32 @@ bool Protect(uint8_t* image, size_t length, const pe::Headers& headers) {
 }
 
 
+// Anonymous memory for an image of length bytes anywhere but at its
+// preferred base, as the device places a DLL loaded from RAM; null when
+// none can be had.
+uint8_t* MapAwayFromBase(size_t length, uint32_t preferred) {
+    auto map = [length] {
+        void* memory = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return memory == MAP_FAILED ? nullptr : static_cast<uint8_t*>(memory);
+    };
+    uint8_t* memory = map();
+    if (memory && reinterpret_cast<uintptr_t>(memory) == preferred) {
+        uint8_t* other = map();  // while the first still holds the base
+        munmap(memory, length);
+        memory = other;
+    }
+    return memory;
+}
+
+
 HMODULE MapImage(const std::string& where, const std::vector<uint8_t>& bytes,
                  const pe::Headers& headers) {
     pe::Span file{bytes.data(), bytes.size()};
     size_t page = PageSize();
     Mapping mapping;
     mapping.length = (size_t(headers.sizeOfImage) + page - 1) / page * page;
-    void* wanted = reinterpret_cast<void*>(static_cast<uintptr_t>(headers.imageBase));
-    void* memory = mmap(wanted, mapping.length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                        -1, 0);
-    if (memory == MAP_FAILED) return Refuse(ERROR_NOT_ENOUGH_MEMORY, where, "no memory to map it");
-    mapping.base = static_cast<uint8_t*>(memory);
+    mapping.base = MapAwayFromBase(mapping.length, headers.imageBase);
+    if (!mapping.base) return Refuse(ERROR_NOT_ENOUGH_MEMORY, where, "no memory to map it");
     uint8_t* image = mapping.base;
     pe::LayOut(file, headers, image);
 
@@ -249,9 +279,6 @@ HMODULE MapImage(const std::string& where, const std::vector<uint8_t>& bytes,
         return Refuse(ERROR_BAD_EXE_FORMAT, where, why);
     }
     uint32_t delta = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(image)) - headers.imageBase;
-    if (delta && (headers.characteristics & pe::FILE_RELOCS_STRIPPED))
-        return Refuse(ERROR_BAD_EXE_FORMAT, where,
-                      "its base is taken and it carries no relocations");
     pe::ApplyRelocations(image, relocations, delta);
     if (!BindImports(where, image, imports)) return nullptr;
     if (!Protect(image, mapping.length, headers))
@@ -295,12 +322,7 @@ HMODULE LoadImage(const std::string& where, const std::vector<uint8_t>& bytes) {
         return Refuse(ERROR_BAD_EXE_FORMAT, where, "not a valid PE image: " + why);
     if (!(headers.characteristics & pe::FILE_DLL))
         return Refuse(ERROR_BAD_EXE_FORMAT, where, "a program, not a DLL");
-    if (headers.machine != pe::MACHINE_ARM && headers.machine != pe::MACHINE_THUMB) {
-        char machine[16];
-        snprintf(machine, sizeof machine, "0x%04x", headers.machine);
-        return Refuse(ERROR_BAD_EXE_FORMAT, where,
-                      std::string("an image for machine ") + machine + ", not for ARM");
-    }
+    if (!pe::IsDeviceImage(headers, &why)) return Refuse(ERROR_BAD_EXE_FORMAT, where, why);
 #if defined(__arm__)
     return MapImage(where, bytes, headers);
 #else

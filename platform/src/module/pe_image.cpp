@@ -61,6 +61,13 @@ std::string HexText(uint32_t value) {
 }
 
 
+// Four hex digits, as machine numbers are written: "0x01c0".
+std::string HexText4(uint16_t value) {
+    std::string text = HexText(value);
+    return "0x" + std::string(6 - text.size(), '0') + text.substr(2);
+}
+
+
 bool Fail(std::string* error, std::string message) {
     if (error) *error = std::move(message);
     return false;
@@ -122,6 +129,8 @@ bool ReadHeaders(Span file, Headers* out, std::string* error) {
     out->sectionAlignment = U32(optional + 32);
     out->sizeOfImage = U32(optional + 56);
     out->sizeOfHeaders = U32(optional + 60);
+    out->subsystemMajor = U16(optional + 48);
+    out->subsystemMinor = U16(optional + 50);
     out->subsystem = U16(optional + 68);
     uint32_t directoryCount = U32(optional + 92);
     if (directoryCount > DIRECTORY_SLOTS) directoryCount = DIRECTORY_SLOTS;
@@ -178,6 +187,27 @@ bool ReadHeaders(Span file, Headers* out, std::string* error) {
             return Fail(error, std::string("the ") + DirectoryName(index) +
                                    " directory lies outside the image");
     }
+    return true;
+}
+
+
+bool IsDeviceImage(const Headers& headers, std::string* error) {
+    if (headers.machine != MACHINE_ARM)
+        return Fail(error, "an image for machine " + HexText4(headers.machine) + ", not for ARM (0x01c0)");
+    if (headers.subsystem != SUBSYSTEM_WINDOWS_CE_GUI)
+        return Fail(error, "subsystem " + std::to_string(headers.subsystem) +
+                               ", not Windows CE GUI (9)");
+    if (headers.subsystemMajor > 3 || (headers.subsystemMajor == 3 && headers.subsystemMinor > 0))
+        return Fail(error, "subsystem version " + std::to_string(headers.subsystemMajor) + "." +
+                               std::to_string(headers.subsystemMinor) +
+                               ", above the device's Windows CE 3.0");
+    const Directory& tls = headers.directories[DIRECTORY_TLS];
+    if (tls.rva || tls.size)
+        return Fail(error, "a thread-local storage (TLS) directory, which the device's loader "
+                           "does not support");
+    if (headers.characteristics & FILE_RELOCS_STRIPPED)
+        return Fail(error, "a fixed image (its relocations stripped), and the device never loads a DLL "
+                           "at its preferred base");
     return true;
 }
 

@@ -30,6 +30,8 @@ constexpr uint16_t FILE_EXECUTABLE_IMAGE = 0x0002;
 constexpr uint16_t FILE_RELOCS_STRIPPED = 0x0001;
 constexpr uint16_t FILE_DLL = 0x2000;
 
+constexpr uint16_t SUBSYSTEM_WINDOWS_CE_GUI = 9;
+
 constexpr uint32_t SCN_MEM_EXECUTE = 0x20000000;
 constexpr uint32_t SCN_MEM_READ = 0x40000000;
 constexpr uint32_t SCN_MEM_WRITE = 0x80000000;
@@ -38,6 +40,7 @@ constexpr int DIRECTORY_EXPORT = 0;
 constexpr int DIRECTORY_IMPORT = 1;
 constexpr int DIRECTORY_RESOURCE = 2;
 constexpr int DIRECTORY_BASERELOC = 5;
+constexpr int DIRECTORY_TLS = 9;
 constexpr int DIRECTORY_SLOTS = 16;
 
 // Limits beyond which an image is refused rather than read: far above what a
@@ -71,7 +74,9 @@ struct Section {
 struct Headers {
     uint16_t machine = 0;          // MACHINE_*
     uint16_t characteristics = 0;  // FILE_*
-    uint16_t subsystem = 0;
+    uint16_t subsystem = 0;        // SUBSYSTEM_*
+    uint16_t subsystemMajor = 0;   // the subsystem version it asks for
+    uint16_t subsystemMinor = 0;
     uint32_t imageBase = 0;        // preferred load address
     uint32_t sizeOfImage = 0;      // bytes, at most MAX_IMAGE_SIZE
     uint32_t sizeOfHeaders = 0;    // bytes of the file mapped before the sections
@@ -122,6 +127,14 @@ struct Resource {
 // used directory lies in the image. False with a message otherwise; the
 // machine is not judged here.
 bool ReadHeaders(Span file, Headers* out, std::string* error);
+
+// Whether the device's loader (Windows CE 3.0's) takes an image of these
+// headers: an ARM image for the Windows CE GUI subsystem, version 3.0 or
+// below, without thread-local storage, and not fixed (relocations
+// stripped): a DLL loaded from RAM never gets its preferred base there.
+// An image without a relocation directory and not marked fixed has nothing
+// to move. False with the reason otherwise.
+bool IsDeviceImage(const Headers& headers, std::string* error);
 
 // Copies the headers and each section's data into image, which holds
 // headers.sizeOfImage zeroed bytes. headers must come from ReadHeaders on
