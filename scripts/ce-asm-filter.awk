@@ -27,11 +27,11 @@
 # sp! of the saved registers with lr (clang's push, written as stmdb), then
 # any sub sp, sp, #n, at the function's start; nothing else may move sp
 # before the epilog. A function that uses the stack otherwise, or calls
-# without saving lr, stops the build. Entries
-# are sorted as the linker sorts the .text$NAME sections, and only
-# functions that --gc-sections keeps get one (an entry would keep its
-# function): those reachable from the symbols in `roots` (space-separated;
-# all when empty).
+# without saving lr, stops the build. Entries are sorted as the linker
+# sorts the .text$NAME sections (run it with LC_ALL=C), and only functions
+# that --gc-sections keeps get one (an entry would keep its function):
+# those reachable from the symbols in `roots` (space-separated; all when
+# empty).
 #
 #   awk -f ce-asm-filter.awk input.s > output.s
 #   awk -v output=output.s -v roots="DllMain Export" -f ce-asm-filter.awk input.s
