@@ -6,9 +6,11 @@
 #                   that the code is optimised for size across its sources
 #                   (as the ELF and win64 modules are at link time)
 #   clang++ -S      that module as ARMv4 assembly (ARM mode, APCS, no bx)
-#   ce-asm-filter   ELF-only directives dropped, sections renamed for PE
+#   ce-asm-filter   ELF-only directives dropped, sections renamed for PE,
+#                   the unwind entries (.pdata) of the functions written
 #   as              a PE/COFF object
-#   ld              the DLL: Windows CE GUI subsystem 3.0, entry DllMain
+#   ld              the DLL: Windows CE GUI subsystem 3.0, entry DllMain, the
+#                   exception directory on .pdata
 #
 # with Debian's clang, LLVM tools and mingw-w64 headers and the arm-mingw32ce
 # binutils that scripts/bootstrap builds (SFX_CE_TOOLS_DIR,
@@ -31,9 +33,13 @@ find_path(SFX_MINGW_INCLUDE windows.h PATHS /usr/share/mingw-w64/include
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
 set(SFX_CE_FILTER ${PROJECT_SOURCE_DIR}/scripts/ce-asm-filter.awk)
+# Prologs of the one form the system's unwinder reads back (stmdb sp! of
+# the saved registers and lr, then sub sp): no frame pointer, and no
+# shrink-wrapping, which would move the saving away from the entry.
 set(SFX_CE_CODE_FLAGS
   --target=armv4-none-eabi -mabi=apcs-gnu -marm -mfloat-abi=soft
-  -fno-unwind-tables -fno-asynchronous-unwind-tables -Os -ffunction-sections -fdata-sections)
+  -fno-unwind-tables -fno-asynchronous-unwind-tables -Os -ffunction-sections -fdata-sections
+  -fomit-frame-pointer -mllvm -enable-shrink-wrap=false)
 set(SFX_CE_CXX_FLAGS ${SFX_CE_CODE_FLAGS}
   -fshort-wchar -fsigned-char -mms-bitfields
   -std=c++17 -fno-exceptions -fno-rtti
@@ -78,6 +84,11 @@ function(sfx_wince_dll target)
       list(APPEND keep ${CMAKE_MATCH_1})
     endif()
   endforeach()
+  # The linker keeps what these reach (--gc-sections); the unwind entries
+  # that the filter writes are for those functions alone.
+  set(roots ${keep})
+  list(REMOVE_ITEM roots ${D_RUNTIME})
+  list(JOIN roots " " roots)
   list(JOIN keep "," keep)
 
   set(object ${dir}/${target}.o)
@@ -88,7 +99,8 @@ function(sfx_wince_dll target)
             ${dir}/whole.bc -o ${dir}/internal.bc
     COMMAND ${SFX_CE_CLANG} ${SFX_CE_CODE_FLAGS} -Wno-unused-command-line-argument
             -S ${dir}/internal.bc -o ${dir}/${target}.s
-    COMMAND ${SFX_AWK} -v output=${dir}/${target}.pe.s -f ${SFX_CE_FILTER} ${dir}/${target}.s
+    COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
+            ${SFX_AWK} -v output=${dir}/${target}.pe.s -v "roots=${roots}" -f ${SFX_CE_FILTER} ${dir}/${target}.s
     COMMAND ${SFX_CE_AS} -o ${object} ${dir}/${target}.pe.s
     DEPENDS ${bitcode} ${D_DEF} ${SFX_CE_FILTER}
     COMMENT "Generating the device code of ${target}"

@@ -13,8 +13,28 @@
 # Anything else that names a section or directive it does not know stops
 # the build, so nothing ELF-specific slips into the object unnoticed.
 #
+# It also writes the unwind data that Windows CE reads to walk the stack
+# through the module (an exception raised in it or below it): a .pdata
+# section of one 8-byte entry per function that saves registers, uses the
+# stack or calls (CE 5.0, "PDATA Structures"):
+#
+#   .long  start
+#   .long  prolog | words << 8 | 1 << 30   lengths in ARM instructions;
+#                                          bit 30: 32-bit code; bit 31,
+#                                          a handler, clear
+#
+# The prolog must be what the unwinder reads back ("ARM Prolog"): an stmdb
+# sp! of the saved registers with lr (clang's push, written as stmdb), then
+# any sub sp, sp, #n, at the function's start; nothing else may move sp
+# before the epilog. A function that uses the stack otherwise, or calls
+# without saving lr, stops the build. Entries are sorted as the linker
+# sorts the .text$NAME sections (run it with LC_ALL=C), and only functions
+# that --gc-sections keeps get one (an entry would keep its function):
+# those reachable from the symbols in `roots` (space-separated; all when
+# empty).
+#
 #   awk -f ce-asm-filter.awk input.s > output.s
-#   awk -v output=output.s -f ce-asm-filter.awk input.s
+#   awk -v output=output.s -v roots="DllMain Export" -f ce-asm-filter.awk input.s
 
 function emit(text) {
     if (output != "") print text > output
@@ -63,6 +83,26 @@ function section(line,    args, n, name, group, kind) {
     return kind
 }
 
+# Function symbols and their ends, for the unwind data.
+/^[ \t]*\.type[ \t]+[^,]+,[ \t]*%function/ {
+    name = $2
+    sub(/,.*/, "", name)
+    is_function[name] = 1
+    next
+}
+
+/^[ \t]*\.size[ \t]+[^,]+,[ \t]*\.L[A-Za-z0-9_$.]+-/ {
+    name = $2
+    sub(/,.*/, "", name)
+    if (name in is_function) {
+        end = $0
+        sub(/^[^,]*,[ \t]*/, "", end)
+        sub(/-.*/, "", end)
+        function_end[name] = end
+    }
+    next
+}
+
 # Directives that only mean something in ELF objects.
 /^[ \t]*\.(eabi_attribute|fnstart|fnend|cantunwind|save|vsave|setfp|pad|movsp|personality|personalityindex|handlerdata|unwind_raw|type|size|addrsig|addrsig_sym|ident|hidden|protected|internal)([ \t]|$)/ {
     next
@@ -70,12 +110,23 @@ function section(line,    args, n, name, group, kind) {
 
 /^[ \t]*\.section[ \t]/ {
     out = section($0)
-    if (out != "") emit(out)
+    if (out != "") {
+        emit(out)
+        enter(out)
+    }
     next
 }
 
 /^[ \t]*\.(bss|rodata)[ \t]*$/ {
-    emit(($0 ~ /bss/) ? "\t.section\t.bss,\"bw\"" : "\t.section\t.rdata,\"dr\"")
+    out = ($0 ~ /bss/) ? "\t.section\t.bss,\"bw\"" : "\t.section\t.rdata,\"dr\""
+    emit(out)
+    enter(out)
+    next
+}
+
+/^[ \t]*\.(text|data)[ \t]*$/ {
+    emit($0)
+    enter("\t.section\t" $1 ",")
     next
 }
 
@@ -85,8 +136,122 @@ function section(line,    args, n, name, group, kind) {
     fail("not supported in the device build")
 }
 
+# A label: where its symbol lives; a function's label opens its prolog.
+/^[A-Za-z_.$][A-Za-z0-9_.$]*:/ {
+    name = $0
+    sub(/:.*/, "", name)
+    defined_in[name] = current
+    if (name in is_function) {
+        function_name = name
+        function_section[name] = current
+        functions[++function_count] = name
+        in_prolog = 1
+    }
+    emit($0)
+    next
+}
+
+# Instructions: the prolog's length and whether the function needs an entry.
+function_name != "" && /^[ \t]+[a-z]/ {
+    refer($0)
+    if (in_prolog && prolog[function_name] == 0 && is_save($0)) {
+        if ($0 !~ /lr[ \t]*}/) fail("registers saved without lr, which the unwinder cannot read")
+        sub(/push[ \t]+/, "stmdb\tsp!, ")
+        prolog[function_name] = 1
+        saves_lr[function_name] = 1
+        emit($0)
+        next
+    }
+    if (in_prolog && is_stack_link($0)) {
+        prolog[function_name]++
+        emit($0)
+        next
+    }
+    in_prolog = 0
+    if (is_save($0) || is_stack_link($0)) {
+        fail("the stack moved outside the prolog at the start of " function_name)
+    }
+    if (is_call($0) && !saves_lr[function_name]) {
+        fail(function_name " calls without saving lr in its prolog")
+    }
+    emit($0)
+    next
+}
+
+/^[ \t]+\.(long|word|4byte|short|byte)[ \t]/ { refer($0) }
+
 { emit($0) }
+
+# The section a .section line (as written out) enters.
+function enter(line,    name) {
+    name = line
+    sub(/^[ \t]*\.section[ \t]+/, "", name)
+    sub(/[ \t]*,.*/, "", name)
+    sub(/\n.*/, "", name)
+    current = name
+    if (name !~ /^\.text/) function_name = ""
+}
+
+# The symbols a line names, as references from the current section.
+function refer(line,    words, n, i) {
+    gsub(/[^A-Za-z0-9_.$]+/, " ", line)
+    n = split(line, words, " ")
+    for (i = 2; i <= n; ++i) references[current] = references[current] " " words[i]
+}
+
+# stmdb sp! or push: the registers saved at the entry.
+function is_save(line) {
+    return line ~ /^[ \t]+(push|stmdb[ \t]+sp!|stmfd[ \t]+sp!)[ \t]/
+}
+
+# A call: bl (with or without a condition), or lr set for one through a
+# register.
+function is_call(line) {
+    return line ~ /^[ \t]+bl(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?[ \t]/ ||
+           line ~ /^[ \t]+mov[a-z]*[ \t]+lr,[ \t]*pc/
+}
+
+# sub sp, sp, #n: the stack frame allocated after the saving.
+function is_stack_link(line) {
+    return line ~ /^[ \t]+sub[ \t]+sp,[ \t]*sp,[ \t]*#/
+}
+
+# Marks the section and, from its references, every section it keeps.
+function keep(where,    words, n, i) {
+    if (where in kept) return
+    kept[where] = 1
+    n = split(references[where], words, " ")
+    for (i = 1; i <= n; ++i)
+        if (words[i] in defined_in) keep(defined_in[words[i]])
+}
 
 END {
     if (failed) exit 1
+    if (roots == "") {
+        for (i = 1; i <= function_count; ++i) kept[function_section[functions[i]]] = 1
+    } else {
+        n = split(roots, names, " ")
+        for (i = 1; i <= n; ++i) if (names[i] in defined_in) keep(defined_in[names[i]])
+    }
+    # The entries, in the order of their sections' names (insertion sort).
+    count = 0
+    for (i = 1; i <= function_count; ++i) {
+        name = functions[i]
+        if (!prolog[name] || !(function_section[name] in kept)) continue
+        if (!(name in function_end)) {
+            printf "%s: no end of %s for its unwind entry\n", FILENAME, name > "/dev/stderr"
+            exit 1
+        }
+        for (j = count; j > 0 && function_section[entry[j]] > function_section[name]; --j)
+            entry[j + 1] = entry[j]
+        entry[j + 1] = name
+        ++count
+    }
+    if (count == 0) exit 0
+    emit("\t.section\t.pdata,\"dr\"")
+    for (i = 1; i <= count; ++i) {
+        name = entry[i]
+        emit("\t.long\t" name)
+        emit("\t.long\t" prolog[name] " | (((" function_end[name] " - " name ") / 4) << 8) | (1 << 30)")
+    }
 }

@@ -4,6 +4,8 @@
 // in the wince build). The module exports exactly OnExtensionLoad and
 // g_ExtLinkage, undecorated; a PE file's export directory carries the
 // module's name, ZTK_HourDial.sfx, and its resources the dialog template.
+// The device file is marked for CE 3.0, relocatable, without thread-local
+// storage, and its exception directory covers its code.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -98,6 +100,17 @@ struct ModuleFile {
     uint64_t ExportNameAt = 0;  // its file offset
     std::vector<Import> Imports;
     std::vector<Resource> Resources;
+    uint16_t OsVersion[2] = {0, 0};         // major, minor
+    uint16_t SubsystemVersion[2] = {0, 0};
+    uint32_t Relocations = 0;               // fixups of the base relocation directory
+    bool HasTls = false;                    // a TLS directory
+    uint64_t ExceptionAt = 0;               // file offset of the exception directory, or 0
+    uint32_t ExceptionSize = 0;
+    uint64_t ExceptionSizeAt = 0;           // file offset of its size in the data directories
+    // Where each exception entry's function lies (rva, length in bytes);
+    // empty where the entries are not the device's 8-byte ones.
+    std::vector<std::pair<uint32_t, uint32_t>> Functions;
+    std::vector<std::pair<uint32_t, uint32_t>> Code;  // executable sections: rva, size
 };
 
 
@@ -178,6 +191,11 @@ ModuleFile ReadPe(const std::vector<uint8_t>& bytes) {
     file.IsDll = (characteristics & 0x2000) != 0;
     if (!file.IsDll) file.Format += " (not a DLL)";
     uint32_t entry = r.U32(optional + 16);
+    uint32_t image_base = plus ? 0 : r.U32(optional + 28);
+    file.OsVersion[0] = r.U16(optional + 40);
+    file.OsVersion[1] = r.U16(optional + 42);
+    file.SubsystemVersion[0] = r.U16(optional + 48);
+    file.SubsystemVersion[1] = r.U16(optional + 50);
     file.Subsystem = r.U16(optional + 68);
     file.DllCharacteristics = r.U16(optional + 70);
     uint64_t directories = optional + (plus ? 112 : 96);
@@ -195,8 +213,37 @@ ModuleFile ReadPe(const std::vector<uint8_t>& bytes) {
     for (uint16_t i = 0; i < sections; ++i) {
         uint64_t s = section_table + 40u * i;
         uint32_t address = r.U32(s + 12), size = r.U32(s + 8);
-        if (entry >= address && entry < address + size && (r.U32(s + 36) & 0x20000000))
-            file.EntryInCode = true;  // IMAGE_SCN_MEM_EXECUTE
+        if (r.U32(s + 36) & 0x20000000) {  // IMAGE_SCN_MEM_EXECUTE
+            file.Code.push_back({address, size});
+            if (entry >= address && entry < address + size) file.EntryInCode = true;
+        }
+    }
+
+    // Base relocations: blocks of a page and its 16-bit fixups.
+    if (uint32_t relocation_rva = r.U32(directories + 40)) {
+        uint64_t block = file_offset(relocation_rva), end = block + r.U32(directories + 44);
+        for (uint32_t b = 0; b < MAX_ENTRIES && block + 8 <= end && !r.bad; ++b) {
+            uint32_t length = r.U32(block + 4);
+            if (length < 8) break;
+            for (uint32_t i = 8; i + 2 <= length; i += 2)
+                if (r.U16(block + i) >> 12) ++file.Relocations;  // type 0 pads a block
+            block += length;
+        }
+    }
+    file.HasTls = r.U32(directories + 72) != 0;
+
+    // The exception directory; on the device, entries of the start address
+    // and a word holding the function's length in instructions (bits 8-29).
+    file.ExceptionSizeAt = directories + 28;
+    if (uint32_t exception_rva = r.U32(directories + 24)) {
+        file.ExceptionAt = file_offset(exception_rva);
+        file.ExceptionSize = r.U32(directories + 28);
+        if (file.Machine == 0x01C0) {
+            for (uint32_t i = 0; i + 8 <= file.ExceptionSize && i / 8 < MAX_ENTRIES && !r.bad; i += 8) {
+                uint32_t info = r.U32(file.ExceptionAt + i + 4);
+                file.Functions.push_back({r.U32(file.ExceptionAt + i) - image_base, 4 * ((info >> 8) & 0x3FFFFF)});
+            }
+        }
     }
 
     // Exports: the directory's name and its name table.
@@ -349,6 +396,42 @@ TEST_F(PeModule, IsADllForThisTarget) {
 }
 
 
+#if defined(SFX_DEVICE_MODULE)
+// Marked for Windows CE 3.0 and later, relocatable wherever the system maps
+// it, with no thread-local storage (which CE does not give a DLL), and an
+// exception directory whose entries, sorted and apart, lie in the code and
+// cover the functions the system unwinds through (tests/device checks them
+// one by one against the code).
+TEST_F(PeModule, TheDeviceFileIsForCe3RelocatableAndUnwindable) {
+    EXPECT_EQ(file.OsVersion[0], 3);
+    EXPECT_EQ(file.OsVersion[1], 0);
+    EXPECT_EQ(file.SubsystemVersion[0], 3);
+    EXPECT_EQ(file.SubsystemVersion[1], 0);
+    EXPECT_GT(file.Relocations, 0u) << "no base relocations";
+    EXPECT_FALSE(file.HasTls) << "a TLS directory";
+    ASSERT_NE(file.ExceptionAt, 0u) << "no exception directory";
+    EXPECT_EQ(file.ExceptionSize % 8, 0u) << "not a whole number of 8-byte entries";
+    EXPECT_GT(file.Relocations, file.Functions.size()) << "the entries' start addresses are relocated too";
+    ASSERT_FALSE(file.Functions.empty());
+    ASSERT_EQ(file.Code.size(), 1u);
+    uint32_t code_start = file.Code[0].first, code_end = code_start + file.Code[0].second;
+    uint32_t covered = 0, end = 0;
+    for (const auto& f : file.Functions) {
+        EXPECT_GE(f.first, end) << "entries out of order or overlapping at rva " << std::hex << f.first;
+        EXPECT_GE(f.first, code_start) << std::hex << f.first;
+        EXPECT_LE(f.first + f.second, code_end) << std::hex << f.first;
+        EXPECT_GT(f.second, 0u) << std::hex << f.first;
+        end = f.first + f.second;
+        covered += f.second;
+    }
+    // The jumps to COREDLL and the few leaf functions need none; the rest of
+    // the code is the functions that have entries.
+    EXPECT_GT(covered, (code_end - code_start) * 8 / 10)
+        << covered << " of " << (code_end - code_start) << " bytes of code covered";
+}
+#endif
+
+
 // Every import is bound by name. The device file imports from COREDLL.dll
 // alone and nothing of the compiler's runtime (__aeabi_*, __divsi3 and the
 // like), which the module carries itself.
@@ -414,6 +497,15 @@ TEST_F(PeModule, TheReaderSeesEachFaultInAChangedCopy) {
         {"not a DLL",
          [&](std::vector<uint8_t>& b) { b[pe + 4 + 19] &= (uint8_t)~0x20; },
          [](const ModuleFile& f) { return !f.IsDll && f.Format.find("not a DLL") != std::string::npos; }},
+        {"no exception directory",
+         [&](std::vector<uint8_t>& b) { memset(&b[file.ExceptionSizeAt - 4], 0, 8); },
+         [](const ModuleFile& f) { return f.ExceptionAt == 0 && f.Functions.empty(); }},
+        {"a TLS directory",
+         [&](std::vector<uint8_t>& b) { put16(b, file.ExceptionSizeAt + 44, 0x1000); },
+         [](const ModuleFile& f) { return f.HasTls; }},
+        {"subsystem version 2.0",
+         [&](std::vector<uint8_t>& b) { put16(b, pe + 24 + 48, 2); },
+         [](const ModuleFile& f) { return f.SubsystemVersion[0] == 2; }},
         {"cut before the export name",
          [&](std::vector<uint8_t>& b) { b.resize(file.ExportNameAt); },
          [](const ModuleFile& f) { return f.Format == "truncated PE"; }},

@@ -7,12 +7,43 @@
 	.p2align	2
 	.code	32
 Twice:
-	push	{r11, lr}
-	mov	r11, sp
-	add	r0, r0, r0
-	pop	{r11, lr}
+	stmdb	sp!, {r4, lr}
+	sub	sp, sp, #8
+	sub	sp, sp, #256
+	mov	r4, r0
+	bl	Add
+	ldr	r1, .LCPI0_0
+	add	r0, r0, r4
+	add	sp, sp, #264
+	pop	{r4, lr}
 	mov	pc, lr
+	.p2align	2
+.LCPI0_0:
+	.long	g_Count
 .Lfunc_end0:
+
+	.section	.text$Add,"xr"
+	.globl	Add
+	.p2align	2
+	.code	32
+Add:
+	add	r0, r0, r1
+	mov	pc, lr
+.Lfunc_end1:
+
+	.section	.text$Calls,"xr"
+	.globl	Calls
+	.p2align	2
+	.code	32
+Calls:
+	@APP
+	stmdb	sp!, {lr}
+	mov	lr, pc
+	mov	pc, r0
+	pop	{lr}
+	mov	pc, lr
+	@NO_APP
+.Lfunc_end2:
 
 	.section	.text$_Z6Inlinev,"xr"
 	.linkonce	discard
@@ -31,3 +62,8 @@ g_Count:
 g_Zero:
 	.zero	4
 	.section	.bss,"bw"
+	.section	.pdata,"dr"
+	.long	Calls
+	.long	1 | (((.Lfunc_end2 - Calls) / 4) << 8) | (1 << 30)
+	.long	Twice
+	.long	3 | (((.Lfunc_end0 - Twice) / 4) << 8) | (1 << 30)

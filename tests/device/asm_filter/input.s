@@ -10,15 +10,56 @@
 	.code	32
 Twice:
 	.fnstart
-	.save	{r11, lr}
-	push	{r11, lr}
-	.setfp	r11, sp
-	mov	r11, sp
-	add	r0, r0, r0
-	pop	{r11, lr}
+	.save	{r4, lr}
+	push	{r4, lr}
+	.pad	#8
+	sub	sp, sp, #8
+	sub	sp, sp, #256
+	mov	r4, r0
+	bl	Add
+	ldr	r1, .LCPI0_0
+	add	r0, r0, r4
+	add	sp, sp, #264
+	pop	{r4, lr}
 	mov	pc, lr
+	.p2align	2
+.LCPI0_0:
+	.long	g_Count
 .Lfunc_end0:
 	.size	Twice, .Lfunc_end0-Twice
+	.cantunwind
+	.fnend
+
+	.section	.text.Add,"ax",%progbits
+	.globl	Add
+	.p2align	2
+	.type	Add,%function
+	.code	32
+Add:
+	.fnstart
+	add	r0, r0, r1
+	mov	pc, lr
+.Lfunc_end1:
+	.size	Add, .Lfunc_end1-Add
+	.cantunwind
+	.fnend
+
+	.section	.text.Calls,"ax",%progbits
+	.globl	Calls
+	.p2align	2
+	.type	Calls,%function
+	.code	32
+Calls:
+	.fnstart
+	@APP
+	push	{lr}
+	mov	lr, pc
+	mov	pc, r0
+	pop	{lr}
+	mov	pc, lr
+	@NO_APP
+.Lfunc_end2:
+	.size	Calls, .Lfunc_end2-Calls
 	.cantunwind
 	.fnend
 
