@@ -175,6 +175,7 @@ bool ReadEdit(FormSpec* form, const Line& line, Problem* problem) {
 bool ReadForm(const std::string& path, FormSpec* form, Problem* problem) {
     *form = FormSpec();
     form->Path = path;
+    form->TitleWhere = Place{path, 0};
     std::vector<Line> lines;
     if (!ReadLines(path, &lines, problem)) return false;
     bool titled = false;
@@ -187,6 +188,7 @@ bool ReadForm(const std::string& path, FormSpec* form, Problem* problem) {
             if (line.Words.size() != 2)
                 return Fail(problem, line.Where, "form: write form \"Title\"");
             form->Title = line.Words[1].Text;
+            form->TitleWhere = line.Where;
             titled = true;
         } else if (keyword == "edit") {
             if (!ReadEdit(form, line, problem)) return false;

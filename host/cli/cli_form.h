@@ -39,6 +39,7 @@ struct PickerSpec {
 struct FormSpec {
     std::string Path;
     std::string Title = "Form";
+    Place TitleWhere;  // the line of the title, when the file gives one
     std::vector<EditSpec> Edits;
     std::vector<PickerSpec> Pickers;
 

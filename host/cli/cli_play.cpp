@@ -14,6 +14,7 @@
 
 #include "cli_check.h"
 #include "cli_driver.h"
+#include "cli_encoding.h"
 #include "cli_form.h"
 #include "cli_scenario.h"
 #include "cli_session.h"
@@ -324,7 +325,7 @@ void Player::Command(const std::string& text, HWND dialog) {
                           Word{std::to_string(session_.Form().Pickers[0].Number), false});
     }
     Step step;
-    if (!ReadStep(line, session_.Form(), true, dialog != nullptr, &step, &why)) {
+    if (!ReadStep(line, session_.Form(), true, dialog != nullptr, &step, &why) || !session_.Encode(&step, &why)) {
         Log("  " + why + "\n");
         return;
     }
@@ -448,10 +449,15 @@ int Play(const std::string& module, const std::string& form_path) {
         fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
         return 2;
     }
+    FormSpec encoded = form;
+    if (!EncodeForm(&encoded, LocaleCodePage("en-US"), &problem)) {
+        fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
+        return 2;
+    }
     Session session(stdout, false);
     Player player(&session);
     session.SetSink([&player](const std::string& text) { player.Log(text); });
-    if (!session.Start(module, form, &problem)) {
+    if (!session.Start(module, encoded, "en-US", &problem)) {
         fprintf(stderr, "sfxhost: %s\n",
                 problem.Where.File.empty() ? problem.Text.c_str() : problem.Describe().c_str());
         return 2;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "cli_driver.h"
+#include "cli_encoding.h"
 
 namespace cli {
 
@@ -15,9 +16,9 @@ using sfxhost::Widen;
 
 namespace {
 
-std::string Items(const std::vector<std::string>& items) {
+std::string Items(const std::vector<std::string>& items, UINT code_page) {
     std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : " ") + Quote(item);
+    for (const std::string& item : items) text += (text.empty() ? "" : " ") + Quote(FromHostText(item, code_page));
     return text.empty() ? "(none)" : text;
 }
 
@@ -82,7 +83,12 @@ void Session::Check(const Step& step, bool held, const std::string& failure) {
 
 
 std::string Session::Shown(const std::string& host_text) const {
-    return HostTextAsUtf8(host_text, locale_);
+    return FromHostText(host_text, LocaleCodePage(locale_));
+}
+
+
+bool Session::Encode(Step* step, std::string* why) const {
+    return EncodeStep(step, LocaleCodePage(step->Kind == StepKind::LOCALE ? step->Text : locale_), why);
 }
 
 
@@ -123,9 +129,12 @@ std::string Session::Field(uint32_t focus_value) const {
 }
 
 
-bool Session::Start(const std::string& module, const FormSpec& form, Problem* problem) {
+bool Session::Start(const std::string& module, const FormSpec& form, const std::string& locale,
+                    Problem* problem) {
     form_ = form;
     ResetSystem();
+    std::string ignored;
+    if (locale != locale_ && SetLocale(locale, &ignored)) locale_ = locale;
     problem->Where = Place{module, 0};
     Say("module " + module + "\n");
     if (!host_.Open(module)) {
@@ -147,19 +156,19 @@ bool Session::Start(const std::string& module, const FormSpec& form, Problem* pr
     host_.ClearCalls();
 
     form_id_ = host_.AddForm(form.Title);
-    Say("form " + form.Path + ": " + Quote(form.Title) + "\n");
+    Say("form " + form.Path + ": " + Quote(Shown(form.Title)) + "\n");
     for (const EditSpec& e : form.Edits) {
         fields_[e.Number] = host_.AddEdit(form_id_, e.Number, e.Text,
                                           sfxhost::Rect{e.Left, e.Top, e.Right, e.Bottom});
         Say("  edit " + std::to_string(e.Number) + " at " + std::to_string(e.Left) + " " +
             std::to_string(e.Top) + " " + std::to_string(e.Right) + " " + std::to_string(e.Bottom) +
-            " text " + Quote(e.Text) + (e.Label.empty() ? "" : " label " + Quote(e.Label)) + "\n");
+            " text " + Quote(Shown(e.Text)) + (e.Label.empty() ? "" : " label " + Quote(Shown(e.Label))) + "\n");
     }
     for (const PickerSpec& p : form.Pickers) {
         pickers_[p.Number] = host_.AddExtension(form_id_, p.Number, p.Properties);
         std::string props;
         for (const std::string& name : p.Order) {
-            const std::string& value = p.Properties.at(name);
+            const std::string value = Shown(p.Properties.at(name));
             bool plain = !value.empty() && value.find_first_of(" \t\"#\\") == std::string::npos;
             props += " " + name + "=" + (plain ? value : Quote(value));
         }
@@ -233,8 +242,8 @@ bool Session::FindRow(const Step& step, HWND list, int* found) {
         for (size_t i = 0; i < state.Items.size() && row < 0; ++i)
             if (state.Items[i] == step.RowText) row = (int)i;
         if (row < 0) {
-            Fail(step, std::string(step.List->What) + " has no row " + Quote(step.RowText) +
-                           " (its rows: " + Items(state.Items) + ")");
+            Fail(step, std::string(step.List->What) + " has no row " + Quote(Shown(step.RowText)) +
+                           " (its rows: " + Items(state.Items, LocaleCodePage(locale_)) + ")");
             return false;
         }
     }
@@ -302,7 +311,7 @@ bool Session::DialogStep(const Step& step, HWND dialog) {
     case StepKind::DIALOG_EXPECT_CAPTION: {
         std::string caption = sfxhost::WindowText(dialog);
         Check(step, caption == step.Text,
-              "expected the caption " + Quote(step.Text) + ", got " + Quote(caption));
+              "expected the caption " + Quote(Shown(step.Text)) + ", got " + Quote(Shown(caption)));
         return false;
     }
     case StepKind::DIALOG_EXPECT_CLOSED:
@@ -318,16 +327,16 @@ bool Session::DialogStep(const Step& step, HWND dialog) {
             if (s.Exists && shown) wrong = "expected it hidden; it is shown";
         } else if (!s.Exists || !shown) wrong = "it is not shown";
         else if (c.CheckItems && s.Items != c.Items)
-            wrong = "expected the items " + Items(c.Items) + ", got " + Items(s.Items);
+            wrong = "expected the items " + Items(c.Items, LocaleCodePage(locale_)) + ", got " + Items(s.Items, LocaleCodePage(locale_));
         else if (c.CheckCount && (int)s.Items.size() != c.Count)
             wrong = "expected " + std::to_string(c.Count) + " items, got " + std::to_string(s.Items.size());
         else if (c.CheckSelection && s.Selection != c.Selection)
             wrong = "expected the selection " + Row(c.Selection) + ", got " + Row(s.Selection);
         else if (c.CheckSelected &&
                  (s.Selection < 0 || s.Selection >= (int)s.Items.size() || s.Items[s.Selection] != c.Selected))
-            wrong = "expected the selected row " + Quote(c.Selected) + ", got " +
+            wrong = "expected the selected row " + Quote(Shown(c.Selected)) + ", got " +
                     (s.Selection < 0 || s.Selection >= (int)s.Items.size() ? std::string("no selection")
-                                                                           : Quote(s.Items[s.Selection]));
+                                                                           : Quote(Shown(s.Items[s.Selection])));
         else if (c.CheckTop && s.Top != c.Top)
             wrong = "expected the top row " + std::to_string(c.Top) + ", got " + std::to_string(s.Top);
         Check(step, wrong.empty(), std::string(step.List->What) + ": " + wrong);
@@ -355,7 +364,7 @@ bool Session::Feed() {
     }
     if (dialog != announced_) {
         announced_ = dialog;
-        Say("    picker opened: " + Quote(sfxhost::WindowText(dialog)) + "\n");
+        Say("    picker opened: " + Quote(Shown(sfxhost::WindowText(dialog))) + "\n");
         if (sink_) {
         } else if (CanRender()) Say(Indent(RenderWindow(dialog), "    | "));
         else Say(std::string("    (") + NoRenderReason() + ")\n");
@@ -381,10 +390,10 @@ bool Session::Feed() {
 void Session::Expect(const Step& step) {
     switch (step.Kind) {
     case StepKind::EXPECT_TEXT: {
-        std::string raw = host_.ControlText(FieldHandle(step.Field)), text = Shown(raw);
-        Check(step, text == step.Text || raw == step.Text,
-              "field " + std::to_string(step.Field) + ": expected " + Quote(step.Text) + ", got " +
-                  Quote(text));
+        std::string text = host_.ControlText(FieldHandle(step.Field));
+        Check(step, text == step.Text,
+              "field " + std::to_string(step.Field) + ": expected " + Quote(Shown(step.Text)) + ", got " +
+                  Quote(Shown(text)));
         break;
     }
     case StepKind::EXPECT_FOCUS: {
@@ -396,7 +405,7 @@ void Session::Expect(const Step& step) {
     }
     case StepKind::EXPECT_RESULT: {
         std::string want = step.ResultKind == MethodResult::INT      ? std::to_string(step.Number)
-                           : step.ResultKind == MethodResult::STRING ? Quote(step.Text)
+                           : step.ResultKind == MethodResult::STRING ? Quote(Shown(step.Text))
                                                                      : "none";
         if (!last_.Called) {
             Check(step, false, "expected the result " + want + ", but no method was called before");
@@ -404,8 +413,7 @@ void Session::Expect(const Step& step) {
         }
         bool held = last_.Result.Result == step.ResultKind &&
                     (step.ResultKind != MethodResult::INT || last_.Result.Number == step.Number) &&
-                    (step.ResultKind != MethodResult::STRING || Shown(last_.Result.Text) == step.Text ||
-                     last_.Result.Text == step.Text);
+                    (step.ResultKind != MethodResult::STRING || last_.Result.Text == step.Text);
         Check(step, held, "expected the result " + want + ", got " + ResultText(last_.Result));
         break;
     }
@@ -420,10 +428,10 @@ void Session::Expect(const Step& step) {
         }
         bool held = false;
         for (const sfxhost::RaisedError& e : last_.Errors)
-            if ((Shown(e.Text) == step.Text || e.Text == step.Text) && (!step.HasNumber || e.Number == step.Number))
+            if (e.Text == step.Text && (!step.HasNumber || e.Number == step.Number))
                 held = true;
         Check(step, held,
-              "expected the error " + Quote(step.Text) +
+              "expected the error " + Quote(Shown(step.Text)) +
                   (step.HasNumber ? " " + std::to_string(step.Number) : "") + ", got " + got);
         break;
     }
@@ -437,11 +445,10 @@ void Session::Expect(const Step& step) {
         }
         bool held = false;
         for (const std::string& m : last_.Messages)
-            for (const std::string& t : {Shown(m), m})
-                if (step.Contains ? t.find(step.Text) != std::string::npos : t == step.Text) held = true;
+            if (step.Contains ? Shown(m).find(Shown(step.Text)) != std::string::npos : m == step.Text) held = true;
         Check(step, held,
               std::string("expected a message ") + (step.Contains ? "containing " : "") +
-                  Quote(step.Text) + ", got " + got);
+                  Quote(Shown(step.Text)) + ", got " + got);
         break;
     }
     default:
@@ -480,7 +487,7 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
             else Say("    skipped: " + why + "\n");
         } else {
             locale_ = step.Text;
-            std::string problem = CodePageProblem(locale_);
+            std::string problem = CodePageProblem(LocaleCodePage(locale_));
             if (!problem.empty()) Say("    note: " + problem + "\n");
         }
         return;
@@ -518,7 +525,7 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
         host_.RunMessages();
         break;
     case StepKind::TYPE:
-        TypeText(step.Text);
+        TypeText(Shown(step.Text));
         host_.RunMessages();
         break;
     case StepKind::KEY:

@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "cli_check.h"
+#include "cli_driver.h"
+#include "cli_encoding.h"
 #include "cli_form.h"
 #include "cli_play.h"
 #include "cli_scenario.h"
@@ -348,8 +350,20 @@ void SwapHint(const std::vector<std::string>& files, const cli::Problem& problem
 }
 
 
-// Reads the form and the scenarios; false (bad input) with the message.
-bool ReadFiles(const Options& options, cli::FormSpec* form, std::vector<std::vector<cli::Step>>* scenarios) {
+// One scenario ready to run: its steps and the form, their texts in the
+// host's code page, and the locale the form opens in.
+struct Prepared {
+    cli::FormSpec Form;
+    std::vector<cli::Step> Steps;
+    std::string Locale;
+};
+
+
+// Reads the form and the scenarios and puts their texts into the host's
+// code page; false (bad input) with the message. Without a scenario, the
+// form alone in en-US.
+bool ReadFiles(const Options& options, cli::FormSpec* form, std::vector<std::vector<cli::Step>>* scenarios,
+               std::vector<Prepared>* prepared) {
     cli::Problem problem;
     if (!cli::ReadForm(options.Files[0], form, &problem)) {
         fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
@@ -364,6 +378,19 @@ bool ReadFiles(const Options& options, cli::FormSpec* form, std::vector<std::vec
             return false;
         }
     }
+    size_t runs = scenarios->empty() ? 1 : scenarios->size();
+    for (size_t i = 0; i < runs; ++i) {
+        Prepared p;
+        p.Form = *form;
+        if (!scenarios->empty()) p.Steps = (*scenarios)[i];
+        p.Locale = cli::OpeningLocale(p.Steps);
+        if (!cli::EncodeForm(&p.Form, cli::LocaleCodePage(p.Locale), &problem) ||
+            !cli::EncodeScenario(&p.Steps, p.Locale, &problem)) {
+            fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
+            return false;
+        }
+        prepared->push_back(p);
+    }
     return true;
 }
 
@@ -376,7 +403,8 @@ void PrintFindings(const std::vector<cli::Finding>& findings, FILE* out) {
 int Check(const Options& options) {
     cli::FormSpec form;
     std::vector<std::vector<cli::Step>> scenarios;
-    if (!ReadFiles(options, &form, &scenarios)) return 2;
+    std::vector<Prepared> prepared;
+    if (!ReadFiles(options, &form, &scenarios, &prepared)) return 2;
     std::vector<cli::Finding> findings = cli::CheckForm(form);
     for (const std::vector<cli::Step>& steps : scenarios) {
         std::vector<cli::Finding> more = cli::CheckScenario(form, steps);
@@ -391,15 +419,42 @@ int Check(const Options& options) {
 }
 
 
+// Text for XML 1.0 in UTF-8: markup characters as entities; control
+// characters XML does not allow, and bytes that are not UTF-8, as U+FFFD.
 std::string XmlEscape(const std::string& text) {
+    const char REPLACEMENT[] = "\xEF\xBF\xBD";
     std::string out;
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = (unsigned char)text[i];
+        if (c >= 0x80) {
+            size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2, bad = 0;
+            std::string one = text.substr(i, n);
+            bool ok = one.size() == n && cli::IsUtf8(one, &bad) &&
+                      one != "\xEF\xBF\xBE" && one != "\xEF\xBF\xBF";  // U+FFFE, U+FFFF
+            out += ok ? one : REPLACEMENT;
+            i += ok ? n : 1;
+            continue;
+        }
         if (c == '&') out += "&amp;";
         else if (c == '<') out += "&lt;";
         else if (c == '>') out += "&gt;";
         else if (c == '"') out += "&quot;";
-        else if (c < 0x20 && c != '\n' && c != '\t') out += "?";  // not allowed in XML 1.0
+        else if (c < 0x20 && c != '\n' && c != '\t' && c != '\r') out += REPLACEMENT;
         else out += (char)c;
+        ++i;
+    }
+    return out;
+}
+
+
+// A TAP test point's description: one line, and no '#', which would begin
+// a directive (# SKIP, # TODO).
+std::string TapDescription(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '#') out += "\\#";
+        else if (c == '\n' || c == '\r') out += ' ';
+        else out += c;
     }
     return out;
 }
@@ -418,18 +473,18 @@ struct ScenarioRun {
 int Run(const Options& options) {
     cli::FormSpec form;
     std::vector<std::vector<cli::Step>> scenarios;
-    if (!ReadFiles(options, &form, &scenarios)) return 2;
+    std::vector<Prepared> prepared;
+    if (!ReadFiles(options, &form, &scenarios, &prepared)) return 2;
     const bool tap = options.Format == "tap", junit = options.Format == "junit";
     if (!options.Quiet) {
         PrintFindings(cli::CheckForm(form), stderr);
         for (const std::vector<cli::Step>& steps : scenarios) PrintFindings(cli::CheckScenario(form, steps), stderr);
     }
-    if (scenarios.empty()) scenarios.emplace_back();  // the form alone
 
     std::vector<ScenarioRun> runs;
     int tests = 0;
     if (tap) printf("TAP version 13\n");
-    for (size_t n = 0; n < scenarios.size(); ++n) {
+    for (size_t n = 0; n < prepared.size(); ++n) {
         runs.emplace_back();
         ScenarioRun& r = runs.back();
         r.Name = n + 1 < options.Files.size() ? options.Files[n + 1] : form.Path;
@@ -449,19 +504,19 @@ int Run(const Options& options) {
             if (!tap) return;
             ++tests;
             std::string what = named.Where.Describe() + ": " + named.Step;
-            printf("%s %d - %s\n", named.Held ? "ok" : "not ok", tests, what.c_str());
+            printf("%s %d - %s\n", named.Held ? "ok" : "not ok", tests, TapDescription(what).c_str());
             if (!named.Held)
                 printf("  ---\n  message: %s\n  ...\n", cli::Quote(named.Failure).c_str());
         });
         cli::Problem problem;
-        if (!session.Start(options.Module, form, &problem)) {
+        if (!session.Start(options.Module, prepared[n].Form, prepared[n].Locale, &problem)) {
             fprintf(stderr, "sfxhost: %s\n",
                     problem.Where.File.empty() ? problem.Text.c_str() : problem.Describe().c_str());
             return 2;
         }
         if (n + 1 < options.Files.size() && !tap && !junit && !options.Quiet)
             printf("scenario %s\n", r.Name.c_str());
-        const std::vector<cli::Step>& steps = scenarios[n];
+        const std::vector<cli::Step>& steps = prepared[n].Steps;
         for (size_t i = 0; i < steps.size();) {
             std::vector<const cli::Step*> dialog;
             size_t next = i + 1;
