@@ -23,6 +23,35 @@ std::string Items(const std::vector<std::string>& items, UINT code_page) {
 }
 
 
+// The picker's window procedure, watched for the button that closes it: OK
+// or Cancel, however pressed (a tap, Enter on the focused button, Esc).
+WNDPROC g_dialog_proc = nullptr;
+int g_closed_with = 0;  // IDOK, IDCANCEL, or 0 while neither came
+
+LRESULT CALLBACK WatchDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && !g_closed_with && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+        g_closed_with = LOWORD(wParam);
+    return CallWindowProcW(g_dialog_proc, window, message, wParam, lParam);
+}
+
+
+void Watch(HWND dialog) {
+    g_closed_with = 0;
+    WNDPROC proc = (WNDPROC)GetWindowLongPtrW(dialog, GWLP_WNDPROC);
+    if (!proc || proc == &WatchDialog) return;
+    g_dialog_proc = proc;
+    SetWindowLongPtrW(dialog, GWLP_WNDPROC, (LONG_PTR)&WatchDialog);
+}
+
+
+// How the picker closed, for the trace.
+std::string ClosedLine() {
+    return g_closed_with == IDOK       ? "    picker closed with OK\n"
+           : g_closed_with == IDCANCEL ? "    picker cancelled\n"
+                                       : "    picker closed\n";
+}
+
+
 std::string Row(int row) {
     return row < 0 ? "none" : std::to_string(row);
 }
@@ -364,6 +393,7 @@ bool Session::Feed() {
     }
     if (dialog != announced_) {
         announced_ = dialog;
+        Watch(dialog);
         Say("    picker opened: " + Quote(Shown(sfxhost::WindowText(dialog))) + "\n");
         if (sink_) {
         } else if (CanRender()) Say(Indent(RenderWindow(dialog), "    | "));
@@ -535,7 +565,7 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
     case StepKind::CALL: {
         last_.Called = true;
         last_.Result = host_.CallMethod(PickerHandle(step.Control), step.Method, step.Args);
-        if (announced_) Say("    picker closed\n");
+        if (announced_) Say(ClosedLine());
         announced_ = nullptr;
         Report(calls, errors, messages);
         calls = host_.Calls().size(), errors = host_.Errors().size(), messages = host_.Messages().size();
@@ -548,7 +578,7 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
     }
     StopWaiting();
     bool opened = announced_ != nullptr;
-    if (announced_) Say("    picker closed\n");
+    if (announced_) Say(ClosedLine());
     Report(calls, errors, messages);
     if (!opened) Nowhere(step, focus_before);
     uint16_t expected = step.Kind == StepKind::TAP_FIELD ? step.Field : focus_before;
