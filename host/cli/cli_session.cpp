@@ -581,6 +581,9 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
     if (announced_) Say(ClosedLine());
     Report(calls, errors, messages);
     if (!opened) Nowhere(step, focus_before);
+    uint16_t focus_after = FocusField();
+    if (step.Kind == StepKind::KEY && !opened && focus_before && focus_after && focus_after != focus_before)
+        Say("    the focus moved to field " + std::to_string(focus_after) + "\n");
     uint16_t expected = step.Kind == StepKind::TAP_FIELD ? step.Field : focus_before;
     if (expected && !FocusField() && !FindDialog())
         Say("    the focus was taken away from field " + std::to_string(expected) + ": no field has it now\n");

@@ -240,6 +240,32 @@ HWND Host::ControlWindow(uint32_t handle) const {
 }
 
 
+// Tab in a control of the running form moves the focus to the next edit
+// field or button in the form's order (Shift-Tab: the previous), round the
+// end, as a form does; the field that takes it sees EN_SETFOCUS.
+static void MoveFocus(Host::Impl& h, HWND from, bool back) {
+    auto form = h.Forms.find(h.Running);
+    if (form == h.Forms.end()) return;
+    std::vector<HWND> stops;
+    size_t at = 0;
+    for (uint32_t handle : form->second.Controls) {
+        auto control = h.Controls.find(handle);
+        if (control == h.Controls.end() || !control->second.Window) continue;
+        if (control->second.Window == from) at = stops.size();
+        stops.push_back(control->second.Window);
+    }
+    if (stops.size() < 2 || stops[at] != from) return;
+    size_t n = stops.size();
+    for (size_t step = 1; step < n; ++step) {
+        HWND next = stops[back ? (at + n - step) % n : (at + step) % n];
+        if (IsWindowVisible(next) && IsWindowEnabled(next)) {
+            SetFocus(next);
+            return;
+        }
+    }
+}
+
+
 int Host::RunMessages(int limit) {
     Impl& h = *impl_;
     int taken = 0;
@@ -255,9 +281,14 @@ int Host::RunMessages(int limit) {
         // WM_COMMAND for the form itself reaches the filters in its procedure.
         bool in_procedure = msg.hwnd == form && msg.message == WM_COMMAND;
         if (!in_procedure && h.InRunningForm(msg.hwnd)) claimed = h.FilterAll(msg);
+        if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && msg.wParam == VK_SHIFT)
+            h.ShiftDown = msg.message == WM_KEYDOWN;
         if (!claimed) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+            if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && form && msg.hwnd != form &&
+                h.InRunningForm(msg.hwnd) && GetFocus() == msg.hwnd)
+                MoveFocus(h, msg.hwnd, h.ShiftDown);
         }
     }
     return taken;
