@@ -48,6 +48,19 @@ uint16_t BoundField(const FormSpec& form, const PickerSpec& picker, long* number
 
 namespace {
 
+// The pictures of TIMEFORMAT 0 to 8, with 21:05 written in each.
+const char* const PICTURES[9] = {
+    "h:mm, 9:05",  "h:mm tt, 9:05 PM", "H:mm, 21:05", "h.mm, 9.05", "h.mm tt, 9.05 PM",
+    "H.mm, 21.05", "h tt, 9 PM",       "H, 21",       "H,mm, 21,05",
+};
+
+
+std::string Trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+
 bool PlainInteger(const std::string& text) {
     int32_t ignored = 0;
     return ParseInt(text, &ignored);
@@ -90,6 +103,7 @@ private:
     void Binding(const PickerSpec& p);
     void Numbers(const PickerSpec& p);
     void Title(const PickerSpec& p);
+    void Modes(const PickerSpec& p);
     void Fields();
 
     const FormSpec& form_;
@@ -127,12 +141,17 @@ void Checker::Numbers(const PickerSpec& p) {
         const std::string& name = property.first;
         const std::string& text = property.second;
         if (name == "EDITCTRL" || name == "FORMTITLE") continue;
-        const std::string given = who + name + "=" + text;
+        bool plain = !text.empty() && text.find_first_of(" \t\"#\\") == std::string::npos;
+        const std::string given = who + name + "=" + (plain ? text : Quote(text));
         long v = ReadLikeModule(text);
         Place at = Where(p, name.c_str());
         if (!PlainInteger(text)) {
-            Warn(at, given + " is not a number: the module reads it as " + std::to_string(v));
-            if (name != "HMODE" && name != "MMODE" && name != "STARTPOS") continue;
+            if (PlainInteger(Trimmed(text))) {
+                Note(at, given + " has blanks around the number: the module reads " + std::to_string(v));
+            } else {
+                Warn(at, given + " is not a number: the module reads it as " + std::to_string(v));
+                if (name != "HMODE" && name != "MMODE" && name != "STARTPOS") continue;
+            }
         }
         if (name == "HMODE" && (v < 0 || v > 100)) {
             Warn(at, given + " is outside 0..100: the module ignores it and keeps 0 (a time of day)");
@@ -143,9 +162,51 @@ void Checker::Numbers(const PickerSpec& p) {
             Warn(at, given + " is outside 1..10: the module shows the preset hour in row " +
                          std::to_string(v < 1 ? 1 : 10) + " of the list");
         } else if (name == "TIMEFORMAT" && (v < 0 || v > 8)) {
-            Note(at, given + " is outside 0..8: the picker writes times in the system's time format");
+            // 24 for a 24-hour format, 12 for a 12-hour one, 15 for 1 mistyped:
+            // the picture whose index is the first digit.
+            std::string digits = std::to_string(v);
+            if (v > 8 && digits[0] <= '8')
+                Warn(at, given + " is outside 0..8: the picker writes times in the system format; did you mean " +
+                             digits.substr(0, 1) + " (" + PICTURES[digits[0] - '0'] + ")?");
+            else
+                Note(at, given + " is outside 0..8: the picker writes times in the system's time format");
         }
     }
+}
+
+
+// Settings that the others make moot: time-of-day settings on a duration
+// picker, and a field that EMPTYONLY closes to all input.
+void Checker::Modes(const PickerSpec& p) {
+    const std::string who = "picker " + std::to_string(p.Number) + ": ";
+    auto value = [&p](const char* name, bool* given) {
+        auto at = p.Properties.find(name);
+        *given = at != p.Properties.end();
+        return *given ? ReadLikeModule(at->second) : 0L;
+    };
+    auto text = [&p](const char* name) { return p.Properties.at(name); };
+    bool has_hmode = false, has_format = false, has_current = false, has_empty = false, has_edits = false;
+    long hmode = value("HMODE", &has_hmode);
+    value("TIMEFORMAT", &has_format);
+    long current = value("USECURRTIME", &has_current);
+    long empty = value("EMPTYONLY", &has_empty);
+    long edits = value("ALLOWEDITS", &has_edits);
+    if (hmode >= 1 && hmode <= 100) {
+        const std::string mode = " on a duration picker (HMODE=" + text("HMODE") + "): the module ignores it there";
+        if (has_format)
+            Warn(Where(p, "TIMEFORMAT"), who + "TIMEFORMAT=" + text("TIMEFORMAT") + mode +
+                                             " (durations are written as H:MM)");
+        if (has_current && current != 0)
+            Warn(Where(p, "USECURRTIME"), who + "USECURRTIME=" + text("USECURRTIME") + mode +
+                                              " (a duration starts from the field's text)");
+    }
+    uint16_t field = BoundField(form_, p);
+    const EditSpec* edit = field ? form_.FindEdit(field) : nullptr;
+    if (has_empty && empty != 0 && edits == 0 && edit && !edit->Text.empty())
+        Warn(Where(p, "EMPTYONLY"), who + "EMPTYONLY=" + text("EMPTYONLY") + " without ALLOWEDITS=1, and field " +
+                                        std::to_string(field) + " starts with text (" + Quote(edit->Text) +
+                                        "): the field takes no input at all; each time it gets the focus, the "
+                                        "focus is taken away again");
 }
 
 
@@ -184,6 +245,7 @@ std::vector<Finding> Checker::Run() {
         Binding(p);
         Numbers(p);
         Title(p);
+        Modes(p);
         uint16_t field = BoundField(form_, p);
         for (size_t k = 0; field && k < i; ++k)
             if (BoundField(form_, form_.Pickers[k]) == field)

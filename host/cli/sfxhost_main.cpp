@@ -571,6 +571,17 @@ int Run(const Options& options) {
     } else if (runs.size() > 1 && (!options.Quiet || failed_runs)) {
         printf("%s\n", summary.c_str());
     }
+    if (options.Quiet && failed_runs && !tap && !junit) {
+        // Quiet leaves the form's warnings out until a failure may come from one.
+        std::vector<cli::Finding> warnings;
+        for (const cli::Finding& f : cli::CheckForm(form))
+            if (!f.Note) warnings.push_back(f);
+        for (const std::vector<cli::Step>& steps : scenarios)
+            for (const cli::Finding& f : cli::CheckScenario(form, steps))
+                if (!f.Note) warnings.push_back(f);
+        if (!warnings.empty()) fprintf(stderr, "sfxhost: the form's warnings, which may explain the failures:\n");
+        PrintFindings(warnings, stderr);
+    }
     return failed_runs ? 1 : 0;
 }
 
