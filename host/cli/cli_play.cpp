@@ -21,6 +21,7 @@
 
 #if !defined(_WIN32)
 #include "coredll_auto.h"
+#include <errno.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -48,6 +49,7 @@ const size_t LOG_LINES = 8;  // trace lines kept under the screen
 // Keys that no text uses: a command, and quitting.
 const int COMMAND_KEY = 0x18;  // Ctrl-X
 const int QUIT_KEY = 0x11;     // Ctrl-Q
+const int INTERRUPT_KEY = 0x03;  // Ctrl-C, which quits as well
 
 
 const char* KeyName(UINT code) {
@@ -82,9 +84,20 @@ void Measure(const std::string& text, int* lines, int* widest) {
     }
 }
 
+// The text cut to at most `width` characters.
+std::string Cut(const std::string& text, size_t width) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (((unsigned char)text[i] & 0xC0) == 0x80) continue;
+        if (characters++ == width) return text.substr(0, i);
+    }
+    return text;
+}
+
+
 // One thing the person did.
 struct Input {
-    enum Kind { KEY, CHAR, COMMAND, QUIT, END };
+    enum Kind { KEY, CHAR, COMMAND, QUIT, END, RESIZE };
     Kind What = END;
     UINT Code = 0;     // KEY
     bool Shift = false;
@@ -113,10 +126,19 @@ void OnSignal(int signal) {
 }
 
 
+// A resize of the terminal: the read in progress ends and the frame is drawn anew.
+volatile sig_atomic_t g_resized = 0;
+
+void OnResize(int) {
+    g_resized = 1;
+}
+
+
 void EnterRawMode() {
     if (!isatty(0) || tcgetattr(0, &g_terminal.Saved) != 0) return;
     termios raw = g_terminal.Saved;
-    raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+    // No ISIG: Ctrl-C arrives as a key and ends play with the verdict, as Ctrl-Q does.
+    raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO | ISIG);
     raw.c_iflag &= ~(tcflag_t)(ICRNL | IXON);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
@@ -125,19 +147,35 @@ void EnterRawMode() {
     signal(SIGINT, OnSignal);
     signal(SIGTERM, OnSignal);
     signal(SIGHUP, OnSignal);
+    struct sigaction resize {};
+    resize.sa_handler = OnResize;  // without SA_RESTART, so that read returns
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, nullptr);
 }
 
 
+const int RESIZED = -3;
+
 // A byte from the terminal; -1 at the end, -2 when none came within `ms`
-// milliseconds (ms < 0: wait for ever).
+// milliseconds (ms < 0: wait for ever), RESIZED when the terminal changed
+// its size meanwhile.
 int ReadByte(int ms) {
-    if (ms >= 0) {
-        pollfd p = {0, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return -2;
+    for (;;) {
+        if (g_resized) {
+            g_resized = 0;
+            return RESIZED;
+        }
+        if (ms >= 0) {
+            pollfd p = {0, POLLIN, 0};
+            int ready = poll(&p, 1, ms);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return -2;
+        }
+        unsigned char c = 0;
+        ssize_t got = read(0, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        return got == 1 ? c : -1;
     }
-    unsigned char c = 0;
-    ssize_t got = read(0, &c, 1);
-    return got == 1 ? c : -1;
 }
 
 
@@ -179,14 +217,15 @@ void Player::Log(const std::string& text) {
 }
 
 
-// In a terminal too small for the screen, the message that says so.
-bool Player::TooSmall(const std::string& screen, std::string* message) const {
+// In a terminal too small for the frame (the screen, the focus, the trace
+// and the legend), the message that says so.
+bool Player::TooSmall(const std::string& frame, std::string* message) const {
     winsize size{};
     if (!g_terminal.Raw || ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
         return false;
     int lines = 0, widest = 0;
-    Measure(screen, &lines, &widest);
-    lines += (int)LOG_LINES + 3;  // the focus, the trace, the legend, the prompt
+    Measure(frame, &lines, &widest);
+    lines += 1;  // the prompt
     if (widest <= size.ws_col && lines <= size.ws_row) return false;
     *message = "The terminal is " + std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row) +
                "; play needs " + std::to_string(widest) + " x " + std::to_string(lines) +
@@ -196,25 +235,25 @@ bool Player::TooSmall(const std::string& screen, std::string* message) const {
 
 
 void Player::Draw(const std::string& prompt) {
-    std::string out;
-    if (g_terminal.Raw) out += "\x1b[H\x1b[2J";
-    std::string screen = RenderScreen(), small;
-    if (TooSmall(screen, &small)) {
-        out += small + (prompt.empty() ? "> " : prompt);
-        fputs(out.c_str(), stdout);
-        fflush(stdout);
-        return;
-    }
-    out += screen;
+    std::string frame = RenderScreen();
     uint16_t focus = session_.FocusField();
     bool dialog = FindDialog() != nullptr;
-    out += std::string("focus: ") + (focus ? "field " + std::to_string(focus) : "none") +
-           (dialog ? "   picker open" : "") + "\n";
-    for (const std::string& line : log_) out += "  " + line + "\n";
-    if (dialog)
-        out += "Tab/Shift-Tab move  arrows choose  Enter OK  Esc Cancel  ^X command  ^Q quit\n";
-    else
-        out += "Tab/Shift-Tab field  arrows Enter Backspace keys  text is typed  ^X command  ^Q quit\n";
+    frame += std::string("focus: ") + (focus ? "field " + std::to_string(focus) : "none") +
+             (dialog ? "   picker open" : "") + "\n";
+    const char* legend = dialog ? "Tab/Shift-Tab move  arrows choose  Enter focused button  Esc Cancel  ^X command  ^Q quit\n"
+                                : "Tab/Shift-Tab field  arrows Enter Backspace keys  text is typed  ^X command  ^Q quit\n";
+    // Trace lines are cut to the frame's width, which the screen and the
+    // legend set, so that a long one does not make the frame wider.
+    int lines = 0, width = 0, legend_width = 0;
+    Measure(frame, &lines, &width);
+    Measure(legend, &lines, &legend_width);
+    if (legend_width > width) width = legend_width;
+    for (size_t i = 0; i < LOG_LINES; ++i)
+        frame += i < log_.size() ? Cut("  " + log_[i], (size_t)width) + "\n" : "\n";
+    frame += legend;
+    std::string out, small;
+    if (g_terminal.Raw) out += "\x1b[H\x1b[2J";
+    out += TooSmall(frame, &small) ? small : frame;
     out += prompt.empty() ? "> " : prompt;
     fputs(out.c_str(), stdout);
     fflush(stdout);
@@ -226,6 +265,8 @@ std::string Player::ReadCommand() {
     for (;;) {
         Draw(":" + line);
         int c = ReadByte(-1);
+        if (c == RESIZED) continue;
+        if (c == INTERRUPT_KEY) return std::string();
         if (c < 0 || c == '\r' || c == '\n') return line;
         if (c == 27) {
             while (ReadByte(30) >= 0) {
@@ -254,13 +295,14 @@ Input Player::Read(bool dialog) {
         return in;
     }
     int c = ReadByte(-1);
-    if (c < 0) return in;
+    if (c < 0 && c != RESIZED) return in;
     in.What = Input::KEY;
     switch (c) {
     case 9: in.Code = VK_TAB; return in;
     case 13: case 10: in.Code = VK_RETURN; return in;
     case 127: case 8: in.Code = VK_BACK; return in;
-    case QUIT_KEY: in.What = Input::QUIT; return in;
+    case QUIT_KEY: case INTERRUPT_KEY: in.What = Input::QUIT; return in;
+    case RESIZED: in.What = Input::RESIZE; return in;
     case COMMAND_KEY:
         in.What = Input::COMMAND;
         in.Line = ReadCommand();
@@ -396,6 +438,7 @@ bool Player::InDialog(HWND dialog) {
             break;
         }
         case Input::CHAR:
+        case Input::RESIZE:
             break;
         }
     }
@@ -433,6 +476,8 @@ int Player::Loop() {
             break;
         case Input::COMMAND:
             Command(in.Line, nullptr);
+            break;
+        case Input::RESIZE:
             break;
         }
     }

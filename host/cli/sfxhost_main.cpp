@@ -114,7 +114,7 @@ const CommandHelp HELP[] = {
      "usage: sfxhost play [--module MODULE] FORM\n"
      "Draws the form, and the picker when it is open, in this terminal: Tab taps the\n"
      "next field, arrows, Enter, Backspace and Esc are pressed, other characters are\n"
-     "typed; Ctrl-X runs a command (any scenario step), Ctrl-Q quits. Read from a pipe,\n"
+     "typed; Ctrl-X runs a command (any scenario step), Ctrl-Q or Ctrl-C quits. From a pipe,\n"
      "each line is one command and q quits.\n"
      "  --module MODULE   the module file (default: ztk_hourdial.sfx next to sfxhost)\n"
      "exit status: 0 every expectation held and the ledger is clean; 1 not; 2 bad input\n"},
