@@ -221,9 +221,28 @@ void Checker::Title(const PickerSpec& p) {
 
 
 void Checker::Fields() {
+    const bool beside = LabelsBeside(form_);
     for (size_t i = 0; i < form_.Edits.size(); ++i) {
         const EditSpec& e = form_.Edits[i];
         const std::string who = "edit " + std::to_string(e.Number) + ": ";
+        if (!LabelFits(e, beside)) {
+            int room = LabelRoom(e, beside);
+            std::string shown;
+            int n = 0;
+            for (size_t k = 0; k < e.Label.size(); ++k) {
+                if (((unsigned char)e.Label[k] & 0xC0) != 0x80 && n++ == room) break;
+                shown += e.Label[k];
+            }
+            bool elsewhere = LabelFits(e, !beside);
+            Warn(e.Where, who + "the label " + Quote(e.Label) + " does not fit " + (beside ? "beside" : "above") +
+                              " the field, where the form's labels go" +
+                              (elsewhere ? std::string(" (other labels do not fit ") + (beside ? "above" : "beside") +
+                                               " theirs)"
+                                         : std::string(" (nor does it fit ") + (beside ? "above" : "beside") + ")") +
+                              ": " + (room > 0 ? "it is cut to about " + std::to_string(room) + " characters, " +
+                                                     Quote(shown)
+                                               : std::string("it is not shown")));
+        }
         if (e.Right > FORM_WIDTH || e.Bottom > FORM_HEIGHT)
             Warn(e.Where, who + "at " + std::to_string(e.Left) + " " + std::to_string(e.Top) + " " +
                               std::to_string(e.Right) + " " + std::to_string(e.Bottom) + " reaches off the " +

@@ -566,7 +566,9 @@ bool ReadScenario(const std::string& path, const FormSpec& form, std::vector<Ste
         }
         if (step.InDialog() && (steps->empty() || (!steps->back().IsAction() && !steps->back().InDialog()))) {
             problem->Where = line.Where;
-            problem->Text = "a dialog step must follow the step that opens the picker "
+            problem->Text = std::string("the picker is not open ") +
+                            (steps->empty() ? "at the scenario's first step" : "after " + steps->back().Source) +
+                            ": a dialog step must follow the step that opens the picker "
                             "(tap, type, key or call) or another dialog step";
             return false;
         }
