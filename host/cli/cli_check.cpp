@@ -1,6 +1,8 @@
 // cli_check.cpp: the form's quiet mistakes.
 #include "cli_check.h"
 
+#include "cli_encoding.h"
+
 #include <ctype.h>
 #include <stdio.h>
 
@@ -90,7 +92,7 @@ std::string ExampleRef(const FormSpec& form) {
 
 class Checker {
 public:
-    explicit Checker(const FormSpec& form) : form_(form) {}
+    Checker(const FormSpec& form, UINT code_page) : form_(form), code_page_(code_page) {}
     std::vector<Finding> Run();
 
 private:
@@ -107,6 +109,7 @@ private:
     void Fields();
 
     const FormSpec& form_;
+    UINT code_page_;
     std::vector<Finding> found_;
 };
 
@@ -210,13 +213,20 @@ void Checker::Modes(const PickerSpec& p) {
 }
 
 
+// The module keeps 31 bytes of the title, in the host's code page.
 void Checker::Title(const PickerSpec& p) {
     auto title = p.Properties.find("FORMTITLE");
     const size_t most = 31;
-    if (title == p.Properties.end() || title->second.size() <= most) return;
+    if (title == p.Properties.end()) return;
+    std::string host, ignored;
+    if (!ToHostText(title->second, code_page_, &host, &ignored)) return;  // bad input, reported by run
+    if (host.size() <= most) return;
+    bool ascii = host.size() == title->second.size();
     Warn(Where(p, "FORMTITLE"), "picker " + std::to_string(p.Number) + ": FORMTITLE has " +
-                                    std::to_string(title->second.size()) + " characters: the caption shows the first " +
-                                    std::to_string(most) + ", " + Quote(title->second.substr(0, most)));
+                                    std::to_string(host.size()) +
+                                    (ascii ? " characters" : " bytes in code page " + std::to_string(code_page_)) +
+                                    ": the caption shows the first " + std::to_string(most) + ", " +
+                                    Quote(FromHostText(host.substr(0, most), code_page_)));
 }
 
 
@@ -281,8 +291,8 @@ std::vector<Finding> Checker::Run() {
 }  // namespace
 
 
-std::vector<Finding> CheckForm(const FormSpec& form) {
-    return Checker(form).Run();
+std::vector<Finding> CheckForm(const FormSpec& form, UINT code_page) {
+    return Checker(form, code_page).Run();
 }
 
 

@@ -181,7 +181,7 @@ bool Session::Start(const std::string& module, const FormSpec& form, const std::
     }
     started_ = true;
     if (trace_calls_)
-        for (const ServiceCall& call : host_.Calls()) Say("    call " + call.Brief() + "\n");
+        for (const ServiceCall& call : host_.Calls()) Say("    call " + Shown(call.Brief()) + "\n");
     host_.ClearCalls();
 
     form_id_ = host_.AddForm(form.Title);
@@ -223,7 +223,7 @@ bool Session::Start(const std::string& module, const FormSpec& form, const std::
     host_.RunMessages();
     Say("form opened\n");
     if (trace_calls_)
-        for (const ServiceCall& call : host_.Calls()) Say("    call " + call.Brief() + "\n");
+        for (const ServiceCall& call : host_.Calls()) Say("    call " + Shown(call.Brief()) + "\n");
     if (CanRender() && !sink_) Say(Indent(RenderWindow(window), "    | "));
     host_.ClearCalls();
     return true;
@@ -239,7 +239,7 @@ void Session::Report(size_t calls_before, size_t errors_before, size_t messages_
     const std::vector<ServiceCall>& calls = host_.Calls();
     for (size_t i = calls_before; i < calls.size(); ++i) {
         const ServiceCall& call = calls[i];
-        if (trace_calls_) Say("    call " + call.Brief() + "\n");
+        if (trace_calls_) Say("    call " + Shown(call.Brief()) + "\n");
         if (call.Slot == sfxhost::SLOT_SET_CONTROL_TEXT) {
             size_t length = call.Args.size() > 2 ? (size_t)call.Args[2] : call.Text.size();
             Say("    wrote " + Quote(Shown(call.Text.substr(0, length))) + " into " +
@@ -607,7 +607,7 @@ int Session::Finish() {
     host_.Unload();
     started_ = false;
     if (trace_calls_)
-        for (size_t i = calls; i < host_.Calls().size(); ++i) Say("    call " + host_.Calls()[i].Brief() + "\n");
+        for (size_t i = calls; i < host_.Calls().size(); ++i) Say("    call " + Shown(host_.Calls()[i].Brief()) + "\n");
     Say("form closed, module unloaded\n");
     std::string verdict = host_.Verdict();
     std::string line = "verdict: " + verdict + (verdict.empty() || verdict.back() != '\n' ? "\n" : "");

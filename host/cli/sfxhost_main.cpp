@@ -405,7 +405,7 @@ int Check(const Options& options) {
     std::vector<std::vector<cli::Step>> scenarios;
     std::vector<Prepared> prepared;
     if (!ReadFiles(options, &form, &scenarios, &prepared)) return 2;
-    std::vector<cli::Finding> findings = cli::CheckForm(form);
+    std::vector<cli::Finding> findings = cli::CheckForm(form, cli::LocaleCodePage(prepared[0].Locale));
     for (const std::vector<cli::Step>& steps : scenarios) {
         std::vector<cli::Finding> more = cli::CheckScenario(form, steps);
         findings.insert(findings.end(), more.begin(), more.end());
@@ -477,7 +477,7 @@ int Run(const Options& options) {
     if (!ReadFiles(options, &form, &scenarios, &prepared)) return 2;
     const bool tap = options.Format == "tap", junit = options.Format == "junit";
     if (!options.Quiet) {
-        PrintFindings(cli::CheckForm(form), stderr);
+        PrintFindings(cli::CheckForm(form, cli::LocaleCodePage(prepared[0].Locale)), stderr);
         for (const std::vector<cli::Step>& steps : scenarios) PrintFindings(cli::CheckScenario(form, steps), stderr);
     }
 
@@ -574,7 +574,7 @@ int Run(const Options& options) {
     if (options.Quiet && failed_runs && !tap && !junit) {
         // Quiet leaves the form's warnings out until a failure may come from one.
         std::vector<cli::Finding> warnings;
-        for (const cli::Finding& f : cli::CheckForm(form))
+        for (const cli::Finding& f : cli::CheckForm(form, cli::LocaleCodePage(prepared[0].Locale)))
             if (!f.Note) warnings.push_back(f);
         for (const std::vector<cli::Step>& steps : scenarios)
             for (const cli::Finding& f : cli::CheckScenario(form, steps))
