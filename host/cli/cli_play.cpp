@@ -101,7 +101,7 @@ struct Input {
     Kind What = END;
     UINT Code = 0;     // KEY
     bool Shift = false;
-    char Char = 0;     // CHAR
+    std::string Text;  // CHAR: one character, UTF-8; empty for none
     std::string Line;  // COMMAND
 };
 
@@ -274,8 +274,10 @@ std::string Player::ReadCommand() {
             return std::string();
         }
         if (c == 127 || c == 8) {
+            // The last character, with its UTF-8 continuation bytes.
+            while (!line.empty() && ((unsigned char)line.back() & 0xC0) == 0x80) line.pop_back();
             if (!line.empty()) line.pop_back();
-        } else if (c >= 32 && c < 127) {
+        } else if (c >= 32 && c != 127) {
             line += (char)c;
         }
     }
@@ -328,14 +330,26 @@ Input Player::Read(bool dialog) {
         }
         while (ReadByte(20) >= 0) {
         }
-        in.What = Input::CHAR, in.Char = 0;  // an unknown sequence: nothing
+        in.What = Input::CHAR;  // an unknown sequence: nothing
         return in;
     }
     default:
         break;
     }
     in.What = Input::CHAR;
-    in.Char = (c >= 32 && c < 127) ? (char)c : 0;
+    if (c >= 32 && c < 127) {
+        in.Text = std::string(1, (char)c);
+    } else if (c >= 0xC2 && c <= 0xF4) {
+        // A character of another script: its lead byte and the bytes after it.
+        in.Text = std::string(1, (char)c);
+        size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1, bad = 0;
+        for (size_t k = 0; k < extra; ++k) {
+            int next = ReadByte(50);
+            if (next < 0) break;
+            in.Text += (char)next;
+        }
+        if (!IsUtf8(in.Text, &bad)) in.Text.clear();
+    }
     (void)dialog;
     return in;
 }
@@ -467,13 +481,20 @@ int Player::Loop() {
             session_.Run(step, {});
             break;
         case Input::CHAR:
-            if (!in.Char) break;
+        {
+            if (in.Text.empty()) break;
             step.Kind = StepKind::TYPE;
             step.Where = Here();
-            step.Text = std::string(1, in.Char);
+            step.Text = in.Text;
             step.Source = "type " + Quote(step.Text);
+            std::string why;
+            if (!session_.Encode(&step, &why)) {
+                Log("  " + why + "\n");
+                break;
+            }
             session_.Run(step, {});
             break;
+        }
         case Input::COMMAND:
             Command(in.Line, nullptr);
             break;

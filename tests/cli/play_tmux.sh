@@ -111,6 +111,9 @@ T send-keys Tab
 wait_for "focus: field 30"
 T send-keys '1:30 q'
 wait_for "[1:30 q_"
+T send-keys 'ü'                       # a character beyond ASCII, in code page 1252
+wait_for 'type "ü"'
+wait_for "[1:30 qü_"
 T send-keys Tab                       # on to the bound field: its picker opens
 wait_for "|Start time"
 T send-keys Escape
