@@ -82,7 +82,8 @@ const char OVERVIEW[] =
     "exit status: 0 all well; 1 an expectation failed, the memory ledger is not clean,\n"
     "or (check) the form has warnings; 2 bad input: the command line, a form or\n"
     "scenario file, the module file.\n"
-    "MODULE defaults to ztk_hourdial.sfx next to sfxhost; docs/sfxhost.md has the file formats.\n";
+    "MODULE defaults to ztk_hourdial.sfx next to sfxhost. FORM and SCENARIO files are UTF-8;\n"
+    "docs/sfxhost.md has their formats.\n";
 
 struct CommandHelp {
     const char* Name;
@@ -106,8 +107,10 @@ const CommandHelp HELP[] = {
      "module takes without a word: an EDITCTRL that binds no field, HMODE outside\n"
      "0..100, MMODE not 0, 5, 6, 10 or 15, a FORMTITLE over 31 characters, STARTPOS\n"
      "outside 1..10, values that are not numbers, fields off the 240 x 320 screen or\n"
-     "overlapping, two pickers on one field. TIMEFORMAT outside 0..8 is a note: it\n"
-     "means the system's time format.\n"
+     "overlapping, two pickers on one field, labels cut for want of room, TIMEFORMAT\n"
+     "or USECURRTIME on a duration picker, EMPTYONLY closing a filled field to input,\n"
+     "TIMEFORMAT 24 for 2 and the like. Any other TIMEFORMAT outside 0..8 is a note:\n"
+     "it means the system's time format.\n"
      "  -q, --quiet       no summary line\n"
      "exit status: 0 clean (notes allowed); 1 warnings; 2 bad input\n"},
     {"play",
