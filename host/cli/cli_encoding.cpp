@@ -12,16 +12,27 @@ using sfxhost::Utf8ToUtf16;
 
 namespace {
 
+// Only exact mappings: Windows would write a look-alike for a character its
+// code page lacks (U+0141 as L) without saying so. The layer has no
+// look-alikes, and CE's call takes no such flag.
+#if defined(_WIN32)
+const DWORD EXACT = WC_NO_BEST_FIT_CHARS;
+#else
+const DWORD EXACT = 0;
+#endif
+
+
 // The UTF-16 text in the code page; false when a unit had to become the
 // default character (or nothing could be converted).
 bool Encode(const std::vector<WCHAR>& wide, UINT code_page, std::string* out) {
     if (wide.empty()) return true;
     BOOL used_default = FALSE;
-    int bytes = WideCharToMultiByte(code_page, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr,
+    int bytes = WideCharToMultiByte(code_page, EXACT, wide.data(), (int)wide.size(), nullptr, 0, nullptr,
                                     &used_default);
     if (bytes <= 0 || used_default) return false;
     std::string text((size_t)bytes, '\0');
-    WideCharToMultiByte(code_page, 0, wide.data(), (int)wide.size(), &text[0], bytes, nullptr, &used_default);
+    WideCharToMultiByte(code_page, EXACT, wide.data(), (int)wide.size(), &text[0], bytes, nullptr,
+                        &used_default);
     if (used_default) return false;
     *out += text;
     return true;
