@@ -364,9 +364,10 @@ struct Prepared {
 
 // Reads the form and the scenarios and puts their texts into the host's
 // code page; false (bad input) with the message. Without a scenario, the
-// form alone in en-US.
+// form alone in en-US when `alone` (run); check, which knows no locale
+// then, takes the form as it is.
 bool ReadFiles(const Options& options, cli::FormSpec* form, std::vector<std::vector<cli::Step>>* scenarios,
-               std::vector<Prepared>* prepared) {
+               std::vector<Prepared>* prepared, bool alone) {
     cli::Problem problem;
     if (!cli::ReadForm(options.Files[0], form, &problem)) {
         fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
@@ -381,7 +382,7 @@ bool ReadFiles(const Options& options, cli::FormSpec* form, std::vector<std::vec
             return false;
         }
     }
-    size_t runs = scenarios->empty() ? 1 : scenarios->size();
+    size_t runs = scenarios->empty() ? (alone ? 1 : 0) : scenarios->size();
     for (size_t i = 0; i < runs; ++i) {
         Prepared p;
         p.Form = *form;
@@ -407,8 +408,9 @@ int Check(const Options& options) {
     cli::FormSpec form;
     std::vector<std::vector<cli::Step>> scenarios;
     std::vector<Prepared> prepared;
-    if (!ReadFiles(options, &form, &scenarios, &prepared)) return 2;
-    std::vector<cli::Finding> findings = cli::CheckForm(form, cli::LocaleCodePage(prepared[0].Locale));
+    if (!ReadFiles(options, &form, &scenarios, &prepared, false)) return 2;
+    std::vector<cli::Finding> findings =
+        cli::CheckForm(form, cli::LocaleCodePage(prepared.empty() ? "en-US" : prepared[0].Locale));
     for (const std::vector<cli::Step>& steps : scenarios) {
         std::vector<cli::Finding> more = cli::CheckScenario(form, steps);
         findings.insert(findings.end(), more.begin(), more.end());
@@ -477,7 +479,7 @@ int Run(const Options& options) {
     cli::FormSpec form;
     std::vector<std::vector<cli::Step>> scenarios;
     std::vector<Prepared> prepared;
-    if (!ReadFiles(options, &form, &scenarios, &prepared)) return 2;
+    if (!ReadFiles(options, &form, &scenarios, &prepared, true)) return 2;
     const bool tap = options.Format == "tap", junit = options.Format == "junit";
     if (!options.Quiet) {
         PrintFindings(cli::CheckForm(form, cli::LocaleCodePage(prepared[0].Locale)), stderr);
