@@ -1,6 +1,8 @@
 // cli_check.cpp: the form's quiet mistakes.
 #include "cli_check.h"
 
+#include "cli_encoding.h"
+
 #include <ctype.h>
 #include <stdio.h>
 
@@ -48,6 +50,19 @@ uint16_t BoundField(const FormSpec& form, const PickerSpec& picker, long* number
 
 namespace {
 
+// The pictures of TIMEFORMAT 0 to 8, with 21:05 written in each.
+const char* const PICTURES[9] = {
+    "h:mm, 9:05",  "h:mm tt, 9:05 PM", "H:mm, 21:05", "h.mm, 9.05", "h.mm tt, 9.05 PM",
+    "H.mm, 21.05", "h tt, 9 PM",       "H, 21",       "H,mm, 21,05",
+};
+
+
+std::string Trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+
 bool PlainInteger(const std::string& text) {
     int32_t ignored = 0;
     return ParseInt(text, &ignored);
@@ -77,7 +92,7 @@ std::string ExampleRef(const FormSpec& form) {
 
 class Checker {
 public:
-    explicit Checker(const FormSpec& form) : form_(form) {}
+    Checker(const FormSpec& form, UINT code_page) : form_(form), code_page_(code_page) {}
     std::vector<Finding> Run();
 
 private:
@@ -90,9 +105,11 @@ private:
     void Binding(const PickerSpec& p);
     void Numbers(const PickerSpec& p);
     void Title(const PickerSpec& p);
+    void Modes(const PickerSpec& p);
     void Fields();
 
     const FormSpec& form_;
+    UINT code_page_;
     std::vector<Finding> found_;
 };
 
@@ -127,12 +144,17 @@ void Checker::Numbers(const PickerSpec& p) {
         const std::string& name = property.first;
         const std::string& text = property.second;
         if (name == "EDITCTRL" || name == "FORMTITLE") continue;
-        const std::string given = who + name + "=" + text;
+        bool plain = !text.empty() && text.find_first_of(" \t\"#\\") == std::string::npos;
+        const std::string given = who + name + "=" + (plain ? text : Quote(text));
         long v = ReadLikeModule(text);
         Place at = Where(p, name.c_str());
         if (!PlainInteger(text)) {
-            Warn(at, given + " is not a number: the module reads it as " + std::to_string(v));
-            if (name != "HMODE" && name != "MMODE" && name != "STARTPOS") continue;
+            if (PlainInteger(Trimmed(text))) {
+                Note(at, given + " has blanks around the number: the module reads " + std::to_string(v));
+            } else {
+                Warn(at, given + " is not a number: the module reads it as " + std::to_string(v));
+                if (name != "HMODE" && name != "MMODE" && name != "STARTPOS") continue;
+            }
         }
         if (name == "HMODE" && (v < 0 || v > 100)) {
             Warn(at, given + " is outside 0..100: the module ignores it and keeps 0 (a time of day)");
@@ -143,26 +165,94 @@ void Checker::Numbers(const PickerSpec& p) {
             Warn(at, given + " is outside 1..10: the module shows the preset hour in row " +
                          std::to_string(v < 1 ? 1 : 10) + " of the list");
         } else if (name == "TIMEFORMAT" && (v < 0 || v > 8)) {
-            Note(at, given + " is outside 0..8: the picker writes times in the system's time format");
+            // 24 for a 24-hour format, 12 for a 12-hour one, 15 for 1 mistyped:
+            // the picture whose index is the first digit.
+            std::string digits = std::to_string(v);
+            if (v > 8 && digits[0] <= '8')
+                Warn(at, given + " is outside 0..8: the picker writes times in the system format; did you mean " +
+                             digits.substr(0, 1) + " (" + PICTURES[digits[0] - '0'] + ")?");
+            else
+                Note(at, given + " is outside 0..8: the picker writes times in the system's time format");
         }
     }
 }
 
 
+// Settings that the others make moot: time-of-day settings on a duration
+// picker, and a field that EMPTYONLY closes to all input.
+void Checker::Modes(const PickerSpec& p) {
+    const std::string who = "picker " + std::to_string(p.Number) + ": ";
+    auto value = [&p](const char* name, bool* given) {
+        auto at = p.Properties.find(name);
+        *given = at != p.Properties.end();
+        return *given ? ReadLikeModule(at->second) : 0L;
+    };
+    auto text = [&p](const char* name) { return p.Properties.at(name); };
+    bool has_hmode = false, has_format = false, has_current = false, has_empty = false, has_edits = false;
+    long hmode = value("HMODE", &has_hmode);
+    value("TIMEFORMAT", &has_format);
+    long current = value("USECURRTIME", &has_current);
+    long empty = value("EMPTYONLY", &has_empty);
+    long edits = value("ALLOWEDITS", &has_edits);
+    if (hmode >= 1 && hmode <= 100) {
+        const std::string mode = " on a duration picker (HMODE=" + text("HMODE") + "): the module ignores it there";
+        if (has_format)
+            Warn(Where(p, "TIMEFORMAT"), who + "TIMEFORMAT=" + text("TIMEFORMAT") + mode +
+                                             " (durations are written as H:MM)");
+        if (has_current && current != 0)
+            Warn(Where(p, "USECURRTIME"), who + "USECURRTIME=" + text("USECURRTIME") + mode +
+                                              " (a duration starts from the field's text)");
+    }
+    uint16_t field = BoundField(form_, p);
+    const EditSpec* edit = field ? form_.FindEdit(field) : nullptr;
+    if (has_empty && empty != 0 && edits == 0 && edit && !edit->Text.empty())
+        Warn(Where(p, "EMPTYONLY"), who + "EMPTYONLY=" + text("EMPTYONLY") + " without ALLOWEDITS=1, and field " +
+                                        std::to_string(field) + " starts with text (" + Quote(edit->Text) +
+                                        "): the field takes no input at all; each time it gets the focus, the "
+                                        "focus is taken away again");
+}
+
+
+// The module keeps 31 bytes of the title, in the host's code page.
 void Checker::Title(const PickerSpec& p) {
     auto title = p.Properties.find("FORMTITLE");
     const size_t most = 31;
-    if (title == p.Properties.end() || title->second.size() <= most) return;
+    if (title == p.Properties.end()) return;
+    std::string host, ignored;
+    if (!ToHostText(title->second, code_page_, &host, &ignored)) return;  // bad input, reported by run
+    if (host.size() <= most) return;
+    bool ascii = host.size() == title->second.size();
     Warn(Where(p, "FORMTITLE"), "picker " + std::to_string(p.Number) + ": FORMTITLE has " +
-                                    std::to_string(title->second.size()) + " characters: the caption shows the first " +
-                                    std::to_string(most) + ", " + Quote(title->second.substr(0, most)));
+                                    std::to_string(host.size()) +
+                                    (ascii ? " characters" : " bytes in code page " + std::to_string(code_page_)) +
+                                    ": the caption shows the first " + std::to_string(most) + ", " +
+                                    Quote(FromHostText(host.substr(0, most), code_page_)));
 }
 
 
 void Checker::Fields() {
+    const bool beside = LabelsBeside(form_);
     for (size_t i = 0; i < form_.Edits.size(); ++i) {
         const EditSpec& e = form_.Edits[i];
         const std::string who = "edit " + std::to_string(e.Number) + ": ";
+        if (!LabelFits(e, beside)) {
+            int room = LabelRoom(e, beside);
+            std::string shown;
+            int n = 0;
+            for (size_t k = 0; k < e.Label.size(); ++k) {
+                if (((unsigned char)e.Label[k] & 0xC0) != 0x80 && n++ == room) break;
+                shown += e.Label[k];
+            }
+            bool elsewhere = LabelFits(e, !beside);
+            Warn(e.Where, who + "the label " + Quote(e.Label) + " does not fit " + (beside ? "beside" : "above") +
+                              " the field, where the form's labels go" +
+                              (elsewhere ? std::string(" (other labels do not fit ") + (beside ? "above" : "beside") +
+                                               " theirs)"
+                                         : std::string(" (nor does it fit ") + (beside ? "above" : "beside") + ")") +
+                              ": " + (room > 0 ? "it is cut to about " + std::to_string(room) + " characters, " +
+                                                     Quote(shown)
+                                               : std::string("it is not shown")));
+        }
         if (e.Right > FORM_WIDTH || e.Bottom > FORM_HEIGHT)
             Warn(e.Where, who + "at " + std::to_string(e.Left) + " " + std::to_string(e.Top) + " " +
                               std::to_string(e.Right) + " " + std::to_string(e.Bottom) + " reaches off the " +
@@ -184,6 +274,7 @@ std::vector<Finding> Checker::Run() {
         Binding(p);
         Numbers(p);
         Title(p);
+        Modes(p);
         uint16_t field = BoundField(form_, p);
         for (size_t k = 0; field && k < i; ++k)
             if (BoundField(form_, form_.Pickers[k]) == field)
@@ -200,8 +291,8 @@ std::vector<Finding> Checker::Run() {
 }  // namespace
 
 
-std::vector<Finding> CheckForm(const FormSpec& form) {
-    return Checker(form).Run();
+std::vector<Finding> CheckForm(const FormSpec& form, UINT code_page) {
+    return Checker(form, code_page).Run();
 }
 
 

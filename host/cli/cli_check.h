@@ -13,6 +13,7 @@
 
 #include "cli_form.h"
 #include "cli_scenario.h"
+#include "sfxhost/system.h"
 
 namespace cli {
 
@@ -24,8 +25,9 @@ struct Finding {
     std::string Describe() const;
 };
 
-// Every finding of the form, in the order of its lines.
-std::vector<Finding> CheckForm(const FormSpec& form);
+// Every finding of the form, in the order of its lines; the form's texts
+// are UTF-8, handed to the module in `code_page`.
+std::vector<Finding> CheckForm(const FormSpec& form, UINT code_page);
 
 // A scenario's steps that cannot do what they are written for: dialog
 // steps after a tap on a field that no picker binds.

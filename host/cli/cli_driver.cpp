@@ -1,16 +1,27 @@
 // cli_driver.cpp: input, waiting and drawing on each target.
 #include "cli_driver.h"
 
+#include "sfxhost/host.h"
+
 #if defined(_WIN32)
 #include <wchar.h>
 #else
-#include <errno.h>
-#include <iconv.h>
-
 #include "coredll_auto.h"
 #endif
 
 namespace cli {
+
+// A character each built-in code page has, and whether the system converts it.
+std::string CodePageProblem(UINT code_page) {
+    const WCHAR probe = code_page == 949 ? (WCHAR)0xC624 : code_page == 932 ? (WCHAR)0x5348 : (WCHAR)0x00E9;
+    char bytes[4];
+    BOOL used_default = FALSE;
+    int n = WideCharToMultiByte(code_page, 0, &probe, 1, bytes, sizeof bytes, nullptr, &used_default);
+    if (n > 0 && !used_default) return std::string();
+    return "this system cannot convert texts of code page " + std::to_string(code_page) +
+           " (the C library has no converter for it)";
+}
+
 
 ListState ReadList(HWND list) {
     ListState state;
@@ -22,9 +33,7 @@ ListState ReadList(HWND list) {
         LRESULT length = SendMessageW(list, LB_GETTEXTLEN, (WPARAM)i, 0);
         std::vector<WCHAR> wide((size_t)(length > 0 ? length : 0) + 1, 0);
         if (length > 0) SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)wide.data());
-        std::string text;
-        for (LRESULT k = 0; k < length; ++k) text += wide[k] < 0x100 ? (char)wide[k] : '?';
-        state.Items.push_back(text);
+        state.Items.push_back(sfxhost::Narrow(wide.data(), (size_t)(length > 0 ? length : 0)));
     }
     state.Selection = (int)SendMessageW(list, LB_GETCURSEL, 0, 0);
     state.Top = (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0);
@@ -155,47 +164,26 @@ void ResetSystem() { AutoResetTimeAndLocale(); }
 
 namespace {
 
-const char* CodePageOf(const std::string& locale) {
-    return locale == "ko-KR" ? "CP949" : locale == "ja-JP" ? "CP932" : nullptr;
-}
+struct LocaleId {
+    const char* Name;
+    LCID Id;
+};
+const LocaleId LOCALE_IDS[] = {
+    {"en-US", 0x0409}, {"en-GB", 0x0809}, {"de-DE", 0x0407}, {"ko-KR", 0x0412}, {"ja-JP", 0x0411},
+};
 
 }  // namespace
 
 
-std::string CodePageProblem(const std::string& locale) {
-    const char* page = CodePageOf(locale);
-    if (!page) return std::string();
-    iconv_t convert = iconv_open("UTF-8", page);
-    if (convert == (iconv_t)-1)
-        return std::string("this system cannot convert ") + page + " to UTF-8 (no iconv module for it): " +
-               "the trace shows the host's texts as they are";
-    iconv_close(convert);
-    return std::string();
-}
-
-
-std::string HostTextAsUtf8(const std::string& text, const std::string& locale) {
-    const char* page = CodePageOf(locale);
-    if (!page || text.empty()) return text;
-    iconv_t convert = iconv_open("UTF-8", page);
-    if (convert == (iconv_t)-1) return text;
-    std::string out;
-    char buffer[256];
-    char* in = const_cast<char*>(text.data());
-    size_t left = text.size();
-    while (left > 0) {
-        char* to = buffer;
-        size_t room = sizeof buffer;
-        size_t done = iconv(convert, &in, &left, &to, &room);
-        out.append(buffer, (size_t)(to - buffer));
-        if (done == (size_t)-1 && errno != E2BIG) {
-            // A byte that is no character of the code page: kept, and on.
-            out += *in++;
-            --left;
-        }
+UINT LocaleCodePage(const std::string& locale) {
+    for (const LocaleId& l : LOCALE_IDS) {
+        DWORD page = 0;
+        if (locale == l.Name &&
+            GetLocaleInfoW(l.Id, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER, (LPWSTR)&page,
+                           sizeof page / sizeof(WCHAR)) > 0)
+            return (UINT)page;
     }
-    iconv_close(convert);
-    return out;
+    return 1252;
 }
 
 
@@ -341,7 +329,7 @@ void PressKey(UINT virtual_key, bool shift) {
 
 void TypeText(const std::string& text) {
     HWND target = GetFocus();
-    for (unsigned char c : text) PostMessageW(target, WM_CHAR, c, 1);
+    for (WCHAR c : sfxhost::Utf8ToUtf16(text)) PostMessageW(target, WM_CHAR, (WPARAM)c, 1);
 }
 
 
@@ -366,21 +354,7 @@ std::vector<std::string> LocaleNames() { return {"en-US", "en-GB", "de-DE", "ko-
 void ResetSystem() {}
 
 
-std::string CodePageProblem(const std::string&) { return std::string(); }
-
-
-std::string HostTextAsUtf8(const std::string& text, const std::string&) {
-    if (text.empty()) return text;
-    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0);
-    if (length <= 0) return text;
-    std::vector<WCHAR> wide((size_t)length);
-    MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), wide.data(), length);
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return text;
-    std::string out((size_t)bytes, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, &out[0], bytes, nullptr, nullptr);
-    return out;
-}
+UINT LocaleCodePage(const std::string&) { return GetACP(); }
 
 
 void WhenWaiting(std::function<bool()> step) {

@@ -46,12 +46,12 @@ std::vector<std::string> LocaleNames();
 // The system as a run starts: the real clock, the default locale.
 void ResetSystem();
 
-// A host text (8-bit, in the code page of the locale: 949 for ko-KR, 932
-// for ja-JP; the system's own on Windows) as UTF-8. Bytes that do not
-// convert are kept as they are.
-std::string HostTextAsUtf8(const std::string& text, const std::string& locale);
-// Empty when the texts of the locale can be shown as UTF-8 here; else why not.
-std::string CodePageProblem(const std::string& locale);
+// The ANSI code page the host's 8-bit texts are in under the locale: 1252,
+// 949 for ko-KR, 932 for ja-JP; on Windows, where the locale cannot be
+// chosen, the system's.
+UINT LocaleCodePage(const std::string& locale);
+// Empty when this system can convert texts of the code page; else why not.
+std::string CodePageProblem(UINT code_page);
 
 // Calls `step` each time a message loop of this thread (the picker's)
 // waits with nothing to read, until it returns false. Each call must queue

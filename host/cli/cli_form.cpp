@@ -31,15 +31,32 @@ const int LABEL_GAP = 4;       // pixels between a label and its field, and from
 const int LABEL_HEIGHT = 13;   // one line of text
 const int CHAR_WIDTH = 4;      // the narrowest a character is drawn
 
+int Characters(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
 bool FitsBeside(const EditSpec& e) {
-    return e.Left - 2 * LABEL_GAP >= (int)e.Label.size() * CHAR_WIDTH;
+    return e.Left - 2 * LABEL_GAP >= Characters(e.Label) * CHAR_WIDTH;
 }
 
 bool FitsAbove(const EditSpec& e) {
-    return e.Top - 1 >= LABEL_HEIGHT && (e.Right - e.Left) >= (int)e.Label.size() * CHAR_WIDTH;
+    return e.Top - 1 >= LABEL_HEIGHT && (e.Right - e.Left) >= Characters(e.Label) * CHAR_WIDTH;
 }
 
 }  // namespace
+
+
+int LabelRoom(const EditSpec& e, bool beside) {
+    if (beside) return (e.Left - 2 * LABEL_GAP) / CHAR_WIDTH;
+    return e.Top - 1 >= LABEL_HEIGHT ? (e.Right - e.Left) / CHAR_WIDTH : 0;
+}
+
+
+bool LabelFits(const EditSpec& e, bool beside) {
+    return e.Label.empty() || (beside ? FitsBeside(e) : FitsAbove(e));
+}
 
 
 bool LabelsBeside(const FormSpec& form) {
@@ -175,6 +192,7 @@ bool ReadEdit(FormSpec* form, const Line& line, Problem* problem) {
 bool ReadForm(const std::string& path, FormSpec* form, Problem* problem) {
     *form = FormSpec();
     form->Path = path;
+    form->TitleWhere = Place{path, 0};
     std::vector<Line> lines;
     if (!ReadLines(path, &lines, problem)) return false;
     bool titled = false;
@@ -187,6 +205,7 @@ bool ReadForm(const std::string& path, FormSpec* form, Problem* problem) {
             if (line.Words.size() != 2)
                 return Fail(problem, line.Where, "form: write form \"Title\"");
             form->Title = line.Words[1].Text;
+            form->TitleWhere = line.Where;
             titled = true;
         } else if (keyword == "edit") {
             if (!ReadEdit(form, line, problem)) return false;

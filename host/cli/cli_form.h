@@ -39,6 +39,7 @@ struct PickerSpec {
 struct FormSpec {
     std::string Path;
     std::string Title = "Form";
+    Place TitleWhere;  // the line of the title, when the file gives one
     std::vector<EditSpec> Edits;
     std::vector<PickerSpec> Pickers;
 
@@ -57,6 +58,10 @@ const int FORM_HEIGHT = 320;
 // of the form fits there, else above every field when each has the room;
 // one rule for the whole form, so that the labels line up.
 bool LabelsBeside(const FormSpec& form);
+// Whether the field's label fits where the form's rule puts it, and how many
+// characters fit there (0 above a field at the form's top).
+bool LabelFits(const EditSpec& edit, bool beside);
+int LabelRoom(const EditSpec& edit, bool beside);
 // A label's rectangle in the form's pixels; `text_rows` where the screen is
 // drawn as rows of text (the Linux layer) rather than pixels.
 struct LabelBox {

@@ -14,12 +14,14 @@
 
 #include "cli_check.h"
 #include "cli_driver.h"
+#include "cli_encoding.h"
 #include "cli_form.h"
 #include "cli_scenario.h"
 #include "cli_session.h"
 
 #if !defined(_WIN32)
 #include "coredll_auto.h"
+#include <errno.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -47,6 +49,7 @@ const size_t LOG_LINES = 8;  // trace lines kept under the screen
 // Keys that no text uses: a command, and quitting.
 const int COMMAND_KEY = 0x18;  // Ctrl-X
 const int QUIT_KEY = 0x11;     // Ctrl-Q
+const int INTERRUPT_KEY = 0x03;  // Ctrl-C, which quits as well
 
 
 const char* KeyName(UINT code) {
@@ -81,13 +84,24 @@ void Measure(const std::string& text, int* lines, int* widest) {
     }
 }
 
+// The text cut to at most `width` characters.
+std::string Cut(const std::string& text, size_t width) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (((unsigned char)text[i] & 0xC0) == 0x80) continue;
+        if (characters++ == width) return text.substr(0, i);
+    }
+    return text;
+}
+
+
 // One thing the person did.
 struct Input {
-    enum Kind { KEY, CHAR, COMMAND, QUIT, END };
+    enum Kind { KEY, CHAR, COMMAND, QUIT, END, RESIZE };
     Kind What = END;
     UINT Code = 0;     // KEY
     bool Shift = false;
-    char Char = 0;     // CHAR
+    std::string Text;  // CHAR: one character, UTF-8; empty for none
     std::string Line;  // COMMAND
 };
 
@@ -112,10 +126,19 @@ void OnSignal(int signal) {
 }
 
 
+// A resize of the terminal: the read in progress ends and the frame is drawn anew.
+volatile sig_atomic_t g_resized = 0;
+
+void OnResize(int) {
+    g_resized = 1;
+}
+
+
 void EnterRawMode() {
     if (!isatty(0) || tcgetattr(0, &g_terminal.Saved) != 0) return;
     termios raw = g_terminal.Saved;
-    raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+    // No ISIG: Ctrl-C arrives as a key and ends play with the verdict, as Ctrl-Q does.
+    raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO | ISIG);
     raw.c_iflag &= ~(tcflag_t)(ICRNL | IXON);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
@@ -124,19 +147,35 @@ void EnterRawMode() {
     signal(SIGINT, OnSignal);
     signal(SIGTERM, OnSignal);
     signal(SIGHUP, OnSignal);
+    struct sigaction resize {};
+    resize.sa_handler = OnResize;  // without SA_RESTART, so that read returns
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, nullptr);
 }
 
 
+const int RESIZED = -3;
+
 // A byte from the terminal; -1 at the end, -2 when none came within `ms`
-// milliseconds (ms < 0: wait for ever).
+// milliseconds (ms < 0: wait for ever), RESIZED when the terminal changed
+// its size meanwhile.
 int ReadByte(int ms) {
-    if (ms >= 0) {
-        pollfd p = {0, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return -2;
+    for (;;) {
+        if (g_resized) {
+            g_resized = 0;
+            return RESIZED;
+        }
+        if (ms >= 0) {
+            pollfd p = {0, POLLIN, 0};
+            int ready = poll(&p, 1, ms);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return -2;
+        }
+        unsigned char c = 0;
+        ssize_t got = read(0, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        return got == 1 ? c : -1;
     }
-    unsigned char c = 0;
-    ssize_t got = read(0, &c, 1);
-    return got == 1 ? c : -1;
 }
 
 
@@ -178,14 +217,15 @@ void Player::Log(const std::string& text) {
 }
 
 
-// In a terminal too small for the screen, the message that says so.
-bool Player::TooSmall(const std::string& screen, std::string* message) const {
+// In a terminal too small for the frame (the screen, the focus, the trace
+// and the legend), the message that says so.
+bool Player::TooSmall(const std::string& frame, std::string* message) const {
     winsize size{};
     if (!g_terminal.Raw || ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
         return false;
     int lines = 0, widest = 0;
-    Measure(screen, &lines, &widest);
-    lines += (int)LOG_LINES + 3;  // the focus, the trace, the legend, the prompt
+    Measure(frame, &lines, &widest);
+    lines += 1;  // the prompt
     if (widest <= size.ws_col && lines <= size.ws_row) return false;
     *message = "The terminal is " + std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row) +
                "; play needs " + std::to_string(widest) + " x " + std::to_string(lines) +
@@ -195,25 +235,25 @@ bool Player::TooSmall(const std::string& screen, std::string* message) const {
 
 
 void Player::Draw(const std::string& prompt) {
-    std::string out;
-    if (g_terminal.Raw) out += "\x1b[H\x1b[2J";
-    std::string screen = RenderScreen(), small;
-    if (TooSmall(screen, &small)) {
-        out += small + (prompt.empty() ? "> " : prompt);
-        fputs(out.c_str(), stdout);
-        fflush(stdout);
-        return;
-    }
-    out += screen;
+    std::string frame = RenderScreen();
     uint16_t focus = session_.FocusField();
     bool dialog = FindDialog() != nullptr;
-    out += std::string("focus: ") + (focus ? "field " + std::to_string(focus) : "none") +
-           (dialog ? "   picker open" : "") + "\n";
-    for (const std::string& line : log_) out += "  " + line + "\n";
-    if (dialog)
-        out += "Tab/Shift-Tab move  arrows choose  Enter OK  Esc Cancel  ^X command  ^Q quit\n";
-    else
-        out += "Tab/Shift-Tab field  arrows Enter Backspace keys  text is typed  ^X command  ^Q quit\n";
+    frame += std::string("focus: ") + (focus ? "field " + std::to_string(focus) : "none") +
+             (dialog ? "   picker open" : "") + "\n";
+    const char* legend = dialog ? "Tab/Shift-Tab move  arrows choose  Enter focused button  Esc Cancel  ^X command  ^Q quit\n"
+                                : "Tab/Shift-Tab field  arrows Enter Backspace keys  text is typed  ^X command  ^Q quit\n";
+    // Trace lines are cut to the frame's width, which the screen and the
+    // legend set, so that a long one does not make the frame wider.
+    int lines = 0, width = 0, legend_width = 0;
+    Measure(frame, &lines, &width);
+    Measure(legend, &lines, &legend_width);
+    if (legend_width > width) width = legend_width;
+    for (size_t i = 0; i < LOG_LINES; ++i)
+        frame += i < log_.size() ? Cut("  " + log_[i], (size_t)width) + "\n" : "\n";
+    frame += legend;
+    std::string out, small;
+    if (g_terminal.Raw) out += "\x1b[H\x1b[2J";
+    out += TooSmall(frame, &small) ? small : frame;
     out += prompt.empty() ? "> " : prompt;
     fputs(out.c_str(), stdout);
     fflush(stdout);
@@ -225,6 +265,8 @@ std::string Player::ReadCommand() {
     for (;;) {
         Draw(":" + line);
         int c = ReadByte(-1);
+        if (c == RESIZED) continue;
+        if (c == INTERRUPT_KEY) return std::string();
         if (c < 0 || c == '\r' || c == '\n') return line;
         if (c == 27) {
             while (ReadByte(30) >= 0) {
@@ -232,8 +274,10 @@ std::string Player::ReadCommand() {
             return std::string();
         }
         if (c == 127 || c == 8) {
+            // The last character, with its UTF-8 continuation bytes.
+            while (!line.empty() && ((unsigned char)line.back() & 0xC0) == 0x80) line.pop_back();
             if (!line.empty()) line.pop_back();
-        } else if (c >= 32 && c < 127) {
+        } else if (c >= 32 && c != 127) {
             line += (char)c;
         }
     }
@@ -253,13 +297,14 @@ Input Player::Read(bool dialog) {
         return in;
     }
     int c = ReadByte(-1);
-    if (c < 0) return in;
+    if (c < 0 && c != RESIZED) return in;
     in.What = Input::KEY;
     switch (c) {
     case 9: in.Code = VK_TAB; return in;
     case 13: case 10: in.Code = VK_RETURN; return in;
     case 127: case 8: in.Code = VK_BACK; return in;
-    case QUIT_KEY: in.What = Input::QUIT; return in;
+    case QUIT_KEY: case INTERRUPT_KEY: in.What = Input::QUIT; return in;
+    case RESIZED: in.What = Input::RESIZE; return in;
     case COMMAND_KEY:
         in.What = Input::COMMAND;
         in.Line = ReadCommand();
@@ -285,14 +330,26 @@ Input Player::Read(bool dialog) {
         }
         while (ReadByte(20) >= 0) {
         }
-        in.What = Input::CHAR, in.Char = 0;  // an unknown sequence: nothing
+        in.What = Input::CHAR;  // an unknown sequence: nothing
         return in;
     }
     default:
         break;
     }
     in.What = Input::CHAR;
-    in.Char = (c >= 32 && c < 127) ? (char)c : 0;
+    if (c >= 32 && c < 127) {
+        in.Text = std::string(1, (char)c);
+    } else if (c >= 0xC2 && c <= 0xF4) {
+        // A character of another script: its lead byte and the bytes after it.
+        in.Text = std::string(1, (char)c);
+        size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1, bad = 0;
+        for (size_t k = 0; k < extra; ++k) {
+            int next = ReadByte(50);
+            if (next < 0) break;
+            in.Text += (char)next;
+        }
+        if (!IsUtf8(in.Text, &bad)) in.Text.clear();
+    }
     (void)dialog;
     return in;
 }
@@ -324,7 +381,7 @@ void Player::Command(const std::string& text, HWND dialog) {
                           Word{std::to_string(session_.Form().Pickers[0].Number), false});
     }
     Step step;
-    if (!ReadStep(line, session_.Form(), true, dialog != nullptr, &step, &why)) {
+    if (!ReadStep(line, session_.Form(), true, dialog != nullptr, &step, &why) || !session_.Encode(&step, &why)) {
         Log("  " + why + "\n");
         return;
     }
@@ -395,6 +452,7 @@ bool Player::InDialog(HWND dialog) {
             break;
         }
         case Input::CHAR:
+        case Input::RESIZE:
             break;
         }
     }
@@ -423,15 +481,24 @@ int Player::Loop() {
             session_.Run(step, {});
             break;
         case Input::CHAR:
-            if (!in.Char) break;
+        {
+            if (in.Text.empty()) break;
             step.Kind = StepKind::TYPE;
             step.Where = Here();
-            step.Text = std::string(1, in.Char);
+            step.Text = in.Text;
             step.Source = "type " + Quote(step.Text);
+            std::string why;
+            if (!session_.Encode(&step, &why)) {
+                Log("  " + why + "\n");
+                break;
+            }
             session_.Run(step, {});
             break;
+        }
         case Input::COMMAND:
             Command(in.Line, nullptr);
+            break;
+        case Input::RESIZE:
             break;
         }
     }
@@ -448,16 +515,21 @@ int Play(const std::string& module, const std::string& form_path) {
         fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
         return 2;
     }
+    FormSpec encoded = form;
+    if (!EncodeForm(&encoded, LocaleCodePage("en-US"), &problem)) {
+        fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
+        return 2;
+    }
     Session session(stdout, false);
     Player player(&session);
     session.SetSink([&player](const std::string& text) { player.Log(text); });
-    if (!session.Start(module, form, &problem)) {
+    if (!session.Start(module, encoded, "en-US", &problem)) {
         fprintf(stderr, "sfxhost: %s\n",
                 problem.Where.File.empty() ? problem.Text.c_str() : problem.Describe().c_str());
         return 2;
     }
     session.SetDialogInput([&player](HWND dialog) { return player.InDialog(dialog); });
-    for (const Finding& f : CheckForm(form)) player.Log(f.Describe() + "\n");
+    for (const Finding& f : CheckForm(form, LocaleCodePage("en-US"))) player.Log(f.Describe() + "\n");
     EnterRawMode();
     player.Loop();
     RestoreTerminal();

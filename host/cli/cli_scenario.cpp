@@ -166,6 +166,37 @@ bool ReadPicker(const FormSpec& form, const Word& word, uint16_t* control, std::
 }
 
 
+const char* const MONTH_NAMES[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+
+int DaysInMonth(int year, int month) {
+    static const int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : DAYS[month - 1];
+}
+
+
+// Reads `least` to `most` fields of digits parted by `separator`, the first
+// of at most `first_digits` digits and the others of exactly 2 (the year
+// of exactly 4: first_digits 4); nothing else. Fields not given stay 0.
+bool ReadFields(const std::string& text, char separator, int least, int most, int first_digits, int* v) {
+    int count = 0;
+    size_t i = 0;
+    for (;;) {
+        size_t start = i;
+        int value = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
+        size_t digits = i - start;
+        bool ok = count == 0 ? (first_digits == 4 ? digits == 4 : digits >= 1 && digits <= (size_t)first_digits)
+                             : digits == 2;
+        if (!ok || count >= most) return false;
+        v[count++] = value;
+        if (i == text.size()) return count >= least;
+        if (text[i++] != separator) return false;
+    }
+}
+
+
 // clock HH:MM[:SS] [YYYY-MM-DD], or clock YYYY-MM-DD HH:MM[:SS], or clock real.
 bool ReadClock(const std::vector<Word>& w, Step* step, std::string* why) {
     const char* usage = "clock takes HH:MM[:SS], optionally with a date YYYY-MM-DD, or 'real'";
@@ -180,24 +211,30 @@ bool ReadClock(const std::vector<Word>& w, Step* step, std::string* why) {
     int year = 2024, month = 1, day = 15, hour = -1, minute = 0, second = 0;
     for (size_t i = 1; i < w.size(); ++i) {
         const std::string& t = w[i].Text;
-        int a = 0, b = 0, c = 0;
-        char extra = 0;
-        if (t.find('-') != std::string::npos &&
-            sscanf(t.c_str(), "%4d-%2d-%2d%c", &a, &b, &c, &extra) == 3) {
-            if (a < 1904 || a > 2039 || b < 1 || b > 12 || c < 1 || c > 31) {
+        int v[3] = {0, 0, 0};
+        if (t.find('-') != std::string::npos) {
+            if (!ReadFields(t, '-', 3, 3, 4, v)) {
+                *why = "'" + t + "' is not a date YYYY-MM-DD; " + usage;
+                return false;
+            }
+            if (v[0] < 1904 || v[0] > 2039 || v[1] < 1 || v[1] > 12) {
                 *why = "the date " + t + " is out of range (1904-01-01 to 2039-12-31)";
                 return false;
             }
-            year = a, month = b, day = c;
+            int days = DaysInMonth(v[0], v[1]);
+            if (v[2] < 1 || v[2] > days) {
+                *why = "the date " + t + " does not exist: " + MONTH_NAMES[v[1] - 1] + " " +
+                       std::to_string(v[0]) + " has " + std::to_string(days) + " days";
+                return false;
+            }
+            year = v[0], month = v[1], day = v[2];
             continue;
         }
-        int fields = sscanf(t.c_str(), "%2d:%2d:%2d%c", &a, &b, &c, &extra);
-        if (fields == 2 && t.find(':') == t.rfind(':')) c = 0;
-        if ((fields != 2 && fields != 3) || a < 0 || a > 23 || b < 0 || b > 59 || c < 0 || c > 59) {
+        if (!ReadFields(t, ':', 2, 3, 2, v) || v[0] > 23 || v[1] > 59 || v[2] > 59) {
             *why = "'" + t + "' is not a time of day HH:MM[:SS]; " + usage;
             return false;
         }
-        hour = a, minute = b, second = c;
+        hour = v[0], minute = v[1], second = v[2];
     }
     if (hour < 0) {
         *why = usage;
@@ -529,7 +566,9 @@ bool ReadScenario(const std::string& path, const FormSpec& form, std::vector<Ste
         }
         if (step.InDialog() && (steps->empty() || (!steps->back().IsAction() && !steps->back().InDialog()))) {
             problem->Where = line.Where;
-            problem->Text = "a dialog step must follow the step that opens the picker "
+            problem->Text = std::string("the picker is not open ") +
+                            (steps->empty() ? "at the scenario's first step" : "after " + steps->back().Source) +
+                            ": a dialog step must follow the step that opens the picker "
                             "(tap, type, key or call) or another dialog step";
             return false;
         }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "cli_driver.h"
+#include "cli_encoding.h"
 
 namespace cli {
 
@@ -15,10 +16,39 @@ using sfxhost::Widen;
 
 namespace {
 
-std::string Items(const std::vector<std::string>& items) {
+std::string Items(const std::vector<std::string>& items, UINT code_page) {
     std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : " ") + Quote(item);
+    for (const std::string& item : items) text += (text.empty() ? "" : " ") + Quote(FromHostText(item, code_page));
     return text.empty() ? "(none)" : text;
+}
+
+
+// The picker's window procedure, watched for the button that closes it: OK
+// or Cancel, however pressed (a tap, Enter on the focused button, Esc).
+WNDPROC g_dialog_proc = nullptr;
+int g_closed_with = 0;  // IDOK, IDCANCEL, or 0 while neither came
+
+LRESULT CALLBACK WatchDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && !g_closed_with && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+        g_closed_with = LOWORD(wParam);
+    return CallWindowProcW(g_dialog_proc, window, message, wParam, lParam);
+}
+
+
+void Watch(HWND dialog) {
+    g_closed_with = 0;
+    WNDPROC proc = (WNDPROC)GetWindowLongPtrW(dialog, GWLP_WNDPROC);
+    if (!proc || proc == &WatchDialog) return;
+    g_dialog_proc = proc;
+    SetWindowLongPtrW(dialog, GWLP_WNDPROC, (LONG_PTR)&WatchDialog);
+}
+
+
+// How the picker closed, for the trace.
+std::string ClosedLine() {
+    return g_closed_with == IDOK       ? "    picker closed with OK\n"
+           : g_closed_with == IDCANCEL ? "    picker cancelled\n"
+                                       : "    picker closed\n";
 }
 
 
@@ -82,7 +112,12 @@ void Session::Check(const Step& step, bool held, const std::string& failure) {
 
 
 std::string Session::Shown(const std::string& host_text) const {
-    return HostTextAsUtf8(host_text, locale_);
+    return FromHostText(host_text, LocaleCodePage(locale_));
+}
+
+
+bool Session::Encode(Step* step, std::string* why) const {
+    return EncodeStep(step, LocaleCodePage(step->Kind == StepKind::LOCALE ? step->Text : locale_), why);
 }
 
 
@@ -123,9 +158,12 @@ std::string Session::Field(uint32_t focus_value) const {
 }
 
 
-bool Session::Start(const std::string& module, const FormSpec& form, Problem* problem) {
+bool Session::Start(const std::string& module, const FormSpec& form, const std::string& locale,
+                    Problem* problem) {
     form_ = form;
     ResetSystem();
+    std::string ignored;
+    if (locale != locale_ && SetLocale(locale, &ignored)) locale_ = locale;
     problem->Where = Place{module, 0};
     Say("module " + module + "\n");
     if (!host_.Open(module)) {
@@ -143,23 +181,23 @@ bool Session::Start(const std::string& module, const FormSpec& form, Problem* pr
     }
     started_ = true;
     if (trace_calls_)
-        for (const ServiceCall& call : host_.Calls()) Say("    call " + call.Brief() + "\n");
+        for (const ServiceCall& call : host_.Calls()) Say("    call " + Shown(call.Brief()) + "\n");
     host_.ClearCalls();
 
     form_id_ = host_.AddForm(form.Title);
-    Say("form " + form.Path + ": " + Quote(form.Title) + "\n");
+    Say("form " + form.Path + ": " + Quote(Shown(form.Title)) + "\n");
     for (const EditSpec& e : form.Edits) {
         fields_[e.Number] = host_.AddEdit(form_id_, e.Number, e.Text,
                                           sfxhost::Rect{e.Left, e.Top, e.Right, e.Bottom});
         Say("  edit " + std::to_string(e.Number) + " at " + std::to_string(e.Left) + " " +
             std::to_string(e.Top) + " " + std::to_string(e.Right) + " " + std::to_string(e.Bottom) +
-            " text " + Quote(e.Text) + (e.Label.empty() ? "" : " label " + Quote(e.Label)) + "\n");
+            " text " + Quote(Shown(e.Text)) + (e.Label.empty() ? "" : " label " + Quote(Shown(e.Label))) + "\n");
     }
     for (const PickerSpec& p : form.Pickers) {
         pickers_[p.Number] = host_.AddExtension(form_id_, p.Number, p.Properties);
         std::string props;
         for (const std::string& name : p.Order) {
-            const std::string& value = p.Properties.at(name);
+            const std::string value = Shown(p.Properties.at(name));
             bool plain = !value.empty() && value.find_first_of(" \t\"#\\") == std::string::npos;
             props += " " + name + "=" + (plain ? value : Quote(value));
         }
@@ -185,7 +223,7 @@ bool Session::Start(const std::string& module, const FormSpec& form, Problem* pr
     host_.RunMessages();
     Say("form opened\n");
     if (trace_calls_)
-        for (const ServiceCall& call : host_.Calls()) Say("    call " + call.Brief() + "\n");
+        for (const ServiceCall& call : host_.Calls()) Say("    call " + Shown(call.Brief()) + "\n");
     if (CanRender() && !sink_) Say(Indent(RenderWindow(window), "    | "));
     host_.ClearCalls();
     return true;
@@ -201,7 +239,7 @@ void Session::Report(size_t calls_before, size_t errors_before, size_t messages_
     const std::vector<ServiceCall>& calls = host_.Calls();
     for (size_t i = calls_before; i < calls.size(); ++i) {
         const ServiceCall& call = calls[i];
-        if (trace_calls_) Say("    call " + call.Brief() + "\n");
+        if (trace_calls_) Say("    call " + Shown(call.Brief()) + "\n");
         if (call.Slot == sfxhost::SLOT_SET_CONTROL_TEXT) {
             size_t length = call.Args.size() > 2 ? (size_t)call.Args[2] : call.Text.size();
             Say("    wrote " + Quote(Shown(call.Text.substr(0, length))) + " into " +
@@ -233,8 +271,8 @@ bool Session::FindRow(const Step& step, HWND list, int* found) {
         for (size_t i = 0; i < state.Items.size() && row < 0; ++i)
             if (state.Items[i] == step.RowText) row = (int)i;
         if (row < 0) {
-            Fail(step, std::string(step.List->What) + " has no row " + Quote(step.RowText) +
-                           " (its rows: " + Items(state.Items) + ")");
+            Fail(step, std::string(step.List->What) + " has no row " + Quote(Shown(step.RowText)) +
+                           " (its rows: " + Items(state.Items, LocaleCodePage(locale_)) + ")");
             return false;
         }
     }
@@ -302,7 +340,7 @@ bool Session::DialogStep(const Step& step, HWND dialog) {
     case StepKind::DIALOG_EXPECT_CAPTION: {
         std::string caption = sfxhost::WindowText(dialog);
         Check(step, caption == step.Text,
-              "expected the caption " + Quote(step.Text) + ", got " + Quote(caption));
+              "expected the caption " + Quote(Shown(step.Text)) + ", got " + Quote(Shown(caption)));
         return false;
     }
     case StepKind::DIALOG_EXPECT_CLOSED:
@@ -318,16 +356,16 @@ bool Session::DialogStep(const Step& step, HWND dialog) {
             if (s.Exists && shown) wrong = "expected it hidden; it is shown";
         } else if (!s.Exists || !shown) wrong = "it is not shown";
         else if (c.CheckItems && s.Items != c.Items)
-            wrong = "expected the items " + Items(c.Items) + ", got " + Items(s.Items);
+            wrong = "expected the items " + Items(c.Items, LocaleCodePage(locale_)) + ", got " + Items(s.Items, LocaleCodePage(locale_));
         else if (c.CheckCount && (int)s.Items.size() != c.Count)
             wrong = "expected " + std::to_string(c.Count) + " items, got " + std::to_string(s.Items.size());
         else if (c.CheckSelection && s.Selection != c.Selection)
             wrong = "expected the selection " + Row(c.Selection) + ", got " + Row(s.Selection);
         else if (c.CheckSelected &&
                  (s.Selection < 0 || s.Selection >= (int)s.Items.size() || s.Items[s.Selection] != c.Selected))
-            wrong = "expected the selected row " + Quote(c.Selected) + ", got " +
+            wrong = "expected the selected row " + Quote(Shown(c.Selected)) + ", got " +
                     (s.Selection < 0 || s.Selection >= (int)s.Items.size() ? std::string("no selection")
-                                                                           : Quote(s.Items[s.Selection]));
+                                                                           : Quote(Shown(s.Items[s.Selection])));
         else if (c.CheckTop && s.Top != c.Top)
             wrong = "expected the top row " + std::to_string(c.Top) + ", got " + std::to_string(s.Top);
         Check(step, wrong.empty(), std::string(step.List->What) + ": " + wrong);
@@ -355,7 +393,8 @@ bool Session::Feed() {
     }
     if (dialog != announced_) {
         announced_ = dialog;
-        Say("    picker opened: " + Quote(sfxhost::WindowText(dialog)) + "\n");
+        Watch(dialog);
+        Say("    picker opened: " + Quote(Shown(sfxhost::WindowText(dialog))) + "\n");
         if (sink_) {
         } else if (CanRender()) Say(Indent(RenderWindow(dialog), "    | "));
         else Say(std::string("    (") + NoRenderReason() + ")\n");
@@ -381,10 +420,10 @@ bool Session::Feed() {
 void Session::Expect(const Step& step) {
     switch (step.Kind) {
     case StepKind::EXPECT_TEXT: {
-        std::string raw = host_.ControlText(FieldHandle(step.Field)), text = Shown(raw);
-        Check(step, text == step.Text || raw == step.Text,
-              "field " + std::to_string(step.Field) + ": expected " + Quote(step.Text) + ", got " +
-                  Quote(text));
+        std::string text = host_.ControlText(FieldHandle(step.Field));
+        Check(step, text == step.Text,
+              "field " + std::to_string(step.Field) + ": expected " + Quote(Shown(step.Text)) + ", got " +
+                  Quote(Shown(text)));
         break;
     }
     case StepKind::EXPECT_FOCUS: {
@@ -396,7 +435,7 @@ void Session::Expect(const Step& step) {
     }
     case StepKind::EXPECT_RESULT: {
         std::string want = step.ResultKind == MethodResult::INT      ? std::to_string(step.Number)
-                           : step.ResultKind == MethodResult::STRING ? Quote(step.Text)
+                           : step.ResultKind == MethodResult::STRING ? Quote(Shown(step.Text))
                                                                      : "none";
         if (!last_.Called) {
             Check(step, false, "expected the result " + want + ", but no method was called before");
@@ -404,8 +443,7 @@ void Session::Expect(const Step& step) {
         }
         bool held = last_.Result.Result == step.ResultKind &&
                     (step.ResultKind != MethodResult::INT || last_.Result.Number == step.Number) &&
-                    (step.ResultKind != MethodResult::STRING || Shown(last_.Result.Text) == step.Text ||
-                     last_.Result.Text == step.Text);
+                    (step.ResultKind != MethodResult::STRING || last_.Result.Text == step.Text);
         Check(step, held, "expected the result " + want + ", got " + ResultText(last_.Result));
         break;
     }
@@ -420,10 +458,10 @@ void Session::Expect(const Step& step) {
         }
         bool held = false;
         for (const sfxhost::RaisedError& e : last_.Errors)
-            if ((Shown(e.Text) == step.Text || e.Text == step.Text) && (!step.HasNumber || e.Number == step.Number))
+            if (e.Text == step.Text && (!step.HasNumber || e.Number == step.Number))
                 held = true;
         Check(step, held,
-              "expected the error " + Quote(step.Text) +
+              "expected the error " + Quote(Shown(step.Text)) +
                   (step.HasNumber ? " " + std::to_string(step.Number) : "") + ", got " + got);
         break;
     }
@@ -437,11 +475,10 @@ void Session::Expect(const Step& step) {
         }
         bool held = false;
         for (const std::string& m : last_.Messages)
-            for (const std::string& t : {Shown(m), m})
-                if (step.Contains ? t.find(step.Text) != std::string::npos : t == step.Text) held = true;
+            if (step.Contains ? Shown(m).find(Shown(step.Text)) != std::string::npos : m == step.Text) held = true;
         Check(step, held,
               std::string("expected a message ") + (step.Contains ? "containing " : "") +
-                  Quote(step.Text) + ", got " + got);
+                  Quote(Shown(step.Text)) + ", got " + got);
         break;
     }
     default:
@@ -480,7 +517,7 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
             else Say("    skipped: " + why + "\n");
         } else {
             locale_ = step.Text;
-            std::string problem = CodePageProblem(locale_);
+            std::string problem = CodePageProblem(LocaleCodePage(locale_));
             if (!problem.empty()) Say("    note: " + problem + "\n");
         }
         return;
@@ -518,7 +555,7 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
         host_.RunMessages();
         break;
     case StepKind::TYPE:
-        TypeText(step.Text);
+        TypeText(Shown(step.Text));
         host_.RunMessages();
         break;
     case StepKind::KEY:
@@ -528,7 +565,7 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
     case StepKind::CALL: {
         last_.Called = true;
         last_.Result = host_.CallMethod(PickerHandle(step.Control), step.Method, step.Args);
-        if (announced_) Say("    picker closed\n");
+        if (announced_) Say(ClosedLine());
         announced_ = nullptr;
         Report(calls, errors, messages);
         calls = host_.Calls().size(), errors = host_.Errors().size(), messages = host_.Messages().size();
@@ -541,9 +578,12 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
     }
     StopWaiting();
     bool opened = announced_ != nullptr;
-    if (announced_) Say("    picker closed\n");
+    if (announced_) Say(ClosedLine());
     Report(calls, errors, messages);
     if (!opened) Nowhere(step, focus_before);
+    uint16_t focus_after = FocusField();
+    if (step.Kind == StepKind::KEY && !opened && focus_before && focus_after && focus_after != focus_before)
+        Say("    the focus moved to field " + std::to_string(focus_after) + "\n");
     uint16_t expected = step.Kind == StepKind::TAP_FIELD ? step.Field : focus_before;
     if (expected && !FocusField() && !FindDialog())
         Say("    the focus was taken away from field " + std::to_string(expected) + ": no field has it now\n");
@@ -567,7 +607,7 @@ int Session::Finish() {
     host_.Unload();
     started_ = false;
     if (trace_calls_)
-        for (size_t i = calls; i < host_.Calls().size(); ++i) Say("    call " + host_.Calls()[i].Brief() + "\n");
+        for (size_t i = calls; i < host_.Calls().size(); ++i) Say("    call " + Shown(host_.Calls()[i].Brief()) + "\n");
     Say("form closed, module unloaded\n");
     std::string verdict = host_.Verdict();
     std::string line = "verdict: " + verdict + (verdict.empty() || verdict.back() != '\n' ? "\n" : "");

@@ -41,9 +41,15 @@ public:
     Session(FILE* trace, bool trace_calls);
     ~Session();
 
-    // Loads the module, makes the form and opens it, and traces both. False
-    // with *problem naming the module file or the form.
-    bool Start(const std::string& module, const FormSpec& form, Problem* problem);
+    // Loads the module, makes the form and opens it in the locale, and traces
+    // both. The form's texts are host texts (EncodeForm). False with
+    // *problem naming the module file or the form.
+    bool Start(const std::string& module, const FormSpec& form, const std::string& locale,
+               Problem* problem);
+
+    // A step read while the session runs (play's commands) with its texts in
+    // the code page of the locale in force; false with *why.
+    bool Encode(Step* step, std::string* why) const;
 
     // Acts out one step that is not a dialog step. `dialog` are the dialog
     // steps written after it: they run inside the picker when this step
@@ -63,8 +69,8 @@ public:
     void SetQuiet(bool quiet) { quiet_ = quiet; }
     // Called with every result as it comes, the verdict last.
     void OnResult(std::function<void(const Result&)> report) { on_result_ = std::move(report); }
-    // A text of the host (8-bit, in the system's code page) as UTF-8 for the
-    // trace and for comparing with the scenario's texts.
+    // A text of the host (8-bit, in the code page of the locale) as UTF-8
+    // for the trace.
     std::string Shown(const std::string& host_text) const;
 
     int Failures() const { return failures_; }

@@ -1,8 +1,11 @@
 // cli_text.cpp: splitting the lines of sfxhost's files into words.
 #include "cli_text.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <stdlib.h>
+
+#include <stdio.h>
 
 #include <fstream>
 #include <sstream>
@@ -57,6 +60,23 @@ bool SplitLine(const std::string& text, std::vector<Word>* words, std::string* w
                     case '\\': word.Text += '\\'; break;
                     case 'n': word.Text += '\n'; break;
                     case 't': word.Text += '\t'; break;
+                    case 'x': {
+                        int value = 0, digits = 0;
+                        for (; digits < 2 && i < n && isxdigit((unsigned char)text[i]); ++digits, ++i)
+                            value = value * 16 + (isdigit((unsigned char)text[i]) ? text[i] - '0'
+                                                                                   : (text[i] | 0x20) - 'a' + 10);
+                        if (digits != 2) {
+                            *why = "\\x takes two hexadecimal digits, as \\xE9";
+                            return false;
+                        }
+                        if (value == 0) {
+                            *why = "\\x00 would end the text; a text cannot hold a NUL byte";
+                            return false;
+                        }
+                        word.Text += RAW_BYTE;
+                        word.Text += (char)value;
+                        break;
+                    }
                     default:
                         *why = std::string("unknown escape \\") + e + " in quoted text";
                         return false;
@@ -87,6 +107,16 @@ bool ReadLines(const std::string& path, std::vector<Line>* lines, Problem* probl
             problem->Text = "not a text file (a NUL byte)";
             return false;
         }
+        size_t bad = 0;
+        if (!IsUtf8(text, &bad)) {
+            char byte[8];
+            snprintf(byte, sizeof byte, "0x%02X", (unsigned char)text[bad]);
+            problem->Where.Line = number;
+            problem->Text = std::string("not UTF-8: byte ") + byte + " at column " + std::to_string(bad + 1) +
+                            " (the files are UTF-8; write a raw byte of the code page as \\x" +
+                            std::string(byte + 2) + " in quotes)";
+            return false;
+        }
         Line line;
         line.Where = Place{path, number};
         std::string why;
@@ -100,6 +130,31 @@ bool ReadLines(const std::string& path, std::vector<Line>* lines, Problem* probl
     if (in.bad()) {
         problem->Text = "cannot read the file";
         return false;
+    }
+    return true;
+}
+
+
+bool IsUtf8(const std::string& text, size_t* bad) {
+    const unsigned char* s = (const unsigned char*)text.data();
+    size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char lead = s[i];
+        size_t extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                     : lead >= 0xF0 && lead <= 0xF4 ? 3 : 9;
+        bool ok = extra != 9 && i + extra < n;
+        uint32_t c = lead & (0x3F >> extra);
+        for (size_t k = 1; ok && k <= extra; ++k) {
+            ok = (s[i + k] & 0xC0) == 0x80;
+            c = (c << 6) | (s[i + k] & 0x3F);
+        }
+        static const uint32_t LEAST[] = {0, 0x80, 0x800, 0x10000};
+        if (ok && extra > 0 && (c < LEAST[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+        if (!ok) {
+            *bad = i;
+            return false;
+        }
+        i += 1 + extra;
     }
     return true;
 }
@@ -129,8 +184,13 @@ bool ParseRange(const std::string& text, long low, long high, long* value) {
 
 std::string Quote(const std::string& text) {
     std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\', out += c;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == RAW_BYTE && i + 1 < text.size()) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", (unsigned char)text[++i]);
+            out += hex;
+        } else if (c == '"' || c == '\\') out += '\\', out += c;
         else if (c == '\n') out += "\\n";
         else if (c == '\t') out += "\\t";
         else out += c;

@@ -1,7 +1,8 @@
 // cli_text.h: the line reader shared by sfxhost's form and scenario files.
 // A line is a list of words separated by blanks; "double quotes" keep blanks
 // and take the escapes \" \\ \n \t; a word may end in a quoted part
-// (FORMTITLE="Start time"); # outside quotes begins a comment.
+// (FORMTITLE="Start time"); # outside quotes begins a comment. Files are
+// UTF-8; \xNN in quotes stands for one raw byte of the host's 8-bit text.
 #ifndef SFXHOST_CLI_TEXT_H
 #define SFXHOST_CLI_TEXT_H
 
@@ -11,6 +12,10 @@
 #include <vector>
 
 namespace cli {
+
+// In a word's text, RAW_BYTE and the byte after it are one raw byte written
+// as \xNN; everything else is UTF-8. A file's text holds no NUL otherwise.
+const char RAW_BYTE = '\0';
 
 // One word of a line.
 struct Word {
@@ -46,12 +51,16 @@ bool SplitLine(const std::string& text, std::vector<Word>* words, std::string* w
 // the file cannot be read or a line cannot be split.
 bool ReadLines(const std::string& path, std::vector<Line>* lines, Problem* problem);
 
+// True when the text is well-formed UTF-8; else *bad is the offset of the
+// first byte that is not.
+bool IsUtf8(const std::string& text, size_t* bad);
+
 // A decimal integer with an optional sign that fits in 32 bits, nothing else.
 bool ParseInt(const std::string& text, int32_t* value);
 // An integer from low to high.
 bool ParseRange(const std::string& text, long low, long high, long* value);
 
-// Text as a double-quoted word that SplitLine reads back.
+// Text as a double-quoted word that SplitLine reads back (raw bytes as \xNN).
 std::string Quote(const std::string& text);
 
 // Lowercase copy, for names that are not case-sensitive.

@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "cli_check.h"
+#include "cli_driver.h"
+#include "cli_encoding.h"
 #include "cli_form.h"
 #include "cli_play.h"
 #include "cli_scenario.h"
@@ -80,7 +82,8 @@ const char OVERVIEW[] =
     "exit status: 0 all well; 1 an expectation failed, the memory ledger is not clean,\n"
     "or (check) the form has warnings; 2 bad input: the command line, a form or\n"
     "scenario file, the module file.\n"
-    "MODULE defaults to ztk_hourdial.sfx next to sfxhost; docs/sfxhost.md has the file formats.\n";
+    "MODULE defaults to ztk_hourdial.sfx next to sfxhost. FORM and SCENARIO files are UTF-8;\n"
+    "docs/sfxhost.md has their formats.\n";
 
 struct CommandHelp {
     const char* Name;
@@ -104,15 +107,17 @@ const CommandHelp HELP[] = {
      "module takes without a word: an EDITCTRL that binds no field, HMODE outside\n"
      "0..100, MMODE not 0, 5, 6, 10 or 15, a FORMTITLE over 31 characters, STARTPOS\n"
      "outside 1..10, values that are not numbers, fields off the 240 x 320 screen or\n"
-     "overlapping, two pickers on one field. TIMEFORMAT outside 0..8 is a note: it\n"
-     "means the system's time format.\n"
+     "overlapping, two pickers on one field, labels cut for want of room, TIMEFORMAT\n"
+     "or USECURRTIME on a duration picker, EMPTYONLY closing a filled field to input,\n"
+     "TIMEFORMAT 24 for 2 and the like. Any other TIMEFORMAT outside 0..8 is a note:\n"
+     "it means the system's time format.\n"
      "  -q, --quiet       no summary line\n"
      "exit status: 0 clean (notes allowed); 1 warnings; 2 bad input\n"},
     {"play",
      "usage: sfxhost play [--module MODULE] FORM\n"
      "Draws the form, and the picker when it is open, in this terminal: Tab taps the\n"
      "next field, arrows, Enter, Backspace and Esc are pressed, other characters are\n"
-     "typed; Ctrl-X runs a command (any scenario step), Ctrl-Q quits. Read from a pipe,\n"
+     "typed; Ctrl-X runs a command (any scenario step), Ctrl-Q or Ctrl-C quits. From a pipe,\n"
      "each line is one command and q quits.\n"
      "  --module MODULE   the module file (default: ztk_hourdial.sfx next to sfxhost)\n"
      "exit status: 0 every expectation held and the ledger is clean; 1 not; 2 bad input\n"},
@@ -348,8 +353,21 @@ void SwapHint(const std::vector<std::string>& files, const cli::Problem& problem
 }
 
 
-// Reads the form and the scenarios; false (bad input) with the message.
-bool ReadFiles(const Options& options, cli::FormSpec* form, std::vector<std::vector<cli::Step>>* scenarios) {
+// One scenario ready to run: its steps and the form, their texts in the
+// host's code page, and the locale the form opens in.
+struct Prepared {
+    cli::FormSpec Form;
+    std::vector<cli::Step> Steps;
+    std::string Locale;
+};
+
+
+// Reads the form and the scenarios and puts their texts into the host's
+// code page; false (bad input) with the message. Without a scenario, the
+// form alone in en-US when `alone` (run); check, which knows no locale
+// then, takes the form as it is.
+bool ReadFiles(const Options& options, cli::FormSpec* form, std::vector<std::vector<cli::Step>>* scenarios,
+               std::vector<Prepared>* prepared, bool alone) {
     cli::Problem problem;
     if (!cli::ReadForm(options.Files[0], form, &problem)) {
         fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
@@ -364,6 +382,19 @@ bool ReadFiles(const Options& options, cli::FormSpec* form, std::vector<std::vec
             return false;
         }
     }
+    size_t runs = scenarios->empty() ? (alone ? 1 : 0) : scenarios->size();
+    for (size_t i = 0; i < runs; ++i) {
+        Prepared p;
+        p.Form = *form;
+        if (!scenarios->empty()) p.Steps = (*scenarios)[i];
+        p.Locale = cli::OpeningLocale(p.Steps);
+        if (!cli::EncodeForm(&p.Form, cli::LocaleCodePage(p.Locale), &problem) ||
+            !cli::EncodeScenario(&p.Steps, p.Locale, &problem)) {
+            fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
+            return false;
+        }
+        prepared->push_back(p);
+    }
     return true;
 }
 
@@ -376,8 +407,10 @@ void PrintFindings(const std::vector<cli::Finding>& findings, FILE* out) {
 int Check(const Options& options) {
     cli::FormSpec form;
     std::vector<std::vector<cli::Step>> scenarios;
-    if (!ReadFiles(options, &form, &scenarios)) return 2;
-    std::vector<cli::Finding> findings = cli::CheckForm(form);
+    std::vector<Prepared> prepared;
+    if (!ReadFiles(options, &form, &scenarios, &prepared, false)) return 2;
+    std::vector<cli::Finding> findings =
+        cli::CheckForm(form, cli::LocaleCodePage(prepared.empty() ? "en-US" : prepared[0].Locale));
     for (const std::vector<cli::Step>& steps : scenarios) {
         std::vector<cli::Finding> more = cli::CheckScenario(form, steps);
         findings.insert(findings.end(), more.begin(), more.end());
@@ -391,15 +424,42 @@ int Check(const Options& options) {
 }
 
 
+// Text for XML 1.0 in UTF-8: markup characters as entities; control
+// characters XML does not allow, and bytes that are not UTF-8, as U+FFFD.
 std::string XmlEscape(const std::string& text) {
+    const char REPLACEMENT[] = "\xEF\xBF\xBD";
     std::string out;
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = (unsigned char)text[i];
+        if (c >= 0x80) {
+            size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2, bad = 0;
+            std::string one = text.substr(i, n);
+            bool ok = one.size() == n && cli::IsUtf8(one, &bad) &&
+                      one != "\xEF\xBF\xBE" && one != "\xEF\xBF\xBF";  // U+FFFE, U+FFFF
+            out += ok ? one : REPLACEMENT;
+            i += ok ? n : 1;
+            continue;
+        }
         if (c == '&') out += "&amp;";
         else if (c == '<') out += "&lt;";
         else if (c == '>') out += "&gt;";
         else if (c == '"') out += "&quot;";
-        else if (c < 0x20 && c != '\n' && c != '\t') out += "?";  // not allowed in XML 1.0
+        else if (c < 0x20 && c != '\n' && c != '\t' && c != '\r') out += REPLACEMENT;
         else out += (char)c;
+        ++i;
+    }
+    return out;
+}
+
+
+// A TAP test point's description: one line, and no '#', which would begin
+// a directive (# SKIP, # TODO).
+std::string TapDescription(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '#') out += "\\#";
+        else if (c == '\n' || c == '\r') out += ' ';
+        else out += c;
     }
     return out;
 }
@@ -418,18 +478,18 @@ struct ScenarioRun {
 int Run(const Options& options) {
     cli::FormSpec form;
     std::vector<std::vector<cli::Step>> scenarios;
-    if (!ReadFiles(options, &form, &scenarios)) return 2;
+    std::vector<Prepared> prepared;
+    if (!ReadFiles(options, &form, &scenarios, &prepared, true)) return 2;
     const bool tap = options.Format == "tap", junit = options.Format == "junit";
     if (!options.Quiet) {
-        PrintFindings(cli::CheckForm(form), stderr);
+        PrintFindings(cli::CheckForm(form, cli::LocaleCodePage(prepared[0].Locale)), stderr);
         for (const std::vector<cli::Step>& steps : scenarios) PrintFindings(cli::CheckScenario(form, steps), stderr);
     }
-    if (scenarios.empty()) scenarios.emplace_back();  // the form alone
 
     std::vector<ScenarioRun> runs;
     int tests = 0;
     if (tap) printf("TAP version 13\n");
-    for (size_t n = 0; n < scenarios.size(); ++n) {
+    for (size_t n = 0; n < prepared.size(); ++n) {
         runs.emplace_back();
         ScenarioRun& r = runs.back();
         r.Name = n + 1 < options.Files.size() ? options.Files[n + 1] : form.Path;
@@ -449,19 +509,19 @@ int Run(const Options& options) {
             if (!tap) return;
             ++tests;
             std::string what = named.Where.Describe() + ": " + named.Step;
-            printf("%s %d - %s\n", named.Held ? "ok" : "not ok", tests, what.c_str());
+            printf("%s %d - %s\n", named.Held ? "ok" : "not ok", tests, TapDescription(what).c_str());
             if (!named.Held)
                 printf("  ---\n  message: %s\n  ...\n", cli::Quote(named.Failure).c_str());
         });
         cli::Problem problem;
-        if (!session.Start(options.Module, form, &problem)) {
+        if (!session.Start(options.Module, prepared[n].Form, prepared[n].Locale, &problem)) {
             fprintf(stderr, "sfxhost: %s\n",
                     problem.Where.File.empty() ? problem.Text.c_str() : problem.Describe().c_str());
             return 2;
         }
         if (n + 1 < options.Files.size() && !tap && !junit && !options.Quiet)
             printf("scenario %s\n", r.Name.c_str());
-        const std::vector<cli::Step>& steps = scenarios[n];
+        const std::vector<cli::Step>& steps = prepared[n].Steps;
         for (size_t i = 0; i < steps.size();) {
             std::vector<const cli::Step*> dialog;
             size_t next = i + 1;
@@ -515,6 +575,17 @@ int Run(const Options& options) {
         printf("</testsuites>\n");
     } else if (runs.size() > 1 && (!options.Quiet || failed_runs)) {
         printf("%s\n", summary.c_str());
+    }
+    if (options.Quiet && failed_runs && !tap && !junit) {
+        // Quiet leaves the form's warnings out until a failure may come from one.
+        std::vector<cli::Finding> warnings;
+        for (const cli::Finding& f : cli::CheckForm(form, cli::LocaleCodePage(prepared[0].Locale)))
+            if (!f.Note) warnings.push_back(f);
+        for (const std::vector<cli::Step>& steps : scenarios)
+            for (const cli::Finding& f : cli::CheckScenario(form, steps))
+                if (!f.Note) warnings.push_back(f);
+        if (!warnings.empty()) fprintf(stderr, "sfxhost: the form's warnings, which may explain the failures:\n");
+        PrintFindings(warnings, stderr);
     }
     return failed_runs ? 1 : 0;
 }

@@ -29,16 +29,10 @@ Host* g_host = nullptr;  // the one current host; services reach it through Curr
 
 #if defined(_WIN32)
 
-std::wstring Widen(const std::string& text) {
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(length > 0 ? (size_t)length : 1, L'\0');
-    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], length);
-    wide.resize(wcslen(wide.c_str()));
-    return wide;
-}
-
 void* OpenLibrary(const std::string& path, std::string* error) {
-    HMODULE module = LoadLibraryW(Widen(path).c_str());
+    std::vector<WCHAR> wide = Utf8ToUtf16(path);
+    wide.push_back(0);
+    HMODULE module = LoadLibraryW(wide.data());
     if (!module) *error = "the system cannot load it (error " + std::to_string(GetLastError()) + ")";
     return (void*)module;
 }
@@ -69,29 +63,13 @@ bool BeginsWithMz(const std::string& path) {
     return got == sizeof magic && magic[0] == 'M' && magic[1] == 'Z';
 }
 
-std::u16string Widen(const std::string& text) {
-    std::u16string wide;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char lead = (unsigned char)text[i];
-        int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        uint32_t c = extra ? lead & (0x3F >> extra) : lead;
-        for (int k = 1; k <= extra && i + k < text.size(); k++) c = (c << 6) | (text[i + k] & 0x3F);
-        i += 1 + extra;
-        if (c >= 0x10000) {
-            wide += (char16_t)(0xD800 + ((c - 0x10000) >> 10));
-            wide += (char16_t)(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            wide += (char16_t)c;
-        }
-    }
-    return wide;
-}
-
 void* OpenLibrary(const std::string& path, std::string* error) {
     // A bare name would send dlopen searching the library path.
     std::string where = path.find('/') == std::string::npos ? "./" + path : path;
     if (BeginsWithMz(where)) {
-        HMODULE module = LoadLibraryW(Widen(where).c_str());
+        std::vector<WCHAR> wide = Utf8ToUtf16(where);
+        wide.push_back(0);
+        HMODULE module = LoadLibraryW(wide.data());
         if (!module) {
             *error = "the system cannot load it (" + AutoLastLoadError() + "; error " +
                      std::to_string(GetLastError()) + ")";

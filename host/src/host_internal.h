@@ -83,6 +83,7 @@ struct Host::Impl {
 
     std::vector<FilterCall> FilterLog;
     std::vector<int> Quits;          // exit codes of the WM_QUITs RunMessages took
+    bool ShiftDown = false;          // Shift pressed, as RunMessages saw its keys
     HWND FilteringWindow = nullptr;  // window of the message the filter has now
     bool ClassRegistered = false;
 

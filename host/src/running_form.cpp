@@ -16,13 +16,6 @@ const int FORM_WIDTH = 240;   // the device's screen
 const int FORM_HEIGHT = 320;
 
 
-std::string Narrow(const WCHAR* wide, int length) {
-    std::string text;
-    for (int i = 0; i < length; ++i) text += wide[i] < 0x100 ? (char)wide[i] : '?';
-    return text;
-}
-
-
 HINSTANCE ProgramInstance() {
     return GetModuleHandleW(nullptr);
 }
@@ -247,6 +240,32 @@ HWND Host::ControlWindow(uint32_t handle) const {
 }
 
 
+// Tab in a control of the running form moves the focus to the next edit
+// field or button in the form's order (Shift-Tab: the previous), round the
+// end, as a form does; the field that takes it sees EN_SETFOCUS.
+static void MoveFocus(Host::Impl& h, HWND from, bool back) {
+    auto form = h.Forms.find(h.Running);
+    if (form == h.Forms.end()) return;
+    std::vector<HWND> stops;
+    size_t at = 0;
+    for (uint32_t handle : form->second.Controls) {
+        auto control = h.Controls.find(handle);
+        if (control == h.Controls.end() || !control->second.Window) continue;
+        if (control->second.Window == from) at = stops.size();
+        stops.push_back(control->second.Window);
+    }
+    if (stops.size() < 2 || stops[at] != from) return;
+    size_t n = stops.size();
+    for (size_t step = 1; step < n; ++step) {
+        HWND next = stops[back ? (at + n - step) % n : (at + step) % n];
+        if (IsWindowVisible(next) && IsWindowEnabled(next)) {
+            SetFocus(next);
+            return;
+        }
+    }
+}
+
+
 int Host::RunMessages(int limit) {
     Impl& h = *impl_;
     int taken = 0;
@@ -262,9 +281,14 @@ int Host::RunMessages(int limit) {
         // WM_COMMAND for the form itself reaches the filters in its procedure.
         bool in_procedure = msg.hwnd == form && msg.message == WM_COMMAND;
         if (!in_procedure && h.InRunningForm(msg.hwnd)) claimed = h.FilterAll(msg);
+        if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && msg.wParam == VK_SHIFT)
+            h.ShiftDown = msg.message == WM_KEYDOWN;
         if (!claimed) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+            if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && form && msg.hwnd != form &&
+                h.InRunningForm(msg.hwnd) && GetFocus() == msg.hwnd)
+                MoveFocus(h, msg.hwnd, h.ShiftDown);
         }
     }
     return taken;
@@ -288,17 +312,109 @@ void Host::ClearFilterCalls() {
 
 // ---- Controls backed by windows --------------------------------------------
 
+std::vector<WCHAR> Widen(const std::string& text) {
+    std::vector<WCHAR> wide;
+    int length = text.empty() ? 0
+                              : MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0);
+    if (length > 0) {
+        wide.resize((size_t)length);
+        MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), wide.data(), length);
+    } else {
+        for (unsigned char c : text) wide.push_back((WCHAR)c);
+    }
+    wide.push_back(0);
+    return wide;
+}
+
+
+std::string Narrow(const WCHAR* wide, size_t length) {
+    std::string text;
+    if (length == 0) return text;
+    int bytes = WideCharToMultiByte(CP_ACP, 0, wide, (int)length, nullptr, 0, nullptr, nullptr);
+    if (bytes > 0) {
+        text.resize((size_t)bytes);
+        WideCharToMultiByte(CP_ACP, 0, wide, (int)length, &text[0], bytes, nullptr, nullptr);
+        return text;
+    }
+    for (size_t i = 0; i < length; ++i) text += wide[i] < 0x100 ? (char)wide[i] : '?';
+    return text;
+}
+
+
 std::string WindowText(HWND window) {
     int length = GetWindowTextLengthW(window);
     std::vector<WCHAR> wide((size_t)length + 1, 0);
     int got = GetWindowTextW(window, wide.data(), length + 1);
-    return Narrow(wide.data(), got);
+    return Narrow(wide.data(), got > 0 ? (size_t)got : 0);
 }
 
 
 void SetWindowText8(HWND window, const std::string& text) {
     std::vector<WCHAR> wide = Widen(text);
     SetWindowTextW(window, wide.data());
+}
+
+
+std::vector<WCHAR> Utf8ToUtf16(const std::string& text) {
+    std::vector<WCHAR> wide;
+    const unsigned char* s = (const unsigned char*)text.data();
+    size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char lead = s[i];
+        int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                  : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+        uint32_t c = extra > 0 ? lead & (0x3F >> extra) : lead;
+        bool ok = extra >= 0 && i + (size_t)extra < n;
+        for (int k = 1; ok && k <= extra; ++k) {
+            ok = (s[i + k] & 0xC0) == 0x80;
+            c = (c << 6) | (s[i + k] & 0x3F);
+        }
+        static const uint32_t LEAST[] = {0, 0x80, 0x800, 0x10000};
+        if (ok && extra > 0 && (c < LEAST[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+        if (!ok) {
+            wide.push_back((WCHAR)0xFFFD);
+            ++i;
+            continue;
+        }
+        i += 1 + (size_t)extra;
+        if (c >= 0x10000) {
+            wide.push_back((WCHAR)(0xD800 + ((c - 0x10000) >> 10)));
+            wide.push_back((WCHAR)(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            wide.push_back((WCHAR)c);
+        }
+    }
+    return wide;
+}
+
+
+std::string Utf16ToUtf8(const WCHAR* wide, size_t length) {
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        uint32_t c = (uint16_t)wide[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && (uint16_t)wide[i + 1] >= 0xDC00 &&
+            (uint16_t)wide[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + ((uint16_t)wide[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += (char)c;
+        } else if (c < 0x800) {
+            out += (char)(0xC0 | (c >> 6));
+            out += (char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += (char)(0xE0 | (c >> 12));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        } else {
+            out += (char)(0xF0 | (c >> 18));
+            out += (char)(0x80 | ((c >> 12) & 0x3F));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 

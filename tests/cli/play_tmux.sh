@@ -3,7 +3,8 @@
 # picker on the first field, keys move and choose in the dialog, Enter takes
 # the time, Tab goes on to the next field, Ctrl-X runs a command, Ctrl-Q
 # quits; text with a colon goes into a free field; a terminal too small for
-# the screen gets a message. Each screen is read back with capture-pane.
+# the screen and the legend gets a message, and the frame once it is resized;
+# Ctrl-C quits with the verdict. Each screen is read back with capture-pane.
 # Exits 77 (skipped) when tmux is missing.
 #   play_tmux.sh SFXHOST FORM FREE-FORM [EMULATOR...]
 set -uo pipefail
@@ -53,9 +54,9 @@ wait_gone() {
   screen
   exit 1
 }
-# Quits with Ctrl-Q and checks the exit status and the verdict.
+# Quits with Ctrl-Q (or the key given) and checks the exit status and the verdict.
 quit() {
-  T send-keys C-q
+  T send-keys "${1:-C-q}"
   for _ in $(seq 1 200); do
     [ -s "$status_file" ] && break
     sleep 0.1
@@ -110,6 +111,9 @@ T send-keys Tab
 wait_for "focus: field 30"
 T send-keys '1:30 q'
 wait_for "[1:30 q_"
+T send-keys 'ü'                       # a character beyond ASCII, in code page 1252
+wait_for 'type "ü"'
+wait_for "[1:30 qü_"
 T send-keys Tab                       # on to the bound field: its picker opens
 wait_for "|Start time"
 T send-keys Escape
@@ -120,4 +124,17 @@ quit
 start 40 20 "$form"
 wait_for "play needs"
 quit
+
+# Wide enough for the screen but not for the legend under it; made larger,
+# the frame is drawn at once. Ctrl-C ends with the verdict, as Ctrl-Q does.
+start 70 50 "$form"
+wait_for "The terminal is 70 x 50; play needs 8"
+T resize-window -x 100 -y 50
+wait_for "[9:05 PM"
+wait_for "^X command  ^Q quit"
+T send-keys Tab
+wait_for "Enter focused button"
+T send-keys Escape
+wait_gone "focus: none   picker open"
+quit C-c
 echo "play: every screen as expected"

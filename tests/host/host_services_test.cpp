@@ -13,6 +13,10 @@
 
 #include "sfxhost/host.h"
 
+#if !defined(_WIN32)
+#include "coredll_auto.h"
+#endif
+
 using namespace sfxhost;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -559,6 +563,69 @@ TEST_F(HostServices, ResetLeavesWhatANewHostWouldForTheNextRun) {
     ASSERT_NE(host.Memory().Find(block), nullptr);
     EXPECT_EQ(host.Memory().Find(block)->Serial, 1u) << "blocks are counted from 1 again";
     EXPECT_EQ(host.ControlText(edit), "10:30");
+    host.CloseForm(form);
+}
+
+
+// ---- The form's windows -----------------------------------------------------
+
+std::vector<WCHAR> Units(HWND window) {
+    WCHAR text[64] = {};
+    int n = GetWindowTextW(window, text, 64);
+    return std::vector<WCHAR>(text, text + (n > 0 ? n : 0));
+}
+
+
+TEST_F(HostServices, FieldTextsAreReadAndWrittenInTheSystemCodePage) {
+    // Code page 1252 (en-US here and under Wine): 0x80 is the euro sign,
+    // which a byte-for-unit reading would make U+0080.
+    uint32_t field = host.AddEdit(form, 14, "\x80 caf\xE9", Rect{10, 80, 110, 100});
+    ASSERT_TRUE(host.OpenForm(form));
+    EXPECT_EQ(Units(host.ControlWindow(field)),
+              (std::vector<WCHAR>{0x20AC, ' ', 'c', 'a', 'f', 0xE9}));
+    EXPECT_EQ(host.ControlText(field), "\x80 caf\xE9");
+    SetWindowTextW(host.ControlWindow(field), SFXHOST_WIDE("\u00FC \uC624"));  // no U+C624 in 1252
+    EXPECT_EQ(host.ControlText(field), "\xFC ?");
+    host.CloseForm(form);
+}
+
+
+#if !defined(_WIN32)
+TEST_F(HostServices, AKoreanFieldHoldsItsCharactersAndHandsOverCodePage949) {
+    ASSERT_TRUE(AutoSetLocale("ko-KR"));
+    const char ko_pm[] = "\xBF\xC0\xC8\xC4";  // 오후 in 949
+    uint32_t field = host.AddEdit(form, 14, std::string("9:05 ") + ko_pm, Rect{10, 80, 110, 100});
+    ASSERT_TRUE(host.OpenForm(form));
+    EXPECT_EQ(Units(host.ControlWindow(field)),
+              (std::vector<WCHAR>{'9', ':', '0', '5', ' ', 0xC624, 0xD6C4}));
+    EXPECT_EQ(host.ControlText(field), std::string("9:05 ") + ko_pm);
+    host.CloseForm(form);
+    AutoResetTimeAndLocale();
+}
+#endif
+
+
+TEST_F(HostServices, TabMovesTheFocusAlongTheFormsFieldsAndShiftTabBack) {
+    uint32_t third = host.AddEdit(form, 14, "", Rect{10, 80, 110, 100});
+    ASSERT_TRUE(host.OpenForm(form));
+    HWND first = host.ControlWindow(edit), second = host.ControlWindow(other),
+         last = host.ControlWindow(third);
+    auto tab = [&](HWND from, bool shift) {
+        if (shift) PostMessageW(from, WM_KEYDOWN, VK_SHIFT, 1);
+        PostMessageW(from, WM_KEYDOWN, VK_TAB, 1);
+        PostMessageW(from, WM_KEYUP, VK_TAB, 0xC0000001);
+        if (shift) PostMessageW(from, WM_KEYUP, VK_SHIFT, 0xC0000001);
+        host.RunMessages();
+        return GetFocus();
+    };
+    SetFocus(first);
+    EXPECT_EQ(tab(first, false), second);
+    EXPECT_EQ(tab(second, false), last);
+    EXPECT_EQ(tab(last, false), first) << "round the end";
+    EXPECT_EQ(tab(first, true), last) << "Shift-Tab goes back, round the start";
+    EXPECT_EQ(tab(last, true), second);
+    EnableWindow(first, FALSE);
+    EXPECT_EQ(tab(second, true), last) << "a disabled field is passed over";
     host.CloseForm(form);
 }
 

@@ -23,18 +23,23 @@ namespace sfxhost {
 // A number as the host writes handles and addresses: 0x4A001357.
 std::string Hex(uintptr_t value);
 
-// Host text as system text: each byte one UTF-16 unit of the same value,
-// then the terminator.
-inline std::vector<WCHAR> Widen(const std::string& text) {
-    std::vector<WCHAR> wide;
-    for (unsigned char c : text) wide.push_back((WCHAR)c);
-    wide.push_back(0);
-    return wide;
-}
+// Host text as system text: the 8-bit text read in the system's ANSI code
+// page (CP_ACP, which follows the locale), then the terminator. Bytes that
+// are no character there become its default character; where the code page
+// cannot be read at all, each byte is the UTF-16 unit of the same value.
+std::vector<WCHAR> Widen(const std::string& text);
 
-// A window's text as host text: each UTF-16 unit below 0x100 the byte of
-// that value, any other '?'.
+// System text as host text, in the ANSI code page; a character the page
+// lacks becomes '?'.
+std::string Narrow(const WCHAR* wide, size_t length);
+
+// A window's text as host text.
 std::string WindowText(HWND window);
+
+// UTF-8 as UTF-16 (without a terminator) and back. A malformed byte reads as
+// U+FFFD; an unpaired surrogate writes as U+FFFD.
+std::vector<WCHAR> Utf8ToUtf16(const std::string& text);
+std::string Utf16ToUtf8(const WCHAR* wide, size_t length);
 
 // One argument of a script method call: an integer or a string.
 struct Arg {
