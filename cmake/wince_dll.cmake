@@ -34,8 +34,8 @@ find_path(SFX_MINGW_INCLUDE windows.h PATHS /usr/share/mingw-w64/include
 # section of the imports (both written: the loader fills in the import
 # addresses), not into a section of their own. Each section is padded to the
 # 512-byte file alignment, and the module's 80 bytes of data would cost a
-# whole block of the device file's 16 KB. CE's own linker, too, keeps the
-# import addresses among the data.
+# whole block of the device file's 16 KB. A loader finds the imports through
+# the header's directory entry, whatever section holds them.
 execute_process(COMMAND ${SFX_CE_LD} --verbose OUTPUT_VARIABLE ld_verbose RESULT_VARIABLE ld_result)
 string(FIND "${ld_verbose}" "==================================================" script_start)
 string(FIND "${ld_verbose}" "==================================================" script_end REVERSE)

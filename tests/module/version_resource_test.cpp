@@ -27,7 +27,7 @@ const uint16_t RT_VERSION_TYPE = 16;
 const uint32_t FIXED_SIGNATURE = 0xFEEF04BD;
 const uint32_t FIXED_STRUCT_VERSION = 0x00010000;
 const uint32_t FIXED_INFO_SIZE = 52;  // VS_FIXEDFILEINFO: thirteen DWORDs
-const uint32_t VOS_WINDOWS32 = 0x4, VFT_DLL = 0x2;
+const uint32_t OS_WINDOWS32 = 0x4, FILE_TYPE_DLL = 0x2;  // VOS__WINDOWS32, VFT_DLL
 const uint32_t VERSION_MS = (MODULE_VERSION_MAJOR << 16) | MODULE_VERSION_MINOR;
 
 
@@ -215,8 +215,8 @@ TEST_F(VersionResource, TheFixedInfoCarriesTheVersionOfADll) {
     EXPECT_EQ(info.ProductMs, VERSION_MS) << std::hex << info.ProductMs;
     EXPECT_EQ(info.ProductLs, 0u);
     EXPECT_EQ(info.Flags & info.FlagsMask, 0u) << "no debug, patched or pre-release flag";
-    EXPECT_EQ(info.Os, VOS_WINDOWS32);
-    EXPECT_EQ(info.FileType, VFT_DLL);
+    EXPECT_EQ(info.Os, OS_WINDOWS32);
+    EXPECT_EQ(info.FileType, FILE_TYPE_DLL);
 }
 
 
