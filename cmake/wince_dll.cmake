@@ -32,6 +32,33 @@ endforeach()
 find_path(SFX_MINGW_INCLUDE windows.h PATHS /usr/share/mingw-w64/include
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
+# The linker's own script with one change: the initialised data go into the
+# section of the imports (both written: the loader fills in the import
+# addresses), not into a section of their own. Each section is padded to the
+# 512-byte file alignment, and the module's 80 bytes of data would cost a
+# whole block of the device file's 16 KB. A loader finds the imports through
+# the header's directory entry, whatever section holds them.
+execute_process(COMMAND ${SFX_CE_LD} --verbose OUTPUT_VARIABLE ld_verbose RESULT_VARIABLE ld_result)
+string(FIND "${ld_verbose}" "==================================================" script_start)
+string(FIND "${ld_verbose}" "==================================================" script_end REVERSE)
+if(NOT ld_result EQUAL 0 OR script_start EQUAL -1 OR script_end LESS_EQUAL script_start)
+  message(FATAL_ERROR "${SFX_CE_LD} --verbose gave no linker script")
+endif()
+math(EXPR script_start "${script_start} + 50")
+math(EXPR script_length "${script_end} - ${script_start}")
+string(SUBSTRING "${ld_verbose}" ${script_start} ${script_length} ld_script)
+string(REGEX MATCH "\n  [.]data BLOCK[(]__section_alignment__[)] :\n  {\n([^}]*)  }\n" data_block "${ld_script}")
+set(data_inputs "${CMAKE_MATCH_1}")
+set(last_import "    KEEP (SORT(*)(.idata$7))\n")
+string(FIND "${ld_script}" "${last_import}" at_imports)
+if(data_block STREQUAL "" OR NOT data_inputs MATCHES "[*][(][.]data[)]" OR at_imports EQUAL -1)
+  message(FATAL_ERROR "${SFX_CE_LD}'s script has not the .data and .idata sections expected")
+endif()
+string(REPLACE "${data_block}" "\n" ld_script "${ld_script}")
+string(REPLACE "${last_import}" "${last_import}${data_inputs}" ld_script "${ld_script}")
+set(SFX_CE_LD_SCRIPT ${CMAKE_BINARY_DIR}/wince_dll.ld)
+file(WRITE ${SFX_CE_LD_SCRIPT} "${ld_script}")
+
 set(SFX_CE_FILTER ${PROJECT_SOURCE_DIR}/scripts/ce-asm-filter.awk)
 # Prologs of the one form the system's unwinder reads back (stmdb sp! of
 # the saved registers and lr, then sub sp): no frame pointer, and no
@@ -46,7 +73,7 @@ set(SFX_CE_CXX_FLAGS ${SFX_CE_CODE_FLAGS}
   -Wall -Wextra
   -fdeclspec -nostdlibinc -isystem ${SFX_MINGW_INCLUDE}
   -D_WIN32 -DWIN32 -D_WIN32_WCE=0x0300 -DUNDER_CE -DARM -D_ARM_ -DUNICODE -D_UNICODE
-  -I${PROJECT_SOURCE_DIR}/src)
+  -I${PROJECT_SOURCE_DIR}/src -I${SFX_VERSION_INCLUDE})
 
 # sfx_wince_dll(TARGET OUTPUT file DEF exports.def SOURCES a.cpp ...
 #               [RUNTIME names ...] [INPUTS objects-or-libraries ...])
@@ -54,7 +81,8 @@ set(SFX_CE_CXX_FLAGS ${SFX_CE_CODE_FLAGS}
 # RUNTIME names the routines that the code generator calls (and what only
 # assembly calls), which must survive the whole-program step. No ASLR or NX
 # flags, which CE does not know; no time stamp, so that the same sources give
-# the same file; a link map beside the objects.
+# the same file; the data among the imports (SFX_CE_LD_SCRIPT); a link map
+# beside the objects.
 function(sfx_wince_dll target)
   cmake_parse_arguments(D "" "OUTPUT;DEF" "SOURCES;RUNTIME;INPUTS" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target})
@@ -110,9 +138,9 @@ function(sfx_wince_dll target)
     OUTPUT ${D_OUTPUT}
     COMMAND ${SFX_CE_LD} --dll -e DllMain --subsystem wince:3.0 --major-os-version 3 --minor-os-version 0
             --disable-dynamicbase --disable-nxcompat --no-insert-timestamp --gc-sections -s
-            -Map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map
+            -T ${SFX_CE_LD_SCRIPT} -Map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map
             -o ${D_OUTPUT} ${D_DEF} ${object} ${D_INPUTS}
-    DEPENDS ${D_DEF} ${object} ${D_INPUTS}
+    DEPENDS ${D_DEF} ${object} ${D_INPUTS} ${SFX_CE_LD_SCRIPT}
     COMMENT "Linking the device DLL ${D_OUTPUT}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${D_OUTPUT})

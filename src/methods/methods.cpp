@@ -8,11 +8,12 @@
 #include "binding/binding.h"
 #include "instance/instance.h"
 #include "linkage/host_services.h"
+#include "module_version.h"
 #include "picker/picker.h"
 #include "timetext/timetext.h"
 
 static const char UNKNOWN_METHOD_TEXT[] = "Internal error: Unknown method called - ";
-static const char ABOUT_BANNER[] = "ZTK_HourDial V3.00\n";
+static const char ABOUT_BANNER[] = "ZTK_HourDial V" MODULE_VERSION_TEXT "\n";  // VERSION's number
 static const char ABOUT_CREDITS[] =
     "Hour and minute picker for forms\n"
     "Opens on a bound edit field or from a script\n"

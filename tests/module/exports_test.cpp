@@ -3,9 +3,9 @@
 // imports and resources of a PE file (win64, win32, and the device's ARM DLL
 // in the wince build). The module exports exactly OnExtensionLoad and
 // g_ExtLinkage, undecorated; a PE file's export directory carries the
-// module's name, ZTK_HourDial.sfx, and its resources the dialog template.
-// The device file is marked for CE 3.0, relocatable, without thread-local
-// storage, and its exception directory covers its code.
+// module's name, ZTK_HourDial.sfx, and its resources the dialog template and
+// the version. The device file is marked for CE 3.0, relocatable, without
+// thread-local storage, and its exception directory covers its code.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -359,6 +359,7 @@ const uint16_t TARGET_MACHINE = 0x014C;
 const char EXPORT_NAME[] = "ZTK_HourDial.sfx";
 const uint32_t RT_DIALOG_TYPE = 5, DIALOG_ID = 101, LANGUAGE_EN_US = 0x0409;
 const uint32_t DIALOG_TEMPLATE_SIZE = 274;
+const uint32_t RT_VERSION_TYPE = 16, VERSION_ID = 1;
 
 
 // The module file as a PE file, or a skip where the target builds ELF.
@@ -449,11 +450,17 @@ TEST_F(PeModule, ImportsAreAllByName) {
 }
 
 
-// One resource: dialog 101 in US English, the 274-byte template. Its first
-// words are the template's style and, after the extended style, its item
-// count; the picker's tests read the rest field by field.
-TEST_F(PeModule, TheResourcesAreTheDialogTemplateAlone) {
-    ASSERT_EQ(file.Resources.size(), 1u);
+// Two resources, in US English: dialog 101, the 274-byte template, and the
+// version, 1 (tests/module/version_resource_test.cpp reads it). The
+// template's first words are its style and, after the extended style, its
+// item count; the picker's tests read the rest field by field.
+TEST_F(PeModule, TheResourcesAreTheDialogTemplateAndTheVersion) {
+    ASSERT_EQ(file.Resources.size(), 2u);
+    const Resource& version = file.Resources[1];
+    EXPECT_EQ(version.Type, RT_VERSION_TYPE);
+    EXPECT_EQ(version.Id, VERSION_ID);
+    EXPECT_EQ(version.Language, LANGUAGE_EN_US) << std::hex << version.Language;
+    EXPECT_EQ(Reader{bytes}.U16(version.Data), version.Size) << "VS_VERSIONINFO's length is the resource's";
     const Resource& dialog = file.Resources[0];
     EXPECT_EQ(dialog.Type, RT_DIALOG_TYPE);
     EXPECT_EQ(dialog.Id, DIALOG_ID);
@@ -490,7 +497,7 @@ TEST_F(PeModule, TheReaderSeesEachFaultInAChangedCopy) {
          [](const ModuleFile& f) { return !f.Imports.empty() && f.Imports[0].ByOrdinal; }},
         {"dialog in German",
          [&](std::vector<uint8_t>& b) { put16(b, file.Resources[0].LanguageEntry, 0x0407); },
-         [](const ModuleFile& f) { return f.Resources.size() == 1 && f.Resources[0].Language == 0x0407; }},
+         [](const ModuleFile& f) { return f.Resources.size() == 2 && f.Resources[0].Language == 0x0407; }},
         {"Thumb-2 machine",
          [&](std::vector<uint8_t>& b) { put16(b, pe + 4, 0x01C4); },
          [](const ModuleFile& f) { return f.Machine == 0x01C4; }},
