@@ -21,6 +21,7 @@
 #include "picker/picker_ids.h"  // the dialog template's control ids
 #include "bound_field_cases.h"
 #include "form_scene.h"
+#include "screens.h"
 #include "sfxhost/host.h"
 
 namespace e2e {
@@ -43,6 +44,7 @@ struct DialogSeen {
     bool UnitsVisible = false;
     int UnitSel = -1;
     std::string MinLabel;
+    RECT Window{0, 0, 0, 0};  // the dialog's outer rectangle on the screen
 };
 
 
@@ -117,6 +119,7 @@ protected:
                bool run = true) {
         End();
         AutoResetWindows();
+        if (screen_) AutoSetScreenSize(screen_->width, screen_->height);
         scene_.reset(new testscene::FormScene);
         ASSERT_TRUE(scene_->Build(properties, fieldText));
         static_cast<testscene::SceneIds&>(*this) = *scene_;
@@ -188,6 +191,8 @@ protected:
     }
 
     DialogSeen seen;
+    // The screen the scene runs on; null for the layer's default, 240 x 320.
+    const screens::Screen* screen_ = nullptr;
 
 private:
     void Look(HWND dialog) {
@@ -195,6 +200,7 @@ private:
         AutoWindowInfo info;
         if (AutoInspect(dialog, &info)) seen.Caption = info.text;
         seen.OwnerEnabled = IsWindowEnabled(host().FormWindow(form)) != 0;
+        GetWindowRect(dialog, &seen.Window);
         if (AutoInspect(GetDlgItem(dialog, IDC_HOUR_LIST), &info)) {
             seen.HourItems = (int)info.items.size();
             seen.HourTop = info.topIndex;

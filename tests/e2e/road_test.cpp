@@ -1,7 +1,8 @@
 // road_test.cpp: one tap on a bound field, as a user does it, from the
 // stylus going down to the new text in the field: the filter's hit test, the
 // field's EN_SETFOCUS, the picker preset from the field's text, the rows
-// tapped, the time written back and the host told, the focus released.
+// tapped, the time written back and the host told, the focus released; on
+// each of the devices' screens.
 #include <gmock/gmock.h>
 
 #include "e2e_fixture.h"
@@ -13,10 +14,28 @@ using ::testing::ElementsAre;
 using sfxhost::Hex;
 using sfxhost::ServiceCall;
 
-class Road : public Scene {};
+class Road : public Scene, public ::testing::WithParamInterface<screens::Screen> {
+protected:
+    void SetUp() override { screen_ = &GetParam(); }
+};
+
+bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+RECT WindowRect(HWND window) {
+    RECT r{0, 0, 0, 0};
+    GetWindowRect(window, &r);
+    return r;
+}
 
 
-TEST_F(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
+TEST_P(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
     Begin({{"EDITCTRL", BOUND},
            {"HMODE", "0"},
            {"MMODE", "0"},
@@ -44,6 +63,23 @@ TEST_F(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
     EXPECT_TRUE(seen.UnitsVisible);
     EXPECT_EQ(seen.UnitSel, 5);
     EXPECT_EQ(seen.MinLabel, "Min");
+
+    // Where it stood: below the screen's top, as wide as the form's client
+    // area (sfxhost's form is 240 x 320 on every screen), over the field,
+    // and on the screen, with each control the user tapped.
+    const RECT screen{0, 0, GetParam().width, GetParam().height};
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), GetParam().width);
+    RECT formClient{0, 0, 0, 0};
+    GetClientRect(host().FormWindow(form), &formClient);
+    EXPECT_EQ(seen.Window.left, 0);
+    EXPECT_EQ(seen.Window.top, 27);
+    EXPECT_EQ(seen.Window.right, formClient.right);
+    EXPECT_EQ(seen.Window.bottom, 221);
+    EXPECT_TRUE(Inside(seen.Window, screen)) << "the picker is on the screen";
+    EXPECT_TRUE(Overlap(seen.Window, WindowRect(host().ControlWindow(edit))))
+        << "the picker covers the field near the form's top";
+    EXPECT_EQ(Inside(WindowRect(host().FormWindow(form)), screen), GetParam().height >= 320)
+        << "the form runs off a screen lower than itself";
 
     // What the field and the host hold afterwards.
     EXPECT_EQ(host().ControlText(edit), "9:30 PM");
@@ -115,7 +151,7 @@ TEST_F(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
 }
 
 
-TEST_F(Road, TwoPickersOnOneFormEachServeTheirOwnField) {
+TEST_P(Road, TwoPickersOnOneFormEachServeTheirOwnField) {
     Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", "2"}, {"FORMTITLE", "Start"}}, "9:05 PM", false);
     uint32_t second = host().AddExtension(
         form, 4, {{"EDITCTRL", "%F001.C013"}, {"HMODE", "24"}, {"FORMTITLE", "Duration"}});
@@ -164,6 +200,9 @@ TEST_F(Road, TwoPickersOnOneFormEachServeTheirOwnField) {
     EXPECT_EQ(host().TextChanges().size(), 2u);
     EXPECT_EQ(CallsOf(sfxhost::SLOT_SET_CONTROL_TEXT).size(), 2u);
 }
+
+
+INSTANTIATE_TEST_SUITE_P(Screens, Road, ::testing::ValuesIn(screens::SCREENS), screens::ScreenName());
 
 }  // namespace
 }  // namespace e2e

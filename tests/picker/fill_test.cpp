@@ -1,9 +1,15 @@
 // fill_test.cpp: the picker dialog as FillPicker leaves it for each hour and
 // minute mode (items, first visible row, selection, sizes, the label and the
 // units list), its placement over the owner, its procedure's answers, and
-// the list routines on controls the dialog lacks.
+// the list routines on controls the dialog lacks. The filling is run on each
+// of the devices' screens, over an owner that stands where a form's client
+// area does on that screen.
+#include <cstring>
+
+#include "coredll_auto.h"
 #include "picker/picker_internal.h"
 #include "picker_fixture.h"
+#include "screens.h"
 
 namespace picker_test {
 namespace {
@@ -47,8 +53,26 @@ bool HasVisibleStyle(HWND dialog, int id) {
     return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-class FillPickerTest : public PickerTest {
+class FillPickerTest : public PickerTest, public ::testing::WithParamInterface<screens::Screen> {
 protected:
+    // The screen's size for the layer, and the owner where the form's client
+    // area is: below the top bar, as wide as the screen.
+    void SetUp() override {
+        const screens::Screen& screen = GetParam();
+        AutoSetScreenSize(screen.width, screen.height);
+        PickerTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), screen.width);
+        ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), screen.height);
+        MoveWindow(owner_, 0, screens::FormClientTop(screen), screen.width,
+                   screens::FormClientHeight(screen), FALSE);
+    }
+
+    void TearDown() override {
+        PickerTest::TearDown();
+        AutoSetScreenSize(0, 0);  // back to the layer's default
+    }
+
     // The controls' rectangles as the template alone gives them.
     RECT TemplateRect(int id) {
         std::vector<ListCall> calls = g_listCalls;  // of the dialog under test
@@ -92,7 +116,7 @@ struct HourCase {
     int rows;    // rows the list is sized to; 0 for the template's size
 };
 
-TEST_F(FillPickerTest, HourListForEveryHourMode) {
+TEST_P(FillPickerTest, HourListForEveryHourMode) {
     const HourCase cases[] = {
         {"day, hour 21, row 4: top lowered to 14", 0, 4, 21, DAY_LABELS, 14, 0},
         {"day, hour 2, row 4: top raised to 0", 0, 4, 2, DAY_LABELS, 0, 0},
@@ -135,7 +159,7 @@ struct MinuteCase {
     const char* label;
 };
 
-TEST_F(FillPickerTest, MinuteListsForEveryMinuteMode) {
+TEST_P(FillPickerTest, MinuteListsForEveryMinuteMode) {
     const MinuteCase cases[] = {
         {"tens and units, 59", 0, 59, Numbers(0, 5), 5, 0, Numbers(0, 9), 9, "Min"},
         {"tens and units, 0", 0, 0, Numbers(0, 5), 0, 0, Numbers(0, 9), 0, "Min"},
@@ -172,7 +196,7 @@ TEST_F(FillPickerTest, MinuteListsForEveryMinuteMode) {
 }
 
 
-TEST_F(FillPickerTest, AsksForTheRecordAtEachFieldAndAllocatesNothing) {
+TEST_P(FillPickerTest, AsksForTheRecordAtEachFieldAndAllocatesNothing) {
     HWND dialog = OpenFilled(24, 5, 3, 7, 20);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(fakehost::TheState().instanceQueries, 3) << "HMode, MMode and StartPos, each asked for anew";
@@ -181,7 +205,7 @@ TEST_F(FillPickerTest, AsksForTheRecordAtEachFieldAndAllocatesNothing) {
 }
 
 
-TEST_F(FillPickerTest, WithoutRecordOrGlobalsNothingIsFilled) {
+TEST_P(FillPickerTest, WithoutRecordOrGlobalsNothingIsFilled) {
     for (const MissingHostData& c : MISSING_HOST_DATA) {
         SCOPED_TRACE(c.what);
         OfferHostData(c.record, c.globals);
@@ -196,14 +220,42 @@ TEST_F(FillPickerTest, WithoutRecordOrGlobalsNothingIsFilled) {
 }
 
 
-TEST_F(FillPickerTest, DialogGoesBelowTheOwnersTopAsWideAsItsClientArea) {
+// Where the filled dialog stands on each screen. It goes 27 pixels below
+// the screen's top (the owner's client rectangle begins at 0, 0, wherever
+// the owner is), as wide as the owner's client area, 27 pixels taller than
+// its template's client area (167 pixels on the layer): its bottom is at 221
+// on every screen. That is on the screen everywhere, but on the landscape
+// screen, with a form's client area 188 pixels high, it reaches 7 pixels
+// below the form, over the menu bar.
+struct Placement {
+    const char* screen;  // screens::Screen::name
+    int width;           // the dialog's outer width
+    bool insideForm;     // its bottom no lower than the form's client area
+};
+const Placement PLACEMENTS[] = {
+    {"Portrait240x320", 240, true},
+    {"Landscape320x240", 320, false},
+    {"Vga480x640", 240, true},
+};
+
+TEST_P(FillPickerTest, DialogGoesBelowTheScreensTopAsWideAsTheOwnersClientArea) {
+    const screens::Screen& screen = GetParam();
+    const Placement* expected = nullptr;
+    for (const Placement& p : PLACEMENTS)
+        if (std::strcmp(p.screen, screen.name) == 0) expected = &p;
+    ASSERT_NE(expected, nullptr) << "no placement stated for " << screen.what;
+
     g_fill = false;
     HWND unplaced = OpenFilled(0, 0, 4, 0, 0);
     g_fill = true;
     ASSERT_NE(unplaced, nullptr);
     RECT templateClient{};
     GetClientRect(unplaced, &templateClient);
+    RECT centred{};
+    GetWindowRect(unplaced, &centred);
     DestroyWindow(unplaced);
+    EXPECT_EQ(Height(templateClient), 167);
+    EXPECT_EQ(centred.left, (screen.width - Width(centred)) / 2) << "the template centres it first";
 
     HWND dialog = OpenFilled(0, 0, 4, 0, 0);
     ASSERT_NE(dialog, nullptr);
@@ -211,10 +263,20 @@ TEST_F(FillPickerTest, DialogGoesBelowTheOwnersTopAsWideAsItsClientArea) {
     GetWindowRect(dialog, &outer);
     EXPECT_EQ(outer.left, 0);
     EXPECT_EQ(outer.top, 27);
-    EXPECT_EQ(Width(outer), 240);
+    EXPECT_EQ(Width(outer), expected->width);
     EXPECT_EQ(Height(outer), Height(templateClient) + 27) << "27 pixels taller than its client area was";
+    EXPECT_EQ(outer.bottom, 221);
+    EXPECT_LE(outer.right, screen.width) << "on the screen";
+    EXPECT_LE(outer.bottom, screen.height) << "on the screen";
+    int formBottom = screens::FormClientTop(screen) + screens::FormClientHeight(screen);
+    EXPECT_EQ(outer.bottom <= formBottom, expected->insideForm) << "the form's client area ends at "
+                                                                << formBottom;
     DestroyWindow(dialog);
 }
+
+
+INSTANTIATE_TEST_SUITE_P(Screens, FillPickerTest, ::testing::ValuesIn(screens::SCREENS),
+                         screens::ScreenName());
 
 
 // A popup at 7, 9 of 100 x 150 pixels, owned by the 240-pixel-wide owner or
@@ -284,7 +346,7 @@ TEST_F(PickerTest, ProcedureEndsTheLoopOnlyForOkAndCancel) {
 }
 
 
-TEST_F(FillPickerTest, ListRoutinesOnMissingControlsAndRefusedRows) {
+TEST_P(FillPickerTest, ListRoutinesOnMissingControlsAndRefusedRows) {
     HWND dialog = OpenFilled(0, 15, 4, 0, 0);
     ASSERT_NE(dialog, nullptr);
     const int missing = 4242;

@@ -121,5 +121,35 @@ TEST_F(RenderTest, HiddenControlsAndTheScreen) {
     EXPECT_EQ(AutoRender(reinterpret_cast<HWND>(0x99)), "");
 }
 
+
+TEST_F(RenderTest, TheScreenShowsNothingOfAWindowBelowAnother) {
+    // A field on the form where the dialog, shown over it, has no control;
+    // the dialog at a corner of a cell (4 x 13 pixels), so that its own
+    // rendering and the screen's share their cells.
+    RECT box{};
+    GetWindowRect(dialog_, &box);
+    MoveWindow(dialog_, 20, 39, box.right - box.left, box.bottom - box.top, FALSE);
+    GetWindowRect(dialog_, &box);
+    HWND field = CreateWindowExW(0, u"EDIT", u"UNDER", WS_CHILD | WS_VISIBLE, box.left + 60,
+                                 box.bottom - 20, 60, 14, form_, nullptr, nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    EXPECT_NE(AutoRenderScreen().find("UNDER"), std::string::npos) << "the dialog is hidden";
+    ShowWindow(dialog_, SW_SHOW);
+    std::string screen = AutoRenderScreen();
+    EXPECT_NE(screen.find("Start"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("UNDER"), std::string::npos) << screen;
+    // Where the dialog is, the screen shows the dialog's own rendering, cell
+    // for cell, and not an edge of the field.
+    std::vector<std::string> own = Render(), lines;
+    std::istringstream in(screen);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    size_t col = size_t(box.left / 4), row = size_t(box.top / 13);
+    ASSERT_GE(lines.size(), row + own.size()) << screen;
+    for (size_t i = 0; i < own.size(); ++i) {
+        std::string drawn = lines[row + i].size() > col ? lines[row + i].substr(col, own[i].size()) : "";
+        EXPECT_EQ(drawn, own[i]) << "row " << i << " of the dialog\n" << screen;
+    }
+}
+
 }  // namespace
 }  // namespace layertest

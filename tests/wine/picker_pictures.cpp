@@ -1,14 +1,19 @@
 // picker_pictures: opens the picker through the built module, the way a form
 // script does (method 1 over the host's running form), once for each picture
-// of docs/pictures.md: the time of day and each duration and minute mode.
+// of docs/pictures.md: the time of day and each duration and minute mode,
+// and the time of day on the screen of a portrait and a landscape device.
 //
 //   picker_pictures DIR
 //
 // It writes DIR/pictures.list, one line per picture: its name, a tab, what it
 // shows. Then, for each picture in turn:
-//   - on Linux, DIR/NAME.txt: the layer's text rendering of the dialog;
+//   - on Linux, DIR/NAME.txt: the layer's text rendering of the dialog (for
+//     a screen's picture: of the whole screen, the layer given its size,
+//     inside a frame of '#' that marks the screen's edges);
 //   - on Windows, DIR/NAME.ready once the dialog is up and painted, holding
-//     its window rectangle on the screen as "x y width height"; it waits for
+//     its window rectangle on the screen as "x y width height" (for a
+//     screen's picture: the screen's size at the desktop's top left corner,
+//     where the host's form stands); it waits for
 //     DIR/NAME.done (scripts/screenshots writes it when it has captured the
 //     screen) or 20 seconds, then cancels the dialog.
 // Exits 0 when every dialog was seen and the host's verdict is clean.
@@ -36,6 +41,7 @@ struct Picture {
     int hour, minute;        // the preset
     const char* title;
     const char* shows;
+    int screenWidth = 0, screenHeight = 0;  // a screen's picture; 0: the dialog alone
 };
 
 const Picture PICTURES[] = {
@@ -45,6 +51,10 @@ const Picture PICTURES[] = {
     {"hours8-min6", "8", "6", 2, 36, "Duration", "up to 8 hours in tenths of an hour (HMODE 8, MMODE 6), preset 2:36"},
     {"hours8-min10", "8", "10", 2, 40, "Duration", "up to 8 hours in steps of 10 minutes (HMODE 8, MMODE 10), preset 2:40"},
     {"hours8-min15", "8", "15", 2, 45, "Duration", "up to 8 hours in quarters (HMODE 8, MMODE 15), preset 2:45"},
+    {"screen-240x320", "0", "0", 9, 30, "Start time",
+     "on a 240 x 320 portrait screen: time of day, preset 9:30 AM", 240, 320},
+    {"screen-320x240", "0", "0", 9, 30, "Start time",
+     "on a 320 x 240 landscape screen: time of day, preset 9:30 AM", 320, 240},
 };
 
 const char MODULE_FILE[] = "ztk_hourdial.sfx";
@@ -56,6 +66,25 @@ bool WriteFile(const std::string& path, const std::string& text) {
     bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
     return fclose(file) == 0 && written;
 }
+
+
+#if !defined(_WIN32)
+// The layer's rendering of the whole screen, each line padded to the
+// screen's width in cells (4 x 13 pixels), inside a frame of '#'.
+std::string FramedScreen(int width, int height) {
+    const size_t cols = size_t((width + 3) / 4), rows = size_t((height + 12) / 13);
+    std::string text = AutoRenderScreen(), out = std::string(cols + 2, '#') + "\n";
+    size_t at = 0;
+    for (size_t row = 0; row < rows; ++row) {
+        size_t end = text.find('\n', at);
+        std::string line = at < text.size() ? text.substr(at, end - at) : "";
+        at = end == std::string::npos ? text.size() : end + 1;
+        line.resize(cols, ' ');
+        out += "#" + line + "#\n";
+    }
+    return out + std::string(cols + 2, '#') + "\n";
+}
+#endif
 
 
 #if defined(_WIN32)
@@ -113,6 +142,7 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD) {
     if (!c.announced) {
         RECT r;
         GetWindowRect(dialog, &r);
+        if (c.picture->screenWidth) r = RECT{0, 0, c.picture->screenWidth, c.picture->screenHeight};
         char text[64];
         snprintf(text, sizeof text, "%ld %ld %ld %ld\n", (long)r.left, (long)r.top,
                  (long)(r.right - r.left), (long)(r.bottom - r.top));
@@ -129,6 +159,9 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD) {
 // Opens the picture's picker on a fresh host and captures it. True when the
 // dialog was seen, captured, and the host's verdict is clean.
 bool Shoot(const Picture& picture, const std::string& dir) {
+#if !defined(_WIN32)
+    AutoSetScreenSize(picture.screenWidth, picture.screenHeight);  // 0, 0: the default
+#endif
     sfxhost::Host host;
     if (!host.Load(MODULE_FILE)) {
         fprintf(stderr, "picker_pictures: %s\n", host.LoadError().c_str());
@@ -152,7 +185,10 @@ bool Shoot(const Picture& picture, const std::string& dir) {
         HWND dialog = FindPicker(picture.title);
         if (!dialog) return;
         g_capture.seen = true;
-        g_capture.saved = WriteFile(dir + "/" + picture.name + ".txt", AutoRender(dialog));
+        std::string text = picture.screenWidth
+                               ? FramedScreen(picture.screenWidth, picture.screenHeight)
+                               : AutoRender(dialog);
+        g_capture.saved = WriteFile(dir + "/" + picture.name + ".txt", text);
         AutoTapWindow(GetDlgItem(dialog, IDCANCEL));
     });
 #endif
@@ -164,6 +200,9 @@ bool Shoot(const Picture& picture, const std::string& dir) {
     host.CloseForm(form);
     host.RunMessages();
     host.Unload();
+#if !defined(_WIN32)
+    AutoSetScreenSize(0, 0);
+#endif
     bool clean = host.Verdict() == "clean";
     if (!g_capture.seen) fprintf(stderr, "picker_pictures: %s: no dialog\n", picture.name);
     if (!g_capture.saved) fprintf(stderr, "picker_pictures: %s: not captured\n", picture.name);

@@ -129,6 +129,9 @@ void DrawWindow(Canvas& c, const Window& w, bool topLevel) {
     bool focused = t.focus == w.handle;
     int markRow = midRow;
     if (topLevel) {
+        // Over a cleared area: the windows below do not show through.
+        for (int y = c.Row(r.top); y <= c.Row(r.bottom - 1); ++y)
+            for (int x = col; x <= c.Col(r.right - 1); ++x) c.Put(x, y, u' ');
         DrawFrame(c, w);
     } else {
         switch (w.kind) {
