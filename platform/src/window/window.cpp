@@ -104,13 +104,13 @@ void SendDestroy(HWND handle) {
 }
 
 
-// Children first, then WM_NCDESTROY and the handle goes away.
+// Children first, then the handle goes away. No WM_NCDESTROY: the system
+// sends applications no non-client messages.
 void FreeWindow(HWND handle) {
     auto w = Find(handle);
     if (!w) return;
     std::vector<HWND> kids = w->children;
     for (HWND c : kids) FreeWindow(c);
-    Send(handle, WM_NCDESTROY, 0, 0);
     ThreadState& t = CurrentThread();
     if (t.focus == handle) t.focus = nullptr;
     if (t.active == handle) t.active = nullptr;
@@ -415,8 +415,10 @@ WINUSERAPI BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE) {
 /* ---- Creation and destruction ----------------------------------------- */
 
 // Creates a window. A child's parent must exist; for any other window the
-// parent argument names its owner (the top-level window above it). Sends
-// WM_NCCREATE and WM_CREATE; a refusal destroys the window and yields null.
+// parent argument names its owner (the top-level window above it). The text
+// is set first (a dialog item's ordinal text, 0xFFFF n, names a resource and
+// leaves it empty), then WM_CREATE, the first message the window gets; -1
+// destroys the window and yields null.
 WINUSERAPI HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
                                        DWORD style, int x, int y, int width, int height,
                                        HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
@@ -473,11 +475,7 @@ WINUSERAPI HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR
     cs.lpszName = windowName;
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
-    if (!SendMessageW(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
-        if (Find(h)) DestroyWindow(h);
-        return nullptr;
-    }
-    if (!Find(h)) return nullptr;
+    if (windowName && windowName[0] != 0xFFFF) w->text = FromWide(windowName);
     if (SendMessageW(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         if (Find(h)) DestroyWindow(h);
         return nullptr;
@@ -489,7 +487,7 @@ WINUSERAPI HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR
 
 
 // Destroys a window: owned windows first, then WM_DESTROY to the window and
-// to its children, then WM_NCDESTROY to the children and last to the window.
+// then to its children; the handles go, children first.
 WINUSERAPI BOOL WINAPI DestroyWindow(HWND window) {
     auto w = Checked(window);
     if (!w) return FALSE;
@@ -537,15 +535,6 @@ WINUSERAPI LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wPara
     auto w = Find(window);
     if (!w) return 0;
     switch (message) {
-    case WM_NCCREATE: {
-        auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        if (cs && cs->lpszName) {
-            // A dialog item's ordinal text (0xFFFF, n) names a resource, not text.
-            if (cs->lpszName[0] == 0xFFFF) w->text.clear();
-            else w->text = FromWide(cs->lpszName);
-        }
-        return TRUE;
-    }
     case WM_SETTEXT:
         w->text = FromWide(reinterpret_cast<LPCWSTR>(lParam));
         return TRUE;
