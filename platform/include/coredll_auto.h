@@ -92,6 +92,8 @@ struct AutoWindowInfo {
     std::string text;             // window text
     RECT window{};                // window rectangle, screen coordinates
     RECT client{};                // client area, screen coordinates
+    RECT closeBox{};              // the caption's close button (X), screen
+                                  // coordinates; empty without WS_SYSMENU
     DWORD style = 0;              // GWL_STYLE
     DWORD exStyle = 0;            // GWL_EXSTYLE
     bool visible = false;         // IsWindowVisible
@@ -132,7 +134,8 @@ WINUSERAPI void AutoSetScreenSize(int width, int height);
 WINUSERAPI void AutoResetWindows();
 
 // A window and its visible children drawn as text, one character cell per
-// 4 x 13 pixels: the frame and caption bar, labels, list boxes with their
+// 4 x 13 pixels: the frame and caption bar (with an X for its close
+// button), labels, list boxes with their
 // rows in view (">" marks the selection; "^" and "v" in the right column
 // mark rows scrolled out above and below), push buttons as [Text] and the
 // default one as [[Text]], edit fields as [text] with "_" at the caret

@@ -281,6 +281,20 @@ RECT NonClientInsets(const Window& w) {
 }
 
 
+bool CloseBoxRect(const Window& w, RECT* box) {
+    *box = RECT{0, 0, 0, 0};
+    if ((w.style & WS_CAPTION) != WS_CAPTION || !(w.style & WS_SYSMENU)) return false;
+    RECT r = ScreenRect(w);
+    RECT n = NonClientInsets(w);
+    int frame = int(n.left);
+    box->right = r.right - frame;
+    box->left = std::max(LONG(r.left + frame), LONG(box->right - kCaptionHeight));
+    box->top = r.top + frame;
+    box->bottom = box->top + kCaptionHeight;
+    return box->right > box->left;
+}
+
+
 RECT ScreenRect(const Window& w) {
     RECT r = w.rect;
     if (w.style & WS_CHILD) {
@@ -555,6 +569,20 @@ WINUSERAPI LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wPara
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: {
+        // A tap on the caption's close box, pressed and released there,
+        // sends WM_CLOSE.
+        RECT box;
+        if (!CloseBoxRect(*w, &box)) return 0;
+        RECT client = ClientScreenRect(*w);
+        POINT p{client.left + short(LOWORD(lParam)), client.top + short(HIWORD(lParam))};
+        bool inBox = p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom;
+        bool wasPressed = w->closePressed;
+        w->closePressed = message == WM_LBUTTONDOWN && inBox;
+        if (message == WM_LBUTTONUP && inBox && wasPressed) SendMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
     case WM_SETFONT:
         w->font = LONG_PTR(wParam);
         return 0;
