@@ -361,6 +361,9 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 #define SM_CYDLGFRAME 8
 #define SM_CXVSCROLL 2
 
+/* SystemParametersInfoW */
+#define SPI_GETWORKAREA 0x0030
+
 /* Resources */
 #define RT_DIALOG MAKEINTRESOURCEW(5)
 
@@ -463,6 +466,8 @@ WINUSERAPI int WINAPI GetWindowTextLengthW(HWND window);
 WINUSERAPI BOOL WINAPI SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
 WINUSERAPI UINT WINAPI GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int capacity);
 WINUSERAPI int WINAPI GetSystemMetrics(int index);
+/* SPI_GETWORKAREA only: the screen less what the shell keeps (a RECT). */
+WINUSERAPI BOOL WINAPI SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT winIni);
 WINUSERAPI HWND WINAPI WindowFromPoint(POINT point);
 
 /* ---- Dialogs ---------------------------------------------------------- */

@@ -126,11 +126,15 @@ WINUSERAPI void AutoSetDialogTemplateBound(size_t bytes);
 
 // The screen size GetSystemMetrics reports (240 x 320 by default).
 WINUSERAPI void AutoSetScreenSize(int width, int height);
+// The work area SystemParametersInfoW(SPI_GETWORKAREA) reports and DS_CENTER
+// centres dialogs in, as a shell's task bar leaves it; an empty rectangle
+// (the default) makes it the whole screen.
+WINUSERAPI void AutoSetWorkArea(const RECT& area);
 
 // Back to the start: destroys every window, empties this thread's queue and
 // pending input, clears the quit request, focus, active window and idle
 // actions, unregisters every class registered with RegisterClassW, and
-// restores the default screen size.
+// restores the default screen size and work area.
 WINUSERAPI void AutoResetWindows();
 
 // A window and its visible children drawn as text, one character cell per

@@ -322,6 +322,7 @@ WINUSERAPI void AutoResetWindows() {
                     s.classes.end());
     s.screenWidth = kDefaultScreenWidth;
     s.screenHeight = kDefaultScreenHeight;
+    s.workArea = RECT{};
 }
 
 /* ---- Rendering ---------------------------------------------------------- */

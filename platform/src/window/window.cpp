@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "coredll_auto.h"
 #include "window_internal.h"
 
 namespace coredll {
@@ -936,6 +937,29 @@ WINUSERAPI UINT WINAPI GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int cap
 }
 
 /* ---- Metrics and hit testing ------------------------------------------- */
+
+RECT coredll::WorkArea() {
+    LayerState& s = Layer();
+    const RECT& w = s.workArea;
+    if (w.right > w.left && w.bottom > w.top) return w;
+    return RECT{0, 0, s.screenWidth, s.screenHeight};
+}
+
+
+WINUSERAPI void AutoSetWorkArea(const RECT& area) { Layer().workArea = area; }
+
+
+// SPI_GETWORKAREA into a RECT; any other action fails with
+// ERROR_INVALID_PARAMETER.
+WINUSERAPI BOOL WINAPI SystemParametersInfoW(UINT action, UINT, LPVOID data, UINT) {
+    if (action != SPI_GETWORKAREA || !data) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *static_cast<RECT*>(data) = WorkArea();
+    return TRUE;
+}
+
 
 WINUSERAPI int WINAPI GetSystemMetrics(int index) {
     LayerState& s = Layer();

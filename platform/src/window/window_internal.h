@@ -145,7 +145,11 @@ struct LayerState {
     ATOM nextAtom = 0xC000;              // next registered class atom
     int screenWidth = kDefaultScreenWidth;
     int screenHeight = kDefaultScreenHeight;
+    RECT workArea{};                     // empty: the whole screen
 };
+
+// The work area: the screen less what the shell keeps.
+RECT WorkArea();
 
 LayerState& Layer();
 ThreadState& CurrentThread();
