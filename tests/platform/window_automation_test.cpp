@@ -1,5 +1,7 @@
 // The layer's input automation, idle actions, inspection, reset and the loud
 // failure of a message loop with nothing left to wait for.
+#include <cstdlib>
+
 #include "window_test_support.h"
 
 namespace layertest {
@@ -320,6 +322,47 @@ TEST_F(AutomationTest, TheCloseButtonCancelsADialog) {
     EXPECT_TRUE(Sequence(Messages().To(dialog, {WM_CLOSE, WM_COMMAND}),
                          {To(dialog, WM_CLOSE), Command(dialog, IDCANCEL, BN_CLICKED, cancel)}));
     EXPECT_TRUE(IsWindow(dialog)) << "the dialog procedure decides what IDCANCEL does";
+}
+
+
+// The work area follows the screen until set: a task bar's 26 pixels at the
+// bottom move a DS_CENTER dialog up by half of them; a reset gives the whole
+// screen back.
+TEST_F(AutomationTest, DialogsAreCentredInTheWorkArea) {
+    struct Case {
+        const char* name;
+        RECT area;       // set; empty for none
+        RECT expected;   // SPI_GETWORKAREA
+    } cases[] = {
+        {"none set", RECT{0, 0, 0, 0}, RECT{0, 0, 240, 320}},
+        {"a task bar at the bottom", RECT{0, 0, 240, 294}, RECT{0, 0, 240, 294}},
+        {"a bar at the top", RECT{0, 26, 240, 320}, RECT{0, 26, 240, 320}},
+    };
+    for (const Case& c : cases) {
+        AutoSetWorkArea(c.area);
+        RECT work{};
+        ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) << c.name;
+        EXPECT_EQ(work.left, c.expected.left) << c.name;
+        EXPECT_EQ(work.top, c.expected.top) << c.name;
+        EXPECT_EQ(work.right, c.expected.right) << c.name;
+        EXPECT_EQ(work.bottom, c.expected.bottom) << c.name;
+        DialogTemplate t = PickerShape();
+        HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, QuittingDialogProc, 0);
+        ASSERT_NE(dialog, nullptr) << c.name;
+        RECT r;
+        GetWindowRect(dialog, &r);
+        EXPECT_LE(std::abs((r.left + r.right) / 2 - (work.left + work.right) / 2), 1) << c.name;
+        EXPECT_LE(std::abs((r.top + r.bottom) / 2 - (work.top + work.bottom) / 2), 1) << c.name;
+        DestroyWindow(dialog);
+    }
+    SetLastError(0);
+    RECT unused;
+    EXPECT_FALSE(SystemParametersInfoW(0x0001, 0, &unused, 0)) << "other actions are refused";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    AutoResetWindows();
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(work.bottom, 320) << "the reset gives the whole screen back";
 }
 
 
