@@ -25,12 +25,6 @@ namespace {
 
 typedef std::basic_string<WCHAR> Units;
 
-#if defined(_WIN32)
-const bool ON_LAYER = false;
-#else
-const bool ON_LAYER = true;
-#endif
-
 // Flags that map exactly, without best fit: the desktop's
 // WC_NO_BEST_FIT_CHARS, which the device lacks; its conversions have no best
 // fit at all.
@@ -164,8 +158,10 @@ TEST_F(WideToBytes, MapsEachCodePageExactly) {
 // Flags 0 allow the desktop a best fit; the device has none and writes the
 // default character instead.
 TEST_F(WideToBytes, BestFitIsTheSystemsOwn) {
-    EXPECT_EQ(ToBytes(1252, 0, WIDE("\u00E9\u0141"), 2), ON_LAYER ? "E9 3F " : "E9 4C ");
-    EXPECT_EQ(ToBytes(932, 0, WIDE("\u3042\u00E9"), 2), ON_LAYER ? "82 A0 3F " : "82 A0 65 ");
+    EXPECT_EQ_KNOWN_ON_WINE(ToBytes(1252, 0, WIDE("\u00E9\u0141"), 2), std::string("E9 3F "),
+                            std::string("E9 4C "));
+    EXPECT_EQ_KNOWN_ON_WINE(ToBytes(932, 0, WIDE("\u3042\u00E9"), 2), std::string("82 A0 3F "),
+                            std::string("82 A0 65 "));
     EXPECT_EQ(ToBytes(1252, 0, WIDE("\uC624"), 1), "3F ") << "no fit at all";
 }
 
