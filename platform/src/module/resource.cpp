@@ -276,10 +276,9 @@ using coredll::module::ResourceRecord;
 
 
 // The resource of the given type and name in module. Null with
-// ERROR_INVALID_HANDLE for a null module, which the device refuses (it
-// does not stand for the main program), ERROR_RESOURCE_DATA_NOT_FOUND for a
-// module handle that
-// no loaded object has or a module without resources,
+// ERROR_INVALID_HANDLE for a null module, which the device refuses (it does
+// not stand for the main program), ERROR_RESOURCE_DATA_NOT_FOUND for a
+// module handle that no loaded object has or a module without resources,
 // ERROR_RESOURCE_TYPE_NOT_FOUND when no resource has the type and
 // ERROR_RESOURCE_NAME_NOT_FOUND when none of that type has the name. Among
 // languages, neutral is preferred, then en-US, then the first found.
