@@ -132,6 +132,14 @@ HWND FindDialog() {
 void TapWindow(HWND window) { AutoTapWindow(window); }
 
 
+void TapCloseBox(HWND window) {
+    AutoWindowInfo info;
+    if (!AutoInspect(window, &info)) return;
+    const RECT& box = info.closeBox;
+    if (box.right > box.left) AutoTap((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+}
+
+
 void TapClientPoint(HWND window, int x, int y) {
     POINT point = {x, y};
     ClientToScreen(window, &point);
@@ -290,6 +298,10 @@ void TapWindow(HWND window) {
     GetClientRect(window, &r);
     PostTap(window, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
+
+
+// What a click on the close box does: the system command that closes.
+void TapCloseBox(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 
 void TapClientPoint(HWND window, int x, int y) {

@@ -30,6 +30,7 @@ HWND FindDialog();
 
 // User input.
 void TapWindow(HWND window);                 // the middle of a window
+void TapCloseBox(HWND window);               // the caption's close button (X)
 void TapClientPoint(HWND window, int x, int y);  // a point of a window's client area
 bool TapListRow(HWND list, int row);         // false unless the row is in view
 void PressKey(UINT virtual_key, bool shift);

@@ -17,9 +17,10 @@ const DialogItem DIALOG_LISTS[3] = {
     {"min", 1001, "the minute list"},
     {"unit", 1002, "the minute units list"},
 };
-const DialogItem DIALOG_BUTTONS[2] = {
+const DialogItem DIALOG_BUTTONS[3] = {
     {"ok", IDOK, "OK"},
     {"cancel", IDCANCEL, "Cancel"},
+    {"close", 0, "the caption's close button"},
 };
 
 
@@ -310,12 +311,12 @@ bool ReadListCheck(const std::vector<Word>& w, size_t index, ListCheck* check, s
 bool ReadDialogStep(const std::vector<Word>& w, Step* step, std::string* why) {
     const std::string verb = w.size() > 1 ? Lower(w[1].Text) : "";
     if (verb == "tap" || verb == "select") {
-        if (verb == "tap" && w.size() == 3 && (step->Button = FindItem(DIALOG_BUTTONS, 2, w[2].Text))) {
+        if (verb == "tap" && w.size() == 3 && (step->Button = FindItem(DIALOG_BUTTONS, 3, w[2].Text))) {
             step->Kind = StepKind::DIALOG_TAP_BUTTON;
             return true;
         }
         if (w.size() != 4 || !(step->List = FindItem(DIALOG_LISTS, 3, w[2].Text))) {
-            *why = verb == "tap" ? "dialog tap takes ok, cancel, or a list (hour, min, unit) and a row"
+            *why = verb == "tap" ? "dialog tap takes ok, cancel, close, or a list (hour, min, unit) and a row"
                                  : "dialog select takes a list (hour, min, unit) and a row";
             return false;
         }

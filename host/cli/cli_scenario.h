@@ -69,7 +69,7 @@ struct DialogItem {
     const char* What;
 };
 extern const DialogItem DIALOG_LISTS[3];    // hour, min, unit
-extern const DialogItem DIALOG_BUTTONS[2];  // ok, cancel
+extern const DialogItem DIALOG_BUTTONS[3];  // ok, cancel, close (id 0: the caption's X)
 
 struct Step {
     StepKind Kind = StepKind::SHOW;

@@ -296,7 +296,8 @@ std::string Session::ResultText(const MethodResult& r) const {
 bool Session::DialogStep(const Step& step, HWND dialog) {
     switch (step.Kind) {
     case StepKind::DIALOG_TAP_BUTTON:
-        TapWindow(GetDlgItem(dialog, step.Button->Id));
+        if (step.Button->Id == 0) TapCloseBox(dialog);
+        else TapWindow(GetDlgItem(dialog, step.Button->Id));
         return true;
     case StepKind::DIALOG_KEY:
         for (const KeyPress& key : step.Keys) PressKey(key.Code, key.Shift);

@@ -361,6 +361,9 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 #define SM_CYDLGFRAME 8
 #define SM_CXVSCROLL 2
 
+/* SystemParametersInfoW */
+#define SPI_GETWORKAREA 0x0030
+
 /* Resources */
 #define RT_DIALOG MAKEINTRESOURCEW(5)
 
@@ -411,6 +414,7 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 
 /* Code pages and conversion flags */
 #define CP_ACP 0
+#define CP_OEMCP 1
 #define MB_PRECOMPOSED 0x00000001
 #define MB_COMPOSITE 0x00000002
 #define MB_USEGLYPHCHARS 0x00000004
@@ -463,6 +467,8 @@ WINUSERAPI int WINAPI GetWindowTextLengthW(HWND window);
 WINUSERAPI BOOL WINAPI SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
 WINUSERAPI UINT WINAPI GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int capacity);
 WINUSERAPI int WINAPI GetSystemMetrics(int index);
+/* SPI_GETWORKAREA only: the screen less what the shell keeps (a RECT). */
+WINUSERAPI BOOL WINAPI SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT winIni);
 WINUSERAPI HWND WINAPI WindowFromPoint(POINT point);
 
 /* ---- Dialogs ---------------------------------------------------------- */
@@ -518,9 +524,12 @@ WINUSERAPI int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, in
 
 /* ---- Code pages ------------------------------------------------------- */
 
-/* The ANSI code pages of the built-in locales: 1252, 949 and 932; CP_ACP is
-   the one GetACP names. */
+/* The code pages of the built-in locales: ANSI 1252, 949 and 932, which
+   CP_ACP names (GetACP), and OEM 437, 850, 949 and 932, which CP_OEMCP names
+   (GetOEMCP). As on the device, the conversions take these two names only,
+   never a code page's number. */
 WINUSERAPI UINT WINAPI GetACP(void);
+WINUSERAPI UINT WINAPI GetOEMCP(void);
 WINUSERAPI int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
                                           LPSTR bytes, int byteCapacity, LPCSTR defaultChar,
                                           LPBOOL usedDefaultChar);

@@ -92,6 +92,8 @@ struct AutoWindowInfo {
     std::string text;             // window text
     RECT window{};                // window rectangle, screen coordinates
     RECT client{};                // client area, screen coordinates
+    RECT closeBox{};              // the caption's close button (X), screen
+                                  // coordinates; empty without WS_SYSMENU
     DWORD style = 0;              // GWL_STYLE
     DWORD exStyle = 0;            // GWL_EXSTYLE
     bool visible = false;         // IsWindowVisible
@@ -124,15 +126,20 @@ WINUSERAPI void AutoSetDialogTemplateBound(size_t bytes);
 
 // The screen size GetSystemMetrics reports (240 x 320 by default).
 WINUSERAPI void AutoSetScreenSize(int width, int height);
+// The work area SystemParametersInfoW(SPI_GETWORKAREA) reports and DS_CENTER
+// centres dialogs in, as a shell's task bar leaves it; an empty rectangle
+// (the default) makes it the whole screen.
+WINUSERAPI void AutoSetWorkArea(const RECT& area);
 
 // Back to the start: destroys every window, empties this thread's queue and
 // pending input, clears the quit request, focus, active window and idle
 // actions, unregisters every class registered with RegisterClassW, and
-// restores the default screen size.
+// restores the default screen size and work area.
 WINUSERAPI void AutoResetWindows();
 
 // A window and its visible children drawn as text, one character cell per
-// 4 x 13 pixels: the frame and caption bar, labels, list boxes with their
+// 4 x 13 pixels: the frame and caption bar (with an X for its close
+// button), labels, list boxes with their
 // rows in view (">" marks the selection; "^" and "v" in the right column
 // mark rows scrolled out above and below), push buttons as [Text] and the
 // default one as [[Text]], edit fields as [text] with "_" at the caret

@@ -1,8 +1,12 @@
 // WideCharToMultiByte and MultiByteToWideChar in the code pages of the
-// built-in locales (1252, 949, 932): mappings, the default character, size
-// queries, too small a buffer and errors. Each case holds on the layer and
-// on the real system; the few places where they are known to differ are
-// marked where they stand.
+// built-in locales (ANSI 1252, 949, 932; OEM 437): mappings, the default
+// character, composite characters, size queries, too small a buffer and
+// errors. Each case holds on the layer and on the real system; the few
+// places where they are known to differ are marked where they stand.
+//
+// The device names a code page only as CP_ACP or CP_OEMCP (CE 3.0 SDK,
+// "WideCharToMultiByte"); on the layer a case reaches page 949 through the
+// locale whose system page it is, on the desktop by its number.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
@@ -13,15 +17,58 @@
 #include "platform.h"
 #include "message_sequence.h"
 
+#if !defined(_WIN32)
+#include "coredll_auto.h"
+#endif
+
 namespace {
 
 typedef std::basic_string<WCHAR> Units;
 
+// Flags that map exactly, without best fit: the desktop's
+// WC_NO_BEST_FIT_CHARS, which the device lacks; its conversions have no best
+// fit at all.
 #if defined(_WIN32)
-const bool ON_LAYER = false;
+const DWORD EXACT = WC_NO_BEST_FIT_CHARS;
 #else
-const bool ON_LAYER = true;
+const DWORD EXACT = 0;
 #endif
+
+// The name under which this system converts in a code page: on the layer
+// CP_ACP or CP_OEMCP with the locale selected whose page it is, elsewhere
+// the number itself. A number of no built-in locale stays as it is.
+UINT Named(UINT codePage) {
+#if defined(_WIN32)
+    return codePage;
+#else
+    struct Page {
+        UINT number;
+        const char* locale;
+        UINT name;
+    } pages[] = {{1252, "en-US", CP_ACP}, {949, "ko-KR", CP_ACP}, {932, "ja-JP", CP_ACP},
+                 {437, "en-US", CP_OEMCP}, {850, "de-DE", CP_OEMCP}};
+    for (const Page& p : pages) {
+        if (p.number != codePage) continue;
+        AutoSetLocale(p.locale);
+        return p.name;
+    }
+    return codePage;
+#endif
+}
+
+// Each case begins and ends with the system's own locale.
+class CodePages : public ::testing::Test {
+protected:
+    void SetUp() override { ResetLocale(); }
+    void TearDown() override { ResetLocale(); }
+    static void ResetLocale() {
+#if !defined(_WIN32)
+        AutoResetTimeAndLocale();
+#endif
+    }
+};
+using WideToBytes = CodePages;
+using BytesToWide = CodePages;
 
 const char UNTOUCHED = 0x77;
 const WCHAR UNTOUCHED_UNIT = 0x7777;
@@ -52,8 +99,8 @@ std::string ToBytes(UINT codePage, DWORD flags, const Units& text, int count, in
     char buffer[40];
     memset(buffer, UNTOUCHED, sizeof buffer);
     SetLastError(0);
-    int n = WideCharToMultiByte(codePage, flags, text.c_str(), count, buffer, capacity, defaultChar,
-                                used);
+    int n = WideCharToMultiByte(Named(codePage), flags, text.c_str(), count, buffer, capacity,
+                                defaultChar, used);
     if (n == 0) return "<error " + std::to_string(GetLastError()) + ">";
     return Hex(std::string(buffer, (size_t)n));
 }
@@ -64,7 +111,7 @@ std::string ToUnits(UINT codePage, DWORD flags, const std::string& bytes, int co
     WCHAR buffer[20];
     for (WCHAR& c : buffer) c = UNTOUCHED_UNIT;
     SetLastError(0);
-    int n = MultiByteToWideChar(codePage, flags, bytes.c_str(), count, buffer, capacity);
+    int n = MultiByteToWideChar(Named(codePage), flags, bytes.c_str(), count, buffer, capacity);
     if (n == 0) return "<error " + std::to_string(GetLastError()) + ">";
     return Hex(Units(buffer, (size_t)n));
 }
@@ -73,11 +120,11 @@ std::string ToUnits(UINT codePage, DWORD flags, const std::string& bytes, int co
 struct ToBytesCase {
     UINT codePage;
     Units text;          // converted without its terminator
-    const char* bytes;   // under WC_NO_BEST_FIT_CHARS
+    const char* bytes;   // mapped exactly (EXACT)
     bool usedDefault;
 };
 
-TEST(WideCharToMultiByte, MapsEachCodePageExactly) {
+TEST_F(WideToBytes, MapsEachCodePageExactly) {
     const ToBytesCase cases[] = {
         {1252, WIDE("9:05 PM"), "39 3A 30 35 20 50 4D ", false},
         {1252, WIDE("\u20AC\u00E9\u00FF\u0178"), "80 E9 FF 9F ", false},
@@ -100,8 +147,7 @@ TEST(WideCharToMultiByte, MapsEachCodePageExactly) {
     };
     for (const ToBytesCase& c : cases) {
         BOOL used = 7;
-        EXPECT_EQ(ToBytes(c.codePage, WC_NO_BEST_FIT_CHARS, c.text, (int)c.text.size(), 32, nullptr,
-                          &used),
+        EXPECT_EQ(ToBytes(c.codePage, EXACT, c.text, (int)c.text.size(), 32, nullptr, &used),
                   c.bytes)
             << "code page " << c.codePage << " text " << Hex(c.text);
         EXPECT_EQ(used, c.usedDefault ? TRUE : FALSE)
@@ -109,15 +155,17 @@ TEST(WideCharToMultiByte, MapsEachCodePageExactly) {
     }
 }
 
-// Flags 0 allow a best fit; the layer has no best-fit data and writes the
+// Flags 0 allow the desktop a best fit; the device has none and writes the
 // default character instead.
-TEST(WideCharToMultiByte, BestFitIsTheSystemsOwn) {
-    EXPECT_EQ(ToBytes(1252, 0, WIDE("\u00E9\u0141"), 2), ON_LAYER ? "E9 3F " : "E9 4C ");
-    EXPECT_EQ(ToBytes(932, 0, WIDE("\u3042\u00E9"), 2), ON_LAYER ? "82 A0 3F " : "82 A0 65 ");
+TEST_F(WideToBytes, BestFitIsTheSystemsOwn) {
+    EXPECT_EQ_KNOWN_ON_WINE(ToBytes(1252, 0, WIDE("\u00E9\u0141"), 2), std::string("E9 3F "),
+                            std::string("E9 4C "));
+    EXPECT_EQ_KNOWN_ON_WINE(ToBytes(932, 0, WIDE("\u3042\u00E9"), 2), std::string("82 A0 3F "),
+                            std::string("82 A0 65 "));
     EXPECT_EQ(ToBytes(1252, 0, WIDE("\uC624"), 1), "3F ") << "no fit at all";
 }
 
-TEST(WideCharToMultiByte, TheTerminatorIsConvertedWithACountOfMinusOne) {
+TEST_F(WideToBytes, TheTerminatorIsConvertedWithACountOfMinusOne) {
     EXPECT_EQ(ToBytes(949, 0, WIDE("\uC624\uD6C4"), -1), "BF C0 C8 C4 00 ");
     EXPECT_EQ(ToBytes(1252, 0, WIDE(""), -1), "00 ");
     Units embedded(WIDE("a\0b"), 3);
@@ -126,34 +174,34 @@ TEST(WideCharToMultiByte, TheTerminatorIsConvertedWithACountOfMinusOne) {
 
 // The default character given replaces the code page's; in a double-byte
 // page its first two bytes are taken when the second is not 0.
-TEST(WideCharToMultiByte, DefaultCharacterGiven) {
+TEST_F(WideToBytes, DefaultCharacterGiven) {
     const Units text = WIDE("\u3042\uC624\u00E9");
-    EXPECT_EQ(ToBytes(1252, WC_NO_BEST_FIT_CHARS, text, 3, 32, "#"), "23 23 E9 ");
-    EXPECT_EQ(ToBytes(1252, WC_NO_BEST_FIT_CHARS, text, 3, 32, "XY"), "58 58 E9 ")
+    EXPECT_EQ(ToBytes(1252, EXACT, text, 3, 32, "#"), "23 23 E9 ");
+    EXPECT_EQ(ToBytes(1252, EXACT, text, 3, 32, "XY"), "58 58 E9 ")
         << "one byte in a single-byte page";
-    EXPECT_EQ(ToBytes(932, WC_NO_BEST_FIT_CHARS, text, 3, 32, "XY"), "82 A0 58 59 58 59 ");
-    EXPECT_EQ(ToBytes(932, WC_NO_BEST_FIT_CHARS, text, 3, 32, "X"), "82 A0 58 58 ");
-    EXPECT_EQ(ToBytes(949, WC_NO_BEST_FIT_CHARS, text, 3, 32, "\xA1\xA1"), "AA A2 BF C0 A1 A1 ");
+    EXPECT_EQ(ToBytes(932, EXACT, text, 3, 32, "XY"), "82 A0 58 59 58 59 ");
+    EXPECT_EQ(ToBytes(932, EXACT, text, 3, 32, "X"), "82 A0 58 58 ");
+    EXPECT_EQ(ToBytes(949, EXACT, text, 3, 32, "\xA1\xA1"), "AA A2 BF C0 A1 A1 ");
 }
 
 // Capacity 0 asks for the size and writes nothing; the flag still tells.
-TEST(WideCharToMultiByte, SizeQuery) {
+TEST_F(WideToBytes, SizeQuery) {
     char buffer[8];
     memset(buffer, UNTOUCHED, sizeof buffer);
     const Units text = WIDE("9 \uC624\uD6C4\u00E9");
     BOOL used = 7;
-    EXPECT_EQ(WideCharToMultiByte(949, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, buffer, 0, nullptr,
+    EXPECT_EQ(WideCharToMultiByte(Named(949), EXACT, text.c_str(), -1, buffer, 0, nullptr,
                                   &used),
               8);
     EXPECT_EQ(used, TRUE);
     EXPECT_EQ(buffer[0], UNTOUCHED) << "a size query wrote into the buffer";
-    EXPECT_EQ(WideCharToMultiByte(949, 0, text.c_str(), 4, nullptr, 0, nullptr, nullptr), 6);
-    EXPECT_EQ(WideCharToMultiByte(1252, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr), 6);
+    EXPECT_EQ(WideCharToMultiByte(Named(949), 0, text.c_str(), 4, nullptr, 0, nullptr, nullptr), 6);
+    EXPECT_EQ(WideCharToMultiByte(Named(1252), 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr), 6);
 }
 
 // Too small a buffer fails with ERROR_INSUFFICIENT_BUFFER, holding the whole
 // characters that fit and nothing past its capacity.
-TEST(WideCharToMultiByte, BufferTooSmall) {
+TEST_F(WideToBytes, BufferTooSmall) {
     struct Case {
         UINT codePage;
         int capacity;
@@ -171,7 +219,7 @@ TEST(WideCharToMultiByte, BufferTooSmall) {
         char buffer[16];
         memset(buffer, UNTOUCHED, sizeof buffer);
         SetLastError(0);
-        EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, text.c_str(), -1, buffer, c.capacity, nullptr,
+        EXPECT_EQ(WideCharToMultiByte(Named(c.codePage), 0, text.c_str(), -1, buffer, c.capacity, nullptr,
                                       nullptr),
                   0)
             << "capacity " << c.capacity;
@@ -180,11 +228,11 @@ TEST(WideCharToMultiByte, BufferTooSmall) {
     }
     char exact[8];
     memset(exact, UNTOUCHED, sizeof exact);
-    EXPECT_EQ(WideCharToMultiByte(949, 0, text.c_str(), -1, exact, 7, nullptr, nullptr), 7);
+    EXPECT_EQ(WideCharToMultiByte(Named(949), 0, text.c_str(), -1, exact, 7, nullptr, nullptr), 7);
     EXPECT_EQ(Hex(std::string(exact, 8)), "BF C0 C8 C4 20 39 00 77 ") << "exactly enough room";
 }
 
-TEST(WideCharToMultiByte, Errors) {
+TEST_F(WideToBytes, Errors) {
     const Units text = WIDE("abc");
     char buffer[8];
     struct Case {
@@ -207,7 +255,7 @@ TEST(WideCharToMultiByte, Errors) {
     };
     for (const Case& c : cases) {
         SetLastError(0);
-        EXPECT_EQ(WideCharToMultiByte(c.codePage, c.flags, c.text, c.count, c.buffer, c.capacity,
+        EXPECT_EQ(WideCharToMultiByte(Named(c.codePage), c.flags, c.text, c.count, c.buffer, c.capacity,
                                       nullptr, nullptr),
                   0)
             << c.name;
@@ -215,23 +263,93 @@ TEST(WideCharToMultiByte, Errors) {
     }
 }
 
-// Flags the layer refuses where the system takes them: it composes no
-// characters, and WC_ERR_INVALID_CHARS, which Windows takes only for UTF-8
-// and GB18030, Wine takes for every code page.
-TEST(WideCharToMultiByte, FlagsTheLayerRefuses) {
-    const char* composed = ON_LAYER ? "<error 1004>" : "61 62 63 00 ";
-    EXPECT_EQ(ToBytes(1252, WC_COMPOSITECHECK, WIDE("abc"), -1), composed);
-    EXPECT_EQ(ToBytes(1252, WC_COMPOSITECHECK | WC_DEFAULTCHAR, WIDE("abc"), -1), composed);
-    EXPECT_EQ_KNOWN_ON_WINE(ToBytes(949, WC_ERR_INVALID_CHARS, WIDE("abc"), -1),
-                            std::string("<error 1004>"), std::string("61 62 63 00 "));
-    EXPECT_EQ(ToUnits(1252, MB_COMPOSITE, "abc", -1), ON_LAYER ? "<error 1004>" : "0061 0062 0063 0000 ");
+// Only CP_ACP and CP_OEMCP name a code page on the device (CE 3.0 SDK,
+// "WideCharToMultiByte", "MultiByteToWideChar"): a number, even that of the
+// system's own page, is refused with ERROR_INVALID_PARAMETER. The desktop
+// takes every installed page by number.
+TEST_F(WideToBytes, OnlyTheSystemsTwoNamesNameACodePage) {
+    const UINT numbers[] = {1252, 437, 949, 932, 65001};
+    for (UINT number : numbers) {
+        char bytes[8];
+        SetLastError(0);
+        int n = WideCharToMultiByte(number, 0, WIDE("ab"), -1, bytes, 8, nullptr, nullptr);
+        EXPECT_EQ_KNOWN_ON_WINE(n, 0, 3) << "code page " << number;
+        EXPECT_EQ_KNOWN_ON_WINE(GetLastError(), DWORD(ERROR_INVALID_PARAMETER), DWORD(0))
+            << "code page " << number;
+        WCHAR units[8];
+        SetLastError(0);
+        n = MultiByteToWideChar(number, 0, "ab", -1, units, 8);
+        EXPECT_EQ_KNOWN_ON_WINE(n, 0, 3) << "code page " << number;
+        EXPECT_EQ_KNOWN_ON_WINE(GetLastError(), DWORD(ERROR_INVALID_PARAMETER), DWORD(0))
+            << "code page " << number;
+    }
+    EXPECT_EQ(ToBytes(CP_ACP, 0, WIDE("\u20AC"), -1), "80 00 ") << "the system's page, 1252";
+    EXPECT_EQ(ToBytes(CP_OEMCP, 0, WIDE("\u00C7\u2591"), -1), "80 B0 00 ") << "the OEM page, 437";
 }
 
-// CP_ACP is the code page GetACP names.
-TEST(WideCharToMultiByte, SystemCodePageIsGetACPs) {
-    const Units text = WIDE("9:05 \u20AC\u00E9\uC624\u5348");
-    EXPECT_EQ(ToBytes(CP_ACP, 0, text, -1), ToBytes(GetACP(), 0, text, -1));
-    EXPECT_EQ(ToUnits(CP_ACP, 0, "9:05 \x80\xE9\xBF\xC0", -1), ToUnits(GetACP(), 0, "9:05 \x80\xE9\xBF\xC0", -1));
+// The OEM page CP_OEMCP names: 437 for en-US, with glyphs for its control
+// bytes under MB_USEGLYPHCHARS; the ANSI pages have none.
+TEST_F(BytesToWide, TheOemPage) {
+    EXPECT_EQ(GetOEMCP(), 437u);
+    EXPECT_EQ(ToUnits(CP_OEMCP, 0, "\x80\x82\x9C\xB0\xFF", -1), "00C7 00E9 00A3 2591 00A0 0000 ");
+    EXPECT_EQ(ToUnits(CP_OEMCP, 0, "\x01\x1F\x7F", -1), "0001 001F 007F 0000 ");
+    EXPECT_EQ(ToUnits(CP_OEMCP, MB_USEGLYPHCHARS, "\x01\x14\x1F\x7F", -1),
+              "263A 00B6 25BC 2302 0000 ");
+    EXPECT_EQ(ToUnits(949, MB_USEGLYPHCHARS, "\x01", -1), "0001 0000 ");
+    EXPECT_EQ(ToUnits(1252, MB_USEGLYPHCHARS, "\x01\x7F", -1), "0001 007F 0000 ");
+}
+
+// The device's flags (CE 3.0 SDK, "WideCharToMultiByte"): WC_COMPOSITECHECK
+// writes a letter and its mark as the composed letter where the page has
+// one; where it has none, WC_DISCARDNS drops the mark, WC_DEFAULTCHAR writes
+// one default character for both, WC_SEPCHARS (the default) writes each.
+// Wine takes WC_DISCARDNS and WC_DEFAULTCHAR without acting on them.
+TEST_F(WideToBytes, CompositeCharacters) {
+    struct Case {
+        const char* name;
+        UINT codePage;
+        DWORD flags;
+        Units text;
+        std::string bytes;
+        std::string wine;  // where Wine is known to differ; empty where it agrees
+    } cases[] = {
+        {"composed", 1252, WC_COMPOSITECHECK, WIDE("e\u0301A\u0308y\u0308"), "E9 C4 FF 00 ", ""},
+        {"not checked: each on its own", 1252, 0, WIDE("e\u0301"), "65 3F 00 ", ""},
+        {"no such letter, separate", 1252, WC_COMPOSITECHECK | WC_SEPCHARS, WIDE("q\u0301"),
+         "71 3F 00 ", ""},
+        {"no such letter, the mark dropped", 1252, WC_COMPOSITECHECK | WC_DISCARDNS, WIDE("q\u0301"),
+         "71 00 ", "71 3F 00 "},
+        {"no such letter, one default", 1252, WC_COMPOSITECHECK | WC_DEFAULTCHAR, WIDE("q\u0301x"),
+         "3F 78 00 ", "71 3F 78 00 "},
+        {"a mark alone", 1252, WC_COMPOSITECHECK | WC_DISCARDNS, WIDE("\u0301a"), "3F 61 00 ", ""},
+        {"no composed letter in the page", 932, WC_COMPOSITECHECK, WIDE("e\u0301"), "65 3F 00 ",
+         ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ_KNOWN_ON_WINE(ToBytes(c.codePage, c.flags | EXACT, c.text, -1), c.bytes,
+                                c.wine.empty() ? c.bytes : c.wine)
+            << c.name;
+}
+
+// MB_COMPOSITE writes a composed letter as its letter and mark; with
+// MB_PRECOMPOSED, its opposite, it is refused.
+TEST_F(BytesToWide, CompositeCharacters) {
+    EXPECT_EQ(ToUnits(1252, MB_COMPOSITE, "\xE9\xC4x\xFF", -1),
+              "0065 0301 0041 0308 0078 0079 0308 0000 ");
+    EXPECT_EQ(ToUnits(1252, MB_PRECOMPOSED, "\xE9", -1), "00E9 0000 ");
+    // Wine takes both and writes the letter and its mark.
+    EXPECT_EQ_KNOWN_ON_WINE(ToUnits(1252, MB_PRECOMPOSED | MB_COMPOSITE, "\xE9", -1),
+                            std::string("<error 1004>"), std::string("0065 0301 0000 "));
+}
+
+// Flags the device does not have are refused: WC_NO_BEST_FIT_CHARS, and
+// WC_ERR_INVALID_CHARS, which Windows takes only for UTF-8 and GB18030,
+// Wine for every code page.
+TEST_F(WideToBytes, FlagsTheDeviceLacks) {
+    EXPECT_EQ_KNOWN_ON_WINE(ToBytes(1252, WC_NO_BEST_FIT_CHARS, WIDE("abc"), -1),
+                            std::string("<error 1004>"), std::string("61 62 63 00 "));
+    EXPECT_EQ_KNOWN_ON_WINE(ToBytes(949, WC_ERR_INVALID_CHARS, WIDE("abc"), -1),
+                            std::string("<error 1004>"), std::string("61 62 63 00 "));
 }
 
 
@@ -244,7 +362,7 @@ struct ToUnitsCase {
 // A lead byte takes the next byte as its trail; a pair that is no character
 // becomes the page's stand-in ('?', or U+30FB in 932), as does a lead byte
 // at the end.
-TEST(MultiByteToWideChar, MapsEachCodePage) {
+TEST_F(BytesToWide, MapsEachCodePage) {
     const ToUnitsCase cases[] = {
         {1252, "9:05 PM", "0039 003A 0030 0035 0020 0050 004D 0000 "},
         {1252, "\x80\x81\x8D\x9F\xE9", "20AC 0081 008D 0178 00E9 0000 "},
@@ -262,26 +380,24 @@ TEST(MultiByteToWideChar, MapsEachCodePage) {
     }
 }
 
-TEST(MultiByteToWideChar, InvalidCharactersFailWhenAsked) {
+TEST_F(BytesToWide, InvalidCharactersFailWhenAsked) {
     EXPECT_EQ(ToUnits(949, MB_ERR_INVALID_CHARS, "\xBF\xC0\xC8", -1), "<error 1113>");
     EXPECT_EQ(ToUnits(932, MB_ERR_INVALID_CHARS, "\x81\x20", -1), "<error 1113>");
     EXPECT_EQ(ToUnits(1252, MB_ERR_INVALID_CHARS, "\x80\x81", -1), "20AC 0081 0000 ")
         << "every byte of 1252 is a character";
     EXPECT_EQ(ToUnits(949, MB_PRECOMPOSED, "\xBF\xC0", -1), "C624 0000 ");
-    // The layer takes no glyph characters.
-    EXPECT_EQ(ToUnits(949, MB_USEGLYPHCHARS, "\x01", -1), ON_LAYER ? "<error 1004>" : "0001 0000 ");
 }
 
-TEST(MultiByteToWideChar, SizesAndErrors) {
+TEST_F(BytesToWide, SizesAndErrors) {
     WCHAR buffer[8];
     for (WCHAR& c : buffer) c = UNTOUCHED_UNIT;
-    EXPECT_EQ(MultiByteToWideChar(949, 0, "\xBF\xC0\xC8\xC4 9", -1, buffer, 0), 5);
+    EXPECT_EQ(MultiByteToWideChar(Named(949), 0, "\xBF\xC0\xC8\xC4 9", -1, buffer, 0), 5);
     EXPECT_EQ(buffer[0], UNTOUCHED_UNIT) << "a size query wrote into the buffer";
-    EXPECT_EQ(MultiByteToWideChar(949, 0, "\xBF\xC0\xC8\xC4 9", -1, nullptr, 0), 5);
-    EXPECT_EQ(MultiByteToWideChar(949, 0, "\xBF\xC0\xC8\xC4 9", 4, nullptr, 0), 2);
+    EXPECT_EQ(MultiByteToWideChar(Named(949), 0, "\xBF\xC0\xC8\xC4 9", -1, nullptr, 0), 5);
+    EXPECT_EQ(MultiByteToWideChar(Named(949), 0, "\xBF\xC0\xC8\xC4 9", 4, nullptr, 0), 2);
 
     SetLastError(0);
-    EXPECT_EQ(MultiByteToWideChar(949, 0, "\xBF\xC0\xC8\xC4 9", -1, buffer, 2), 0);
+    EXPECT_EQ(MultiByteToWideChar(Named(949), 0, "\xBF\xC0\xC8\xC4 9", -1, buffer, 2), 0);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(Hex(Units(buffer, 3)), "C624 D6C4 7777 ") << "as much as fits, nothing past it";
 
@@ -289,7 +405,7 @@ TEST(MultiByteToWideChar, SizesAndErrors) {
     EXPECT_EQ(ToUnits(949, 0, "abc", -1, -1), "<error 87>") << "a negative capacity";
     EXPECT_EQ(ToUnits(12345, 0, "abc", -1), "<error 87>") << "an unknown code page";
     SetLastError(0);
-    EXPECT_EQ(MultiByteToWideChar(949, 0, nullptr, -1, buffer, 8), 0);
+    EXPECT_EQ(MultiByteToWideChar(Named(949), 0, nullptr, -1, buffer, 8), 0);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER) << "no text";
 }
 

@@ -144,9 +144,46 @@ TEST_F(DialogTest, DialogUnitsScaleWithTheFont) {
     // The caption and frame lie outside the client area.
     EXPECT_GT(window.bottom - window.top, client.bottom);
     EXPECT_GE(window.right - window.left, client.right);
-    // DS_CENTER: centred across the screen.
-    int across = GetSystemMetrics(SM_CXSCREEN);
-    EXPECT_LE(std::abs((window.left + window.right) / 2 - across / 2), 1);
+}
+
+
+// DS_CENTER centres the dialog in the work area, the screen less the task
+// bar (CE 3.0 SDK, "DLGTEMPLATE": "centers the dialog box in the working
+// area"), as the desktop does.
+TEST_F(DialogTest, CentredInTheWorkArea) {
+    Create();
+    RECT window, work;
+    GetWindowRect(dialog_, &window);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_LE(std::abs((window.left + window.right) / 2 - (work.left + work.right) / 2), 1);
+    EXPECT_LE(std::abs((window.top + window.bottom) / 2 - (work.top + work.bottom) / 2), 1);
+}
+
+
+// A dialog whose template places it off the screen stays there on the
+// device: its dialog manager moves no dialog back onto the screen (CE 3.0
+// SDK, "DLGTEMPLATE": DS_CENTER is the only placement it makes). The
+// desktop's pulls it back.
+TEST_F(DialogTest, ADialogPlacedOffTheScreenStaysThere) {
+    DialogTemplate t(WS_POPUP | WS_CAPTION | DS_ABSALIGN | DS_MODALFRAME | DS_SETFONT, 3000, 2000,
+                     126, 103, "Dialog");
+    dialog_ = CreateDialogIndirectParamW(nullptr, t.Get(), owner_, TestDialogProc, 0);
+    ASSERT_NE(dialog_, nullptr);
+    RECT window, client;
+    GetWindowRect(dialog_, &window);
+    GetClientRect(dialog_, &client);
+    bool offTheScreen = window.left >= GetSystemMetrics(SM_CXSCREEN) &&
+                        window.top >= GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ_KNOWN_ON_WINE(offTheScreen, true, false)
+        << window.left << "," << window.top << " on a screen of " << GetSystemMetrics(SM_CXSCREEN)
+        << " x " << GetSystemMetrics(SM_CYSCREEN);
+    if (offTheScreen) {
+        // Where the template puts it: 3000 and 2000 dialog units, scaled as
+        // the 126 x 103 units of the client area are (within 1%).
+        int left = client.right * 3000 / 126, top = client.bottom * 2000 / 103;
+        EXPECT_LE(std::abs(window.left - left), left / 100 + 2) << window.left;
+        EXPECT_LE(std::abs(window.top - top), top / 100 + 2) << window.top;
+    }
 }
 
 

@@ -48,6 +48,22 @@ TEST(CRuntime, IsctypeClassesOfTheAsciiRange) {
     EXPECT_NE(_isctype('5', _DIGIT | _UPPER), 0) << "any class of the mask";
 }
 
+// The codes _isctype calls digits, among every value a char can carry,
+// signed or not: "-128" to "255", as a list.
+std::string DigitCodes() {
+    std::string codes;
+    for (int c = -128; c <= 255; c++)
+        if (_isctype(c, _DIGIT)) codes += (codes.empty() ? "" : " ") + std::to_string(c);
+    return codes;
+}
+
+// '0' to '9' are digits and nothing else, whatever the value: the bytes
+// above 0x7F and their negative (signed char) forms are none, on the device
+// (CE 3.0 SDK, "isdigit": the "C" locale) as on the desktop.
+TEST(CRuntime, IsctypeDigitsOverEveryByteValue) {
+    EXPECT_EQ(DigitCodes(), "48 49 50 51 52 53 54 55 56 57");
+}
+
 TEST(CRuntime, WcslenCountsUnits) {
     const WCHAR empty[] = {0};
     const WCHAR text[] = {'9', ':', '0', '5', ' ', 0xC624, 0xD6C4, 0, 'x', 0};

@@ -181,23 +181,69 @@ TEST_F(WindowTest, VisibilityFollowsTheParents) {
 }
 
 
-TEST_F(WindowTest, DestroyTellsTheWindowThenItsChildrenAndEndsWithNcDestroy) {
+// CE sends applications no non-client messages (CE 3.0 SDK, "Window
+// Management and Event Handling"; WM_NCCREATE, WM_NCDESTROY: "Windows CE:
+// Unsupported"): WM_CREATE is the first message of a window and WM_DESTROY
+// the last. Wine, as desktop Windows, begins with WM_NCCREATE and ends with
+// WM_NCDESTROY.
+TEST_F(WindowTest, DestroyTellsTheOwnedWindowsThenTheWindowThenItsChildren) {
     HWND top = MakePopup();
     HWND c1 = MakeChild(top, RecorderClass(), 0, 1, 0, 0, 10, 10);
     HWND c2 = MakeChild(top, RecorderClass(), 0, 2, 0, 0, 10, 10);
     HWND popup = MakePopup(top);
     Messages().Clear();
     DestroyWindow(top);
-    // Owned windows go first; the children's turn is between the window's
-    // WM_DESTROY and its WM_NCDESTROY, which comes last.
     Messages().Name(top, "top");
     Messages().Name(popup, "popup");
-    EXPECT_TRUE(Sequence(Messages().Of({WM_DESTROY, WM_NCDESTROY}),
-                         {To(popup, WM_DESTROY), To(popup, WM_NCDESTROY), To(top, WM_DESTROY),
-                          Any(WM_DESTROY), Any(WM_DESTROY), Any(WM_NCDESTROY), Any(WM_NCDESTROY),
-                          To(top, WM_NCDESTROY)}));
+    Messages().Name(c1, "c1");
+    Messages().Name(c2, "c2");
+    EXPECT_SEQUENCE_KNOWN_ON_WINE(
+        Messages().Of({WM_DESTROY, WM_NCDESTROY}),
+        (std::vector<testsupport::Expected>{To(popup, WM_DESTROY), To(top, WM_DESTROY),
+                                            Any(WM_DESTROY), Any(WM_DESTROY)}),
+        (std::vector<testsupport::Expected>{To(popup, WM_DESTROY), To(popup, WM_NCDESTROY),
+                                            To(top, WM_DESTROY), Any(WM_DESTROY), Any(WM_DESTROY),
+                                            Any(WM_NCDESTROY), Any(WM_NCDESTROY),
+                                            To(top, WM_NCDESTROY)}));
     EXPECT_FALSE(IsWindow(c1));
     EXPECT_FALSE(IsWindow(popup));
+}
+
+
+// The text a window is created with is its text by WM_CREATE, without the
+// WM_NCCREATE that sets it on the desktop.
+std::string g_textAtCreate;
+
+LRESULT CALLBACK TextAtCreateProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_CREATE) {
+        WCHAR text[16] = {0};
+        GetWindowTextW(w, text, 16);
+        g_textAtCreate = Narrow(text);
+    }
+    return RecordingProc(w, m, wp, lp);
+}
+
+TEST_F(WindowTest, CreateIsTheFirstMessageAndTheTextIsSetBeforeIt) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = TextAtCreateProc;
+    wc.lpszClassName = WIDE("ConfTextAtCreate");
+    RegisterClassW(&wc);
+    g_textAtCreate.clear();
+    Messages().Clear();
+    HWND w = Keep(CreateWindowExW(0, WIDE("ConfTextAtCreate"), WIDE("Hello"), WS_POPUP, 0, 0, 10,
+                                  10, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_NE(w, nullptr);
+    Messages().Name(w, "window");
+    EXPECT_SEQUENCE_KNOWN_ON_WINE(
+        Messages().Of({WM_NCCREATE, WM_CREATE}),
+        (std::vector<testsupport::Expected>{To(w, WM_CREATE)}),
+        (std::vector<testsupport::Expected>{To(w, WM_NCCREATE), To(w, WM_CREATE)}));
+    EXPECT_EQ(g_textAtCreate, "Hello");
+    Messages().Clear();
+    DestroyWindow(w);
+    EXPECT_SEQUENCE_KNOWN_ON_WINE(
+        Messages().To(w), (std::vector<testsupport::Expected>{To(w, WM_DESTROY)}),
+        (std::vector<testsupport::Expected>{To(w, WM_DESTROY), To(w, WM_NCDESTROY)}));
 }
 
 TEST_F(WindowTest, TheOwnerIsActiveAgainWhenAnActivePopupGoesAway) {

@@ -25,11 +25,13 @@ using testsupport::Optional;
 using testsupport::Sequence;
 using testsupport::To;
 
-// Messages worth recording; others (painting, non-client, IME, ...) differ
-// between systems for reasons that are no part of these cases.
+// Messages worth recording; others (painting, the rest of the non-client
+// ones, IME, ...) differ between systems for reasons that are no part of
+// these cases. WM_NCCREATE and WM_NCDESTROY are recorded to show that the
+// device's system sends neither.
 inline bool Recorded(UINT m) {
     switch (m) {
-    case WM_CREATE: case WM_DESTROY: case WM_NCDESTROY: case WM_SETFOCUS: case WM_KILLFOCUS:
+    case WM_NCCREATE: case WM_CREATE: case WM_DESTROY: case WM_NCDESTROY: case WM_SETFOCUS: case WM_KILLFOCUS:
     case WM_COMMAND: case WM_INITDIALOG: case WM_SETFONT: case WM_CHAR: case WM_ACTIVATE:
     case WM_ENABLE:
         return true;

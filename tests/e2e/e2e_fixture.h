@@ -60,6 +60,15 @@ inline void TapRow(HWND dialog, int id, int row) {
         << "row " << row << " of list " << id << " is in view";
 }
 
+// Taps the middle of the caption's close button (X).
+inline void TapCloseBox(HWND dialog) {
+    AutoWindowInfo info;
+    ASSERT_TRUE(AutoInspect(dialog, &info));
+    ASSERT_LT(info.closeBox.left, info.closeBox.right) << "the dialog has a close button";
+    AutoTap(int((info.closeBox.left + info.closeBox.right) / 2),
+            int((info.closeBox.top + info.closeBox.bottom) / 2));
+}
+
 inline UserAction PressOk() {
     return [](HWND d) { Tap(d, IDOK); };
 }
@@ -97,6 +106,7 @@ public:
                     if (step.kind == testscene::PickerStep::KEY) AutoKey((UINT)step.id);
                     if (step.kind == testscene::PickerStep::BUTTON) Tap(d, step.id);
                     if (step.kind == testscene::PickerStep::ROW) TapRow(d, step.id, step.row);
+                    if (step.kind == testscene::PickerStep::CLOSE_BOX) TapCloseBox(d);
                 }
             };
         }

@@ -85,6 +85,8 @@ TEST_F(NamedResources, EnglishIsPreferredOverOtherLanguages) {
 TEST_F(NamedResources, ModuleNamesFollowTheSystemsRules) {
     EXPECT_EQ(GetModuleHandleW(u"NAMED_RES.SO"), module_);
     EXPECT_EQ(GetModuleHandleW(u"named_res.so."), module_) << "a trailing dot adds no extension";
+    EXPECT_EQ(GetModuleHandleW(u"/no/such/folder/named_res.so"), module_) << "a path is ignored";
+    EXPECT_EQ(GetModuleHandleW(u"\\Windows\\Named_Res.so"), module_) << "a path is ignored";
     SetLastError(0);
     EXPECT_EQ(GetModuleHandleW(u"named_res"), nullptr) << "without an extension .dll is understood";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
@@ -132,7 +134,12 @@ TEST_F(NamedResources, ObjectsLoadedAndUnloadedLaterAreSeen) {
 
 TEST_F(NamedResources, ObjectsWithoutResourcesAndBadHandlesFail) {
     SetLastError(0);
-    EXPECT_EQ(FindResourceW(nullptr, u"GREETING", RCDATA), nullptr) << "the test program has none";
+    EXPECT_EQ(FindResourceW(nullptr, u"GREETING", RCDATA), nullptr)
+        << "a null module is refused, not read as the main program";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    SetLastError(0);
+    EXPECT_EQ(FindResourceW(GetModuleHandleW(nullptr), u"GREETING", RCDATA), nullptr)
+        << "the test program has none";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
 
     SetLastError(0);

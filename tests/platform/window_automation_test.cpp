@@ -1,5 +1,7 @@
 // The layer's input automation, idle actions, inspection, reset and the loud
 // failure of a message loop with nothing left to wait for.
+#include <cstdlib>
+
 #include "window_test_support.h"
 
 namespace layertest {
@@ -242,6 +244,125 @@ TEST_F(AutomationTest, InspectionAndTheWindowTree) {
     EXPECT_EQ(info.window.bottom - info.window.top, 167 + 27) << "caption 25, frame 1 + 1";
     EXPECT_EQ(info.window.left, (240 - 191) / 2) << "DS_CENTER";
     EXPECT_FALSE(AutoInspect(reinterpret_cast<HWND>(0x1234), &info));
+}
+
+
+// The caption's close button: WS_CAPTION with WS_SYSMENU gives the caption
+// a square X at its right end; a tap there sends WM_CLOSE, which closes a
+// plain window and, through the dialog manager, cancels a dialog.
+TEST_F(AutomationTest, TheCaptionsCloseButtonSendsClose) {
+    HWND plain = Popup(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 20, 30, 150, 100);
+    AutoWindowInfo info;
+    ASSERT_TRUE(AutoInspect(plain, &info));
+    EXPECT_EQ(info.closeBox.right, 20 + 150 - 1) << "inside the dialog frame";
+    EXPECT_EQ(info.closeBox.left, info.closeBox.right - 25);
+    EXPECT_EQ(info.closeBox.top, 30 + 1);
+    EXPECT_EQ(info.closeBox.bottom, info.client.top) << "as high as the caption bar";
+    POINT middle{(info.closeBox.left + info.closeBox.right) / 2,
+                 (info.closeBox.top + info.closeBox.bottom) / 2};
+
+    // Tapped beside the box, on the caption: nothing happens.
+    AutoTap(info.closeBox.left - 2, middle.y);
+    Pump();
+    EXPECT_TRUE(IsWindow(plain));
+    EXPECT_TRUE(Messages().To(plain, {WM_CLOSE}).empty());
+    // Pressed on the box and let go elsewhere: nothing either.
+    SendMessageW(plain, WM_LBUTTONDOWN, 1,
+                 MAKELPARAM(middle.x - info.client.left, middle.y - info.client.top));
+    SendMessageW(plain, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(IsWindow(plain));
+    AutoTap(middle.x, middle.y);
+    Pump();
+    EXPECT_EQ(Messages().To(plain, {WM_CLOSE}).size(), 1u);
+    EXPECT_FALSE(IsWindow(plain)) << "DefWindowProcW destroys a window sent WM_CLOSE";
+
+    struct Case {
+        const char* name;
+        DWORD style;
+        bool hasBox;
+    } cases[] = {
+        {"a caption without WS_SYSMENU", WS_POPUP | WS_CAPTION, false},
+        {"WS_SYSMENU without a caption", WS_POPUP | WS_BORDER | WS_SYSMENU, false},
+        {"WS_SYSMENU with a dialog frame only", WS_POPUP | WS_DLGFRAME | WS_SYSMENU, false},
+    };
+    for (const Case& c : cases) {
+        HWND w = Popup(nullptr, c.style | WS_VISIBLE, 20, 30, 150, 100);
+        ASSERT_TRUE(AutoInspect(w, &info)) << c.name;
+        EXPECT_EQ(info.closeBox.right > info.closeBox.left, c.hasBox) << c.name;
+        EXPECT_EQ(AutoRender(w).find('X'), std::string::npos) << c.name;
+        AutoTap(20 + 150 - 13, 30 + 13);
+        Pump();
+        EXPECT_TRUE(IsWindow(w)) << c.name;
+        DestroyWindow(w);
+    }
+}
+
+
+TEST_F(AutomationTest, TheCloseButtonCancelsADialog) {
+    HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+    SetActiveWindow(form);
+    DialogTemplate t = PickerShape(true);
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), form, QuittingDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    AutoWindowInfo info;
+    ASSERT_TRUE(AutoInspect(dialog, &info));
+    ASSERT_LT(info.closeBox.left, info.closeBox.right);
+    Messages().Clear();
+    AutoTap((info.closeBox.left + info.closeBox.right) / 2,
+            (info.closeBox.top + info.closeBox.bottom) / 2);
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0)) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    EXPECT_EQ(m.wParam, WPARAM(0)) << "IDCANCEL ended the loop";
+    Messages().Name(dialog, "dialog");
+    HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    EXPECT_TRUE(Sequence(Messages().To(dialog, {WM_CLOSE, WM_COMMAND}),
+                         {To(dialog, WM_CLOSE), Command(dialog, IDCANCEL, BN_CLICKED, cancel)}));
+    EXPECT_TRUE(IsWindow(dialog)) << "the dialog procedure decides what IDCANCEL does";
+}
+
+
+// The work area follows the screen until set: a task bar's 26 pixels at the
+// bottom move a DS_CENTER dialog up by half of them; a reset gives the whole
+// screen back.
+TEST_F(AutomationTest, DialogsAreCentredInTheWorkArea) {
+    struct Case {
+        const char* name;
+        RECT area;       // set; empty for none
+        RECT expected;   // SPI_GETWORKAREA
+    } cases[] = {
+        {"none set", RECT{0, 0, 0, 0}, RECT{0, 0, 240, 320}},
+        {"a task bar at the bottom", RECT{0, 0, 240, 294}, RECT{0, 0, 240, 294}},
+        {"a bar at the top", RECT{0, 26, 240, 320}, RECT{0, 26, 240, 320}},
+    };
+    for (const Case& c : cases) {
+        AutoSetWorkArea(c.area);
+        RECT work{};
+        ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) << c.name;
+        EXPECT_EQ(work.left, c.expected.left) << c.name;
+        EXPECT_EQ(work.top, c.expected.top) << c.name;
+        EXPECT_EQ(work.right, c.expected.right) << c.name;
+        EXPECT_EQ(work.bottom, c.expected.bottom) << c.name;
+        DialogTemplate t = PickerShape();
+        HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, QuittingDialogProc, 0);
+        ASSERT_NE(dialog, nullptr) << c.name;
+        RECT r;
+        GetWindowRect(dialog, &r);
+        EXPECT_LE(std::abs((r.left + r.right) / 2 - (work.left + work.right) / 2), 1) << c.name;
+        EXPECT_LE(std::abs((r.top + r.bottom) / 2 - (work.top + work.bottom) / 2), 1) << c.name;
+        DestroyWindow(dialog);
+    }
+    SetLastError(0);
+    RECT unused;
+    EXPECT_FALSE(SystemParametersInfoW(0x0001, 0, &unused, 0)) << "other actions are refused";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    AutoResetWindows();
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(work.bottom, 320) << "the reset gives the whole screen back";
 }
 
 

@@ -50,7 +50,7 @@ TEST_F(RenderTest, TheWholeDialogAtAGlance) {
     SendMessageW(list_, LB_SETCURSEL, 21, 0);
     const char* expected =
         "+----------------------------------------------+\n"
-        "|Start                                         |\n"
+        "|Start                                      X  |\n"
         "| Hour                                         |\n"
         "||  2       ^                                  |\n"
         "||  3       :                                  |\n"

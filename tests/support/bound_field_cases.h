@@ -31,9 +31,10 @@ const uint32_t EARLIER_FOCUS = 0x00ABCDEF;
 
 // One thing the user does in the open picker.
 struct PickerStep {
-    enum Kind { KEY, BUTTON, ROW };
+    enum Kind { KEY, BUTTON, ROW, CLOSE_BOX };
     Kind kind;
     int id;       // the virtual key, or the button's or the list's control id
+                  // (CLOSE_BOX: the caption's close button, no id)
     int row = -1; // the list's row
 };
 using PickerSteps = std::vector<PickerStep>;
@@ -41,11 +42,13 @@ using PickerSteps = std::vector<PickerStep>;
 inline PickerStep PressKey(int virtualKey) { return PickerStep{PickerStep::KEY, virtualKey}; }
 inline PickerStep PressButton(int id) { return PickerStep{PickerStep::BUTTON, id}; }
 inline PickerStep ChooseRow(int list, int row) { return PickerStep{PickerStep::ROW, list, row}; }
+inline PickerStep PressCloseBox() { return PickerStep{PickerStep::CLOSE_BOX, 0}; }
 
 inline PickerSteps Ok() { return {PressButton(IDOK)}; }
 inline PickerSteps Cancel() { return {PressButton(IDCANCEL)}; }
 inline PickerSteps Enter() { return {PressKey(VK_RETURN)}; }
 inline PickerSteps Escape() { return {PressKey(VK_ESCAPE)}; }
+inline PickerSteps CloseBox() { return {PressCloseBox()}; }
 
 
 // The picker as the user saw it when it had opened.
@@ -296,6 +299,10 @@ inline std::vector<BoundFieldCase> TriggerPaths() {
             .Writes("0:00"),
         Tap("cancelled", bound).Opens(Cancel()).Preset(21, 0, 5).Last(LastAfter::KEPT),
         Tap("cancelled with Esc", bound).Opens(Escape()).Preset(21, 0, 5).Last(LastAfter::KEPT),
+        Tap("cancelled with the caption's close button", bound)
+            .Opens(CloseBox())
+            .Preset(21, 0, 5)
+            .Last(LastAfter::KEPT),
         Tap("cancelled, edits allowed", with({{"ALLOWEDITS", "1"}}))
             .Opens(Cancel())
             .Preset(21, 0, 5)

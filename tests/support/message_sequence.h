@@ -15,6 +15,8 @@
 // EXPECT_EQ_KNOWN_ON_WINE(actual, windows, wine) expects Windows' value
 // everywhere but on Wine, where it expects Wine's, says that the difference
 // is known, and fails once Wine gives Windows' value, so that the mark goes.
+// EXPECT_SEQUENCE_KNOWN_ON_WINE(seen, windows, wine) does the same for a
+// sequence of messages.
 #ifndef TESTS_SUPPORT_MESSAGE_SEQUENCE_H
 #define TESTS_SUPPORT_MESSAGE_SEQUENCE_H
 
@@ -148,6 +150,8 @@ inline std::string MessageName(UINT m) {
     case WM_CREATE: return "WM_CREATE";
     case WM_DESTROY: return "WM_DESTROY";
     case WM_NCDESTROY: return "WM_NCDESTROY";
+    case WM_NCCREATE: return "WM_NCCREATE";
+    case WM_CLOSE: return "WM_CLOSE";
     case WM_SETFOCUS: return "WM_SETFOCUS";
     case WM_KILLFOCUS: return "WM_KILLFOCUS";
     case WM_ACTIVATE: return "WM_ACTIVATE";
@@ -260,7 +264,24 @@ template <class A, class W, class K>
            << " = " << PrintToString(wine);
 }
 
+// The sequence Windows gives, and the one Wine is known to give instead.
+inline ::testing::AssertionResult SequenceKnownOnWine(const std::vector<Message>& seen,
+                                                      const std::vector<Expected>& windows,
+                                                      const std::vector<Expected>& wine) {
+    if (!RunningOnWine()) return Sequence(seen, windows);
+    if (Sequence(seen, windows))
+        return ::testing::AssertionFailure()
+               << "the known difference is gone: Wine gives Windows' sequence now; drop the mark";
+    ::testing::AssertionResult onWine = Sequence(seen, wine);
+    if (onWine) printf("known difference on Wine: the sequence is Wine's own, not Windows'\n");
+    return onWine;
+}
+
 }  // namespace testsupport
+
+// Expects Windows' sequence; Wine is known to give another one.
+#define EXPECT_SEQUENCE_KNOWN_ON_WINE(seen, windows, wine) \
+    EXPECT_TRUE(::testsupport::SequenceKnownOnWine(seen, windows, wine))
 
 // Expects Windows' value; Wine is known to give another one.
 #define EXPECT_EQ_KNOWN_ON_WINE(actual, windows, wine) \

@@ -167,6 +167,25 @@ inline Step ClickRow(int id, int row) {
 }
 
 
+// A click on the caption's close button: the first point from the caption's
+// right end, along its middle, that the window says is HTCLOSE.
+inline Step ClickCloseBox() {
+    return [](HWND dialog) {
+        RECT r = {0, 0, 0, 0};
+        GetWindowRect(dialog, &r);
+        int y = r.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+        for (int x = r.right - 1; x > r.left; --x) {
+            if (SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTCLOSE) continue;
+            POINT at = {x - GetSystemMetrics(SM_CXSIZE) / 4, y};
+            if (SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)) != HTCLOSE) at.x = x;
+            Click(at);
+            return;
+        }
+        ADD_FAILURE() << "no close button found in the caption";
+    };
+}
+
+
 // The picker dialog as the user found it when it had opened.
 struct DialogSeen {
     bool Opened = false;
@@ -338,6 +357,7 @@ public:
             if (step.kind == testscene::PickerStep::KEY) user.push_back(Press((WORD)step.id));
             if (step.kind == testscene::PickerStep::BUTTON) user.push_back(ClickControl(step.id));
             if (step.kind == testscene::PickerStep::ROW) user.push_back(ClickRow(step.id, step.row));
+            if (step.kind == testscene::PickerStep::CLOSE_BOX) user.push_back(ClickCloseBox());
         }
         DialogSeen seen = TapField(edit, caption_, std::move(user));
         if (seen.Opened) {

@@ -1,6 +1,7 @@
-// codepage.cpp: WideCharToMultiByte and MultiByteToWideChar for the ANSI code
-// pages of the built-in locales (1252, 949 and 932; CP_ACP is GetACP's),
-// with the C library's iconv doing the mapping of each character.
+// codepage.cpp: WideCharToMultiByte and MultiByteToWideChar in the code
+// pages of the built-in locales, named as the device names them: CP_ACP
+// (GetACP's: 1252, 949 or 932) and CP_OEMCP (GetOEMCP's: 437, 850, 949 or
+// 932), never by number. The C library's iconv maps each character.
 //
 // What the system's code pages have beyond iconv's tables is kept here: the
 // lead-byte ranges of the double-byte pages, their default characters, and
@@ -8,13 +9,13 @@
 // unassigned bytes of 1252 map to the C1 controls of the same value; 0x80 and
 // the top bytes of 949 and 932 map to U+0080 and private-use characters).
 //
-// Characters are converted one at a time. Flags 0 and WC_NO_BEST_FIT_CHARS
-// both map exactly: the layer has no best-fit data, so a character without
-// an exact mapping always becomes the default character, where the system,
-// without WC_NO_BEST_FIT_CHARS, would write a look-alike (U+0141 as L). The
-// composite flags (WC_COMPOSITECHECK and its companions, MB_COMPOSITE) and
-// MB_USEGLYPHCHARS are refused with ERROR_INVALID_FLAGS, as is
-// WC_ERR_INVALID_CHARS, which the system takes only for UTF-8 and GB18030.
+// Characters are converted one at a time and map exactly: a character
+// without a mapping becomes the default character, never a look-alike. The
+// flags are the device's: WC_COMPOSITECHECK with WC_DISCARDNS, WC_SEPCHARS
+// or WC_DEFAULTCHAR, and MB_PRECOMPOSED, MB_COMPOSITE, MB_USEGLYPHCHARS and
+// MB_ERR_INVALID_CHARS; the composite forms known are the Latin-1 letters
+// with one mark. Any other flag (WC_NO_BEST_FIT_CHARS, WC_ERR_INVALID_CHARS)
+// is refused with ERROR_INVALID_FLAGS.
 #include <errno.h>
 #include <iconv.h>
 #include <string.h>
@@ -35,6 +36,7 @@ struct CodePage {
     WCHAR unicodeDefault;      // what an invalid byte sequence becomes
     const ExtraByte* extras;   // single bytes beyond iconv's table
     size_t extraCount;
+    bool glyphs;               // MB_USEGLYPHCHARS shows the control bytes as glyphs
 };
 
 const ExtraByte EXTRAS_1252[] = {
@@ -46,21 +48,102 @@ const ExtraByte EXTRAS_932[] = {
 };
 
 const CodePage CODE_PAGES[] = {
-    {1252, "CP1252", {0, 0, 0, 0}, u'?', EXTRAS_1252, sizeof EXTRAS_1252 / sizeof EXTRAS_1252[0]},
-    {949, "CP949", {0x81, 0xFE, 0, 0}, u'?', EXTRAS_949, sizeof EXTRAS_949 / sizeof EXTRAS_949[0]},
+    {1252, "CP1252", {0, 0, 0, 0}, u'?', EXTRAS_1252, sizeof EXTRAS_1252 / sizeof EXTRAS_1252[0],
+     false},
+    {949, "CP949", {0x81, 0xFE, 0, 0}, u'?', EXTRAS_949, sizeof EXTRAS_949 / sizeof EXTRAS_949[0],
+     false},
     {932, "CP932", {0x81, 0x9F, 0xE0, 0xFC}, 0x30FB, EXTRAS_932,
-     sizeof EXTRAS_932 / sizeof EXTRAS_932[0]},
+     sizeof EXTRAS_932 / sizeof EXTRAS_932[0], false},
+    {437, "CP437", {0, 0, 0, 0}, u'?', nullptr, 0, true},
+    {850, "CP850", {0, 0, 0, 0}, u'?', nullptr, 0, true},
 };
+
+// The glyphs of the bytes 0x01 to 0x1F in the OEM pages (0x7F is U+2302).
+const WCHAR CONTROL_GLYPHS[32] = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+const WCHAR DELETE_GLYPH = 0x2302;
+
+// A letter with one mark, and the letter and the mark it is made of.
+struct Composite {
+    WCHAR composed;
+    WCHAR base;
+    WCHAR mark;
+};
+
+// The upper-case Latin-1 letters with a mark; each lower-case one lies 0x20
+// above its upper-case one, its base letter too.
+const Composite LATIN1_UPPER[] = {
+    {0xC0, 'A', 0x300}, {0xC1, 'A', 0x301}, {0xC2, 'A', 0x302}, {0xC3, 'A', 0x303},
+    {0xC4, 'A', 0x308}, {0xC5, 'A', 0x30A}, {0xC7, 'C', 0x327}, {0xC8, 'E', 0x300},
+    {0xC9, 'E', 0x301}, {0xCA, 'E', 0x302}, {0xCB, 'E', 0x308}, {0xCC, 'I', 0x300},
+    {0xCD, 'I', 0x301}, {0xCE, 'I', 0x302}, {0xCF, 'I', 0x308}, {0xD1, 'N', 0x303},
+    {0xD2, 'O', 0x300}, {0xD3, 'O', 0x301}, {0xD4, 'O', 0x302}, {0xD5, 'O', 0x303},
+    {0xD6, 'O', 0x308}, {0xD9, 'U', 0x300}, {0xDA, 'U', 0x301}, {0xDB, 'U', 0x302},
+    {0xDC, 'U', 0x308}, {0xDD, 'Y', 0x301},
+};
+const Composite Y_DIAERESIS[] = {{0xFF, 'y', 0x308}, {0x178, 'Y', 0x308}};
+
+
+bool IsNonSpacing(WCHAR unit) { return unit >= 0x300 && unit <= 0x36F; }
+
+
+// The letter with that mark, when one is known.
+bool Compose(WCHAR base, WCHAR mark, WCHAR* composed) {
+    for (const Composite& c : Y_DIAERESIS) {
+        if (c.base == base && c.mark == mark) {
+            *composed = c.composed;
+            return true;
+        }
+    }
+    bool lower = base >= 'a' && base <= 'z';
+    WCHAR upper = lower ? (WCHAR)(base - 0x20) : base;
+    for (const Composite& c : LATIN1_UPPER) {
+        if (c.base == upper && c.mark == mark) {
+            *composed = lower ? (WCHAR)(c.composed + 0x20) : c.composed;
+            return true;
+        }
+    }
+    return false;
+}
+
+
+// The letter and mark a composed letter is made of, when it is one.
+bool Decompose(WCHAR unit, WCHAR* base, WCHAR* mark) {
+    for (const Composite& c : Y_DIAERESIS) {
+        if (c.composed == unit) {
+            *base = c.base;
+            *mark = c.mark;
+            return true;
+        }
+    }
+    bool lower = unit >= 0xE0 && unit <= 0xFE;
+    WCHAR upper = lower ? (WCHAR)(unit - 0x20) : unit;
+    for (const Composite& c : LATIN1_UPPER) {
+        if (c.composed == upper) {
+            *base = lower ? (WCHAR)(c.base + 0x20) : c.base;
+            *mark = c.mark;
+            return true;
+        }
+    }
+    return false;
+}
 const size_t CODE_PAGE_COUNT = sizeof CODE_PAGES / sizeof CODE_PAGES[0];
 
 const char DEFAULT_CHAR = '?';  // every built-in page's default character
 
-const DWORD WC_KNOWN_FLAGS = WC_NO_BEST_FIT_CHARS;
-const DWORD MB_KNOWN_FLAGS = MB_PRECOMPOSED | MB_ERR_INVALID_CHARS;
+const DWORD WC_KNOWN_FLAGS = WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR;
+const DWORD MB_KNOWN_FLAGS = MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
 
 
+// The page CP_ACP or CP_OEMCP names; null for any other name or number.
 const CodePage* FindCodePage(UINT id) {
     if (id == CP_ACP) id = GetACP();
+    else if (id == CP_OEMCP) id = GetOEMCP();
+    else return nullptr;
     for (size_t i = 0; i < CODE_PAGE_COUNT; i++)
         if (CODE_PAGES[i].id == id) return &CODE_PAGES[i];
     return nullptr;
@@ -176,12 +259,16 @@ size_t BytesToUnits(const CodePage& page, const unsigned char* in, size_t length
 
 
 // Converts wideCount units of wide (-1: through its terminator, which is
-// converted too) into page codePage. A unit without a mapping becomes the
-// default character: defaultChar when given (its first two bytes in a
-// double-byte page when the second is not 0, else its first byte), else
-// '?'; *usedDefaultChar tells whether that happened. Returns the bytes
+// converted too) into page codePage (CP_ACP or CP_OEMCP). A unit without a
+// mapping becomes the default character: defaultChar when given (its first
+// two bytes in a double-byte page when the second is not 0, else its first
+// byte), else '?'; *usedDefaultChar tells whether that happened. With
+// WC_COMPOSITECHECK a letter and the nonspacing mark behind it become the
+// composed letter when the page has it; else WC_DISCARDNS drops the mark,
+// WC_DEFAULTCHAR writes one default character for both, and WC_SEPCHARS
+// (also without either) converts them one by one. Returns the bytes
 // written, or with byteCapacity 0 the bytes needed. Errors, each with 0 and
-// the last error: ERROR_INVALID_PARAMETER for an unknown code page, no text,
+// the last error: ERROR_INVALID_PARAMETER for any other code page, no text,
 // a count of 0, a negative capacity, a missing or shared buffer;
 // ERROR_INVALID_FLAGS for a flag the layer does not take;
 // ERROR_INSUFFICIENT_BUFFER when the text does not fit, the buffer then
@@ -211,11 +298,25 @@ extern "C" int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wi
     }
 
     size_t count = wideCount < 0 ? wcslen(wide) + 1 : (size_t)wideCount;
+    bool compositeCheck = (flags & WC_COMPOSITECHECK) != 0;
     size_t written = 0;
     bool usedDefault = false;
     for (size_t i = 0; i < count; i++) {
+        WCHAR unit = wide[i];
         char character[2];
-        size_t n = UnitToBytes(*page, wide[i], character);
+        size_t n = 0;
+        bool asDefault = false;
+        if (compositeCheck && i + 1 < count && IsNonSpacing(wide[i + 1])) {
+            WCHAR composed;
+            if (Compose(unit, wide[i + 1], &composed)) n = UnitToBytes(*page, composed, character);
+            if (n > 0 || (flags & WC_DISCARDNS)) {
+                ++i;  // the letter and its mark as one, or the mark dropped
+            } else if (flags & WC_DEFAULTCHAR) {
+                ++i;  // one default character for both
+                asDefault = true;
+            }
+        }
+        if (n == 0 && !asDefault) n = UnitToBytes(*page, unit, character);
         if (n == 0) {
             memcpy(character, fallback, fallbackLength);
             n = fallbackLength;
@@ -237,12 +338,15 @@ extern "C" int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wi
 
 
 // Converts byteCount bytes of bytes (-1: through the terminator, which is
-// converted too) from page codePage into UTF-16. A lead byte takes the byte
-// behind it as its trail, unless that is the end or a 0; a sequence that is
-// no character becomes '?' (U+30FB in 932), or with MB_ERR_INVALID_CHARS
-// fails with ERROR_NO_UNICODE_TRANSLATION. Returns the units written, or
-// with wideCapacity 0 the units needed. Errors as WideCharToMultiByte's; when
-// the text does not fit the buffer holds as much as fits.
+// converted too) from page codePage (CP_ACP or CP_OEMCP) into UTF-16. A lead
+// byte takes the byte behind it as its trail, unless that is the end or a 0;
+// a sequence that is no character becomes '?' (U+30FB in 932), or with
+// MB_ERR_INVALID_CHARS fails with ERROR_NO_UNICODE_TRANSLATION. MB_COMPOSITE
+// writes a composed letter as its letter and mark (MB_PRECOMPOSED, the
+// default, as one; both together are refused); MB_USEGLYPHCHARS writes the
+// control bytes of an OEM page as their glyphs. Returns the units written,
+// or with wideCapacity 0 the units needed. Errors as WideCharToMultiByte's;
+// when the text does not fit the buffer holds as much as fits.
 extern "C" int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount,
                                           LPWSTR wide, int wideCapacity) {
     const CodePage* page = FindCodePage(codePage);
@@ -251,7 +355,8 @@ extern "C" int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR byt
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (flags & ~MB_KNOWN_FLAGS) {
+    if ((flags & ~MB_KNOWN_FLAGS) || (flags & (MB_PRECOMPOSED | MB_COMPOSITE)) ==
+                                         (MB_PRECOMPOSED | MB_COMPOSITE)) {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
@@ -273,6 +378,11 @@ extern "C" int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR byt
             units[0] = page->unicodeDefault;
             n = 1;
         }
+        if (n == 1 && length == 1 && page->glyphs && (flags & MB_USEGLYPHCHARS)) {
+            if (in[i] > 0 && in[i] < 0x20) units[0] = CONTROL_GLYPHS[in[i]];
+            if (in[i] == 0x7F) units[0] = DELETE_GLYPH;
+        }
+        if (n == 1 && (flags & MB_COMPOSITE) && Decompose(units[0], &units[0], &units[1])) n = 2;
         i += length;
         for (size_t k = 0; k < n; k++) {
             if (wideCapacity > 0) {

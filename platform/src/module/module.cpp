@@ -143,11 +143,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 
-bool HasSeparator(std::string_view path) {
-    return path.find_first_of("/\\") != std::string_view::npos;
-}
-
-
 std::string_view BaseName(std::string_view path) {
     size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -191,13 +186,13 @@ bool FindLoadedObject(HMODULE handle, LoadedObject* out) {
 }
 
 
-// The handle of the first loaded object whose path (byPath) or file name is
-// wanted, compared without regard to case; 0 when none is.
-uintptr_t FindObjectNamed(std::string_view wanted, bool byPath) {
+// The handle of the first loaded object whose file name is wanted, compared
+// without regard to case; 0 when none is.
+uintptr_t FindObjectNamed(std::string_view wanted) {
     std::lock_guard<std::recursive_mutex> hold(g_snapshotLock);
     Refresh();
     for (const Listed& listed : g_snapshot.objects) {
-        if (!listed.path.empty() && SameIgnoringCase(byPath ? listed.path : listed.name, wanted))
+        if (!listed.path.empty() && SameIgnoringCase(listed.name, wanted))
             return listed.object.handle;
     }
     return 0;
@@ -209,10 +204,11 @@ uintptr_t FindObjectNamed(std::string_view wanted, bool byPath) {
 using coredll::module::LoadedObject;
 
 
-// The handle of the loaded object named moduleName (a file name, compared
-// with the object's file name without regard to case; with a path, compared
-// with the whole path), or of the main program for null. Null with
-// ERROR_MOD_NOT_FOUND when no loaded object has that name.
+// The handle of the loaded object named moduleName, or of the main program
+// for null. As on the device, a path is ignored: only the file name counts,
+// compared with the object's file name without regard to case, and a name
+// without an extension has ".dll" added (a trailing "." stands for none).
+// Null with ERROR_MOD_NOT_FOUND when no loaded object has that name.
 extern "C" HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
     using namespace coredll::module;
     if (!moduleName) {
@@ -222,16 +218,14 @@ extern "C" HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
         return nullptr;
     }
 
-    std::string wanted = WithDefaultExtension(ToUtf8(moduleName));
-    bool byPath = HasSeparator(wanted);
+    std::string wanted(BaseName(WithDefaultExtension(ToUtf8(moduleName))));
     uintptr_t handle = 0;
     ForEachImage([&](const ImageModule& image) {
-        bool match = byPath ? SameIgnoringCase(image.path, wanted)
-                            : SameIgnoringCase(BaseName(image.path), wanted);
+        bool match = SameIgnoringCase(BaseName(image.path), wanted);
         if (match) handle = image.base;
         return match;
     });
-    if (!handle) handle = FindObjectNamed(wanted, byPath);
+    if (!handle) handle = FindObjectNamed(wanted);
     if (!handle) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;

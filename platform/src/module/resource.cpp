@@ -275,14 +275,19 @@ using coredll::module::LoadedObject;
 using coredll::module::ResourceRecord;
 
 
-// The resource of the given type and name in module (null: the main
-// program). Null with ERROR_RESOURCE_DATA_NOT_FOUND for a module handle that
-// no loaded object has or a module without resources,
+// The resource of the given type and name in module. Null with
+// ERROR_INVALID_HANDLE for a null module, which the device refuses (it does
+// not stand for the main program), ERROR_RESOURCE_DATA_NOT_FOUND for a
+// module handle that no loaded object has or a module without resources,
 // ERROR_RESOURCE_TYPE_NOT_FOUND when no resource has the type and
 // ERROR_RESOURCE_NAME_NOT_FOUND when none of that type has the name. Among
 // languages, neutral is preferred, then en-US, then the first found.
 extern "C" HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
     using namespace coredll::module;
+    if (!module) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
     ImageModule image;
     if (FindImage(module, &image)) {
         if (!name || !type) {

@@ -32,14 +32,15 @@ struct LocaleData {
     const WCHAR* am;       // designator for hours 0 to 11
     const WCHAR* pm;       // designator for hours 12 to 23
     UINT ansiCodePage;     // the system code page while this locale is selected
+    UINT oemCodePage;      // the OEM code page while this locale is selected
 };
 
 const LocaleData LOCALES[] = {
-    {"en-US", 0x0409, u"h:mm:ss tt", u"AM", u"PM", 1252},
-    {"en-GB", 0x0809, u"HH:mm:ss", u"am", u"pm", 1252},
-    {"de-DE", 0x0407, u"HH:mm:ss", u"", u"", 1252},
-    {"ko-KR", 0x0412, u"tt h:mm:ss", u"\uC624\uC804", u"\uC624\uD6C4", 949},
-    {"ja-JP", 0x0411, u"H:mm:ss", u"\u5348\u524D", u"\u5348\u5F8C", 932},
+    {"en-US", 0x0409, u"h:mm:ss tt", u"AM", u"PM", 1252, 437},
+    {"en-GB", 0x0809, u"HH:mm:ss", u"am", u"pm", 1252, 850},
+    {"de-DE", 0x0407, u"HH:mm:ss", u"", u"", 1252, 850},
+    {"ko-KR", 0x0412, u"tt h:mm:ss", u"\uC624\uC804", u"\uC624\uD6C4", 949, 949},
+    {"ja-JP", 0x0411, u"H:mm:ss", u"\u5348\u524D", u"\u5348\u5F8C", 932, 932},
 };
 const size_t LOCALE_COUNT = sizeof LOCALES / sizeof LOCALES[0];
 const size_t DEFAULT_LOCALE = 0;  // en-US
@@ -340,6 +341,14 @@ extern "C" UINT WINAPI GetACP(void) {
     LocaleState& state = Locale();
     std::lock_guard<std::mutex> hold(state.lock);
     return LOCALES[state.selected].ansiCodePage;
+}
+
+
+// The OEM code page, which CP_OEMCP names: that of the selected locale.
+extern "C" UINT WINAPI GetOEMCP(void) {
+    LocaleState& state = Locale();
+    std::lock_guard<std::mutex> hold(state.lock);
+    return LOCALES[state.selected].oemCodePage;
 }
 
 

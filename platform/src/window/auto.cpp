@@ -81,7 +81,15 @@ void DrawFrame(Canvas& c, const Window& w) {
         int start = textRow == r0 ? c0 + 2 : c0 + 1;
         for (int y = r0 + 1; y < rc && y < r1; ++y)
             for (int x = c0 + 1; x < c1; ++x) c.Put(x, y, u' ');
-        c.Write(start, textRow, w.text, c1 - start);
+        // The close box shows as an X at its middle; the text stops before it.
+        int textEnd = c1;
+        RECT box;
+        if (CloseBoxRect(w, &box)) {
+            int x = c.Col(int((box.left + box.right) / 2));
+            c.Put(x, textRow, u'X');
+            textEnd = std::min(textEnd, c.Col(int(box.left)));
+        }
+        c.Write(start, textRow, w.text, textEnd - start);
         for (int y = textRow + 1; y < rc && y < r1; ++y)
             for (int x = c0 + 1; x < c1; ++x) c.Put(x, y, u'=');
     }
@@ -248,6 +256,7 @@ WINUSERAPI bool AutoInspect(HWND window, AutoWindowInfo* info) {
     i.text = Narrow(w->text);
     i.window = ScreenRect(*w);
     i.client = ClientScreenRect(*w);
+    CloseBoxRect(*w, &i.closeBox);
     i.style = w->style;
     i.exStyle = w->exStyle;
     i.visible = VisibleChain(*w);
@@ -316,6 +325,7 @@ WINUSERAPI void AutoResetWindows() {
                     s.classes.end());
     s.screenWidth = kDefaultScreenWidth;
     s.screenHeight = kDefaultScreenHeight;
+    s.workArea = RECT{};
 }
 
 /* ---- Rendering ---------------------------------------------------------- */

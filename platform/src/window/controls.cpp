@@ -352,7 +352,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     auto w = Find(edit);
     if (!w) return 0;
     switch (message) {
-    case WM_NCCREATE:
+    case WM_CREATE:
         // An edit draws a WS_BORDER itself, inside its client area, as the
         // system's edit does: the style bit goes and the client area is
         // the whole window.

@@ -340,8 +340,9 @@ const WCHAR* ClassName(const NameField& cls, const WCHAR* fallback) {
 
 
 // The dialog's outer rectangle, in its owner's client coordinates for a
-// child, else on the screen: centred (DS_CENTER), relative to the owner's
-// client area unless DS_ABSALIGN, and moved inside the screen.
+// child, else on the screen: centred in the work area (DS_CENTER), else
+// relative to the owner's client area unless DS_ABSALIGN. As on the device,
+// a dialog placed off the screen stays there: nothing pulls it back.
 RECT PlaceDialog(const DialogHeader& h, DWORD style, DWORD exStyle, HWND owner) {
     Window probe;
     probe.style = style;
@@ -351,20 +352,16 @@ RECT PlaceDialog(const DialogHeader& h, DWORD style, DWORD exStyle, HWND owner) 
     int height = Scale(h.box.cy, kDialogBaseY, 8) + n.top + n.bottom;
     int left = Scale(h.box.x, kDialogBaseX, 4), top = Scale(h.box.y, kDialogBaseY, 8);
     if (!(style & WS_CHILD)) {
-        LayerState& s = Layer();
         if (style & DS_CENTER) {
-            left = (s.screenWidth - width) / 2;
-            top = (s.screenHeight - height) / 2;
+            RECT work = WorkArea();
+            left = int(work.left) + (int(work.right - work.left) - width) / 2;
+            top = int(work.top) + (int(work.bottom - work.top) - height) / 2;
         } else if (owner && !(style & DS_ABSALIGN)) {
             POINT p{left, top};
             ClientToScreen(owner, &p);
             left = p.x;
             top = p.y;
         }
-        if (left + width > s.screenWidth) left = s.screenWidth - width;
-        if (top + height > s.screenHeight) top = s.screenHeight - height;
-        if (left < 0) left = 0;
-        if (top < 0) top = 0;
     }
     return RECT{left, top, left + width, top + height};
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "coredll_auto.h"
 #include "window_internal.h"
 
 namespace coredll {
@@ -104,13 +105,13 @@ void SendDestroy(HWND handle) {
 }
 
 
-// Children first, then WM_NCDESTROY and the handle goes away.
+// Children first, then the handle goes away. No WM_NCDESTROY: the system
+// sends applications no non-client messages.
 void FreeWindow(HWND handle) {
     auto w = Find(handle);
     if (!w) return;
     std::vector<HWND> kids = w->children;
     for (HWND c : kids) FreeWindow(c);
-    Send(handle, WM_NCDESTROY, 0, 0);
     ThreadState& t = CurrentThread();
     if (t.focus == handle) t.focus = nullptr;
     if (t.active == handle) t.active = nullptr;
@@ -281,6 +282,20 @@ RECT NonClientInsets(const Window& w) {
 }
 
 
+bool CloseBoxRect(const Window& w, RECT* box) {
+    *box = RECT{0, 0, 0, 0};
+    if ((w.style & WS_CAPTION) != WS_CAPTION || !(w.style & WS_SYSMENU)) return false;
+    RECT r = ScreenRect(w);
+    RECT n = NonClientInsets(w);
+    int frame = int(n.left);
+    box->right = r.right - frame;
+    box->left = std::max(LONG(r.left + frame), LONG(box->right - kCaptionHeight));
+    box->top = r.top + frame;
+    box->bottom = box->top + kCaptionHeight;
+    return box->right > box->left;
+}
+
+
 RECT ScreenRect(const Window& w) {
     RECT r = w.rect;
     if (w.style & WS_CHILD) {
@@ -415,8 +430,10 @@ WINUSERAPI BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE) {
 /* ---- Creation and destruction ----------------------------------------- */
 
 // Creates a window. A child's parent must exist; for any other window the
-// parent argument names its owner (the top-level window above it). Sends
-// WM_NCCREATE and WM_CREATE; a refusal destroys the window and yields null.
+// parent argument names its owner (the top-level window above it). The text
+// is set first (a dialog item's ordinal text, 0xFFFF n, names a resource and
+// leaves it empty), then WM_CREATE, the first message the window gets; -1
+// destroys the window and yields null.
 WINUSERAPI HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
                                        DWORD style, int x, int y, int width, int height,
                                        HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
@@ -473,11 +490,7 @@ WINUSERAPI HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR
     cs.lpszName = windowName;
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
-    if (!SendMessageW(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
-        if (Find(h)) DestroyWindow(h);
-        return nullptr;
-    }
-    if (!Find(h)) return nullptr;
+    if (windowName && windowName[0] != 0xFFFF) w->text = FromWide(windowName);
     if (SendMessageW(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         if (Find(h)) DestroyWindow(h);
         return nullptr;
@@ -489,7 +502,7 @@ WINUSERAPI HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR
 
 
 // Destroys a window: owned windows first, then WM_DESTROY to the window and
-// to its children, then WM_NCDESTROY to the children and last to the window.
+// then to its children; the handles go, children first.
 WINUSERAPI BOOL WINAPI DestroyWindow(HWND window) {
     auto w = Checked(window);
     if (!w) return FALSE;
@@ -537,15 +550,6 @@ WINUSERAPI LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wPara
     auto w = Find(window);
     if (!w) return 0;
     switch (message) {
-    case WM_NCCREATE: {
-        auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        if (cs && cs->lpszName) {
-            // A dialog item's ordinal text (0xFFFF, n) names a resource, not text.
-            if (cs->lpszName[0] == 0xFFFF) w->text.clear();
-            else w->text = FromWide(cs->lpszName);
-        }
-        return TRUE;
-    }
     case WM_SETTEXT:
         w->text = FromWide(reinterpret_cast<LPCWSTR>(lParam));
         return TRUE;
@@ -566,6 +570,20 @@ WINUSERAPI LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wPara
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: {
+        // A tap on the caption's close box, pressed and released there,
+        // sends WM_CLOSE.
+        RECT box;
+        if (!CloseBoxRect(*w, &box)) return 0;
+        RECT client = ClientScreenRect(*w);
+        POINT p{client.left + short(LOWORD(lParam)), client.top + short(HIWORD(lParam))};
+        bool inBox = p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom;
+        bool wasPressed = w->closePressed;
+        w->closePressed = message == WM_LBUTTONDOWN && inBox;
+        if (message == WM_LBUTTONUP && inBox && wasPressed) SendMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
     case WM_SETFONT:
         w->font = LONG_PTR(wParam);
         return 0;
@@ -919,6 +937,29 @@ WINUSERAPI UINT WINAPI GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int cap
 }
 
 /* ---- Metrics and hit testing ------------------------------------------- */
+
+RECT coredll::WorkArea() {
+    LayerState& s = Layer();
+    const RECT& w = s.workArea;
+    if (w.right > w.left && w.bottom > w.top) return w;
+    return RECT{0, 0, s.screenWidth, s.screenHeight};
+}
+
+
+WINUSERAPI void AutoSetWorkArea(const RECT& area) { Layer().workArea = area; }
+
+
+// SPI_GETWORKAREA into a RECT; any other action fails with
+// ERROR_INVALID_PARAMETER.
+WINUSERAPI BOOL WINAPI SystemParametersInfoW(UINT action, UINT, LPVOID data, UINT) {
+    if (action != SPI_GETWORKAREA || !data) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *static_cast<RECT*>(data) = WorkArea();
+    return TRUE;
+}
+
 
 WINUSERAPI int WINAPI GetSystemMetrics(int index) {
     LayerState& s = Layer();

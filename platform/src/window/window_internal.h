@@ -4,7 +4,8 @@
 //
 // Fixed metrics of the layer (GetSystemMetrics and the dialog manager):
 //   screen            240 x 320 pixels unless the automation sets another size
-//   caption bar       25 pixels (SM_CYCAPTION), for (style & WS_CAPTION) == WS_CAPTION
+//   caption bar       25 pixels (SM_CYCAPTION), for (style & WS_CAPTION) == WS_CAPTION;
+//                     with WS_SYSMENU its right end is a 25 x 25 close box (X)
 //   dialog frame      1 pixel on each side (SM_CXDLGFRAME, SM_CYDLGFRAME), for
 //                     WS_DLGFRAME (part of WS_CAPTION) or WS_EX_DLGMODALFRAME
 //   thin border       1 pixel on each side (SM_CXBORDER, SM_CYBORDER), for
@@ -78,6 +79,7 @@ struct Window {
     std::u16string text;              // window text
     std::vector<unsigned char> extra; // cbWndExtra bytes
     bool destroying = false;          // DestroyWindow has begun
+    bool closePressed = false;        // a button-down landed on the close box
     std::shared_ptr<ThreadState> thread; // the thread that owns it
     LONG_PTR font = 0;                // last WM_SETFONT
 
@@ -143,7 +145,11 @@ struct LayerState {
     ATOM nextAtom = 0xC000;              // next registered class atom
     int screenWidth = kDefaultScreenWidth;
     int screenHeight = kDefaultScreenHeight;
+    RECT workArea{};                     // empty: the whole screen
 };
+
+// The work area: the screen less what the shell keeps.
+RECT WorkArea();
 
 LayerState& Layer();
 ThreadState& CurrentThread();
@@ -158,6 +164,10 @@ std::shared_ptr<Window> Checked(HWND handle);
 RECT ScreenRect(const Window& w);
 RECT ClientScreenRect(const Window& w);
 RECT NonClientInsets(const Window& w);  // left, top, right, bottom widths
+// The caption's close button (X) of a window with WS_CAPTION and WS_SYSMENU,
+// in screen coordinates: a square as high as the caption bar at its right
+// end. False, with an empty box, for a window without one.
+bool CloseBoxRect(const Window& w, RECT* box);
 bool ListShowsScrollBar(const Window& w);
 bool IsDescendant(HWND ancestor, HWND window);  // true also for the same
 HWND TopLevelOf(HWND window);
