@@ -12,27 +12,15 @@ using sfxhost::Utf8ToUtf16;
 
 namespace {
 
-// Only exact mappings: Windows would write a look-alike for a character its
-// code page lacks (U+0141 as L) without saying so. The layer has no
-// look-alikes, and CE's call takes no such flag.
-#if defined(_WIN32)
-const DWORD EXACT = WC_NO_BEST_FIT_CHARS;
-#else
-const DWORD EXACT = 0;
-#endif
-
-
 // The UTF-16 text in the code page; false when a unit had to become the
 // default character (or nothing could be converted).
 bool Encode(const std::vector<WCHAR>& wide, UINT code_page, std::string* out) {
     if (wide.empty()) return true;
     BOOL used_default = FALSE;
-    int bytes = WideCharToMultiByte(code_page, EXACT, wide.data(), (int)wide.size(), nullptr, 0, nullptr,
-                                    &used_default);
+    int bytes = WideToCodePage(code_page, wide.data(), (int)wide.size(), nullptr, 0, &used_default);
     if (bytes <= 0 || used_default) return false;
     std::string text((size_t)bytes, '\0');
-    WideCharToMultiByte(code_page, EXACT, wide.data(), (int)wide.size(), &text[0], bytes, nullptr,
-                        &used_default);
+    WideToCodePage(code_page, wide.data(), (int)wide.size(), &text[0], bytes, &used_default);
     if (used_default) return false;
     *out += text;
     return true;
@@ -93,10 +81,10 @@ bool ToHostText(const std::string& text, UINT code_page, std::string* host, std:
 
 std::string FromHostText(const std::string& host, UINT code_page) {
     if (host.empty()) return host;
-    int units = MultiByteToWideChar(code_page, 0, host.data(), (int)host.size(), nullptr, 0);
+    int units = CodePageToWide(code_page, host.data(), (int)host.size(), nullptr, 0);
     if (units <= 0) return host;
     std::vector<WCHAR> wide((size_t)units);
-    MultiByteToWideChar(code_page, 0, host.data(), (int)host.size(), wide.data(), units);
+    CodePageToWide(code_page, host.data(), (int)host.size(), wide.data(), units);
     return Utf16ToUtf8(wide.data(), wide.size());
 }
 

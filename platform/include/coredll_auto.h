@@ -34,6 +34,18 @@ WINUSERAPI void AutoSetUserDesignators(const WCHAR* am, const WCHAR* pm);
 // Back to en-US without overrides and the real clock.
 WINUSERAPI void AutoResetTimeAndLocale();
 
+/* ---- Code pages ------------------------------------------------------- */
+
+// WideCharToMultiByte and MultiByteToWideChar, without flags, for any
+// built-in code page by its number (1252, 949, 932, 437, 850), whatever the
+// locale: the device's own calls name only CP_ACP and CP_OEMCP. For tools
+// that hand the system texts of a page of their choosing. Results and
+// errors as the Windows calls'.
+WINUSERAPI int AutoWideToCodePage(UINT codePage, LPCWSTR wide, int wideCount, LPSTR bytes,
+                                  int byteCapacity, LPBOOL usedDefaultChar);
+WINUSERAPI int AutoCodePageToWide(UINT codePage, LPCSTR bytes, int byteCount, LPWSTR wide,
+                                  int wideCapacity);
+
 /* ---- Modules ---------------------------------------------------------- */
 
 // Why this thread's last LoadLibraryW failed, naming the file ("" when it

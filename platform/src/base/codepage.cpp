@@ -21,6 +21,7 @@
 #include <string.h>
 
 #include "coredll.h"
+#include "coredll_auto.h"
 
 namespace {
 
@@ -139,13 +140,18 @@ const DWORD WC_KNOWN_FLAGS = WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC
 const DWORD MB_KNOWN_FLAGS = MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
 
 
-// The page CP_ACP or CP_OEMCP names; null for any other name or number.
-const CodePage* FindCodePage(UINT id) {
-    if (id == CP_ACP) id = GetACP();
-    else if (id == CP_OEMCP) id = GetOEMCP();
-    else return nullptr;
+// The built-in page numbered id; null for a page without data.
+const CodePage* CodePageNumbered(UINT id) {
     for (size_t i = 0; i < CODE_PAGE_COUNT; i++)
         if (CODE_PAGES[i].id == id) return &CODE_PAGES[i];
+    return nullptr;
+}
+
+
+// The page CP_ACP or CP_OEMCP names; null for any other name or number.
+const CodePage* FindCodePage(UINT id) {
+    if (id == CP_ACP) return CodePageNumbered(GetACP());
+    if (id == CP_OEMCP) return CodePageNumbered(GetOEMCP());
     return nullptr;
 }
 
@@ -259,7 +265,7 @@ size_t BytesToUnits(const CodePage& page, const unsigned char* in, size_t length
 
 
 // Converts wideCount units of wide (-1: through its terminator, which is
-// converted too) into page codePage (CP_ACP or CP_OEMCP). A unit without a
+// converted too) into the page (null: refused). A unit without a
 // mapping becomes the default character: defaultChar when given (its first
 // two bytes in a double-byte page when the second is not 0, else its first
 // byte), else '?'; *usedDefaultChar tells whether that happened. With
@@ -268,15 +274,13 @@ size_t BytesToUnits(const CodePage& page, const unsigned char* in, size_t length
 // WC_DEFAULTCHAR writes one default character for both, and WC_SEPCHARS
 // (also without either) converts them one by one. Returns the bytes
 // written, or with byteCapacity 0 the bytes needed. Errors, each with 0 and
-// the last error: ERROR_INVALID_PARAMETER for any other code page, no text,
+// the last error: ERROR_INVALID_PARAMETER for no page, no text,
 // a count of 0, a negative capacity, a missing or shared buffer;
 // ERROR_INVALID_FLAGS for a flag the layer does not take;
 // ERROR_INSUFFICIENT_BUFFER when the text does not fit, the buffer then
 // holding the whole characters that fit, never a byte past the capacity.
-extern "C" int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
-                                          LPSTR bytes, int byteCapacity, LPCSTR defaultChar,
-                                          LPBOOL usedDefaultChar) {
-    const CodePage* page = FindCodePage(codePage);
+static int WideToBytes(const CodePage* page, DWORD flags, LPCWSTR wide, int wideCount, LPSTR bytes,
+                       int byteCapacity, LPCSTR defaultChar, LPBOOL usedDefaultChar) {
     if (!page || !wide || wideCount == 0 || byteCapacity < 0 || (byteCapacity > 0 && !bytes) ||
         (byteCapacity > 0 && (const void*)wide == (const void*)bytes)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -338,7 +342,7 @@ extern "C" int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wi
 
 
 // Converts byteCount bytes of bytes (-1: through the terminator, which is
-// converted too) from page codePage (CP_ACP or CP_OEMCP) into UTF-16. A lead
+// converted too) from the page (null: refused) into UTF-16. A lead
 // byte takes the byte behind it as its trail, unless that is the end or a 0;
 // a sequence that is no character becomes '?' (U+30FB in 932), or with
 // MB_ERR_INVALID_CHARS fails with ERROR_NO_UNICODE_TRANSLATION. MB_COMPOSITE
@@ -347,9 +351,8 @@ extern "C" int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wi
 // control bytes of an OEM page as their glyphs. Returns the units written,
 // or with wideCapacity 0 the units needed. Errors as WideCharToMultiByte's;
 // when the text does not fit the buffer holds as much as fits.
-extern "C" int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount,
-                                          LPWSTR wide, int wideCapacity) {
-    const CodePage* page = FindCodePage(codePage);
+static int BytesToWide(const CodePage* page, DWORD flags, LPCSTR bytes, int byteCount, LPWSTR wide,
+                       int wideCapacity) {
     if (!page || !bytes || byteCount == 0 || wideCapacity < 0 || (wideCapacity > 0 && !wide) ||
         (wideCapacity > 0 && (const void*)wide == (const void*)bytes)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -396,4 +399,32 @@ extern "C" int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR byt
         }
     }
     return (int)written;
+}
+
+
+// The device's calls: the page CP_ACP or CP_OEMCP names, any other
+// refused with ERROR_INVALID_PARAMETER.
+extern "C" int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
+                                          LPSTR bytes, int byteCapacity, LPCSTR defaultChar,
+                                          LPBOOL usedDefaultChar) {
+    return WideToBytes(FindCodePage(codePage), flags, wide, wideCount, bytes, byteCapacity, defaultChar,
+                       usedDefaultChar);
+}
+
+
+extern "C" int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount,
+                                          LPWSTR wide, int wideCapacity) {
+    return BytesToWide(FindCodePage(codePage), flags, bytes, byteCount, wide, wideCapacity);
+}
+
+
+int AutoWideToCodePage(UINT codePage, LPCWSTR wide, int wideCount, LPSTR bytes, int byteCapacity,
+                       LPBOOL usedDefaultChar) {
+    return WideToBytes(CodePageNumbered(codePage), 0, wide, wideCount, bytes, byteCapacity, nullptr,
+                       usedDefaultChar);
+}
+
+
+int AutoCodePageToWide(UINT codePage, LPCSTR bytes, int byteCount, LPWSTR wide, int wideCapacity) {
+    return BytesToWide(CodePageNumbered(codePage), 0, bytes, byteCount, wide, wideCapacity);
 }
