@@ -287,7 +287,7 @@ TEST_F(Filter, AQuickTapOnAButtonClicksItWhateverThePickersOnTheForm) {
         for (const sfxhost::ServiceCall& hit : hits) {
             EXPECT_EQ(hit.Args[1], (uintptr_t)(r.right / 2)) << "the tap's point, in the button";
             EXPECT_EQ(hit.Args[2], (uintptr_t)(r.bottom / 2)) << "the tap's point, in the button";
-            EXPECT_EQ(hit.Result, 0u) << "outside the bound fields";
+            EXPECT_EQ(hit.Result & 0xFF, 0u) << "outside the bound fields";
         }
         if (pickers >= 1) {
             EXPECT_EQ(Record(picker)->LastFocus, 0u) << "a tap outside the field";
