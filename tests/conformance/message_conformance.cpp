@@ -95,7 +95,7 @@ TEST_F(MessageTest, InputComesBeforeTheQuitAsOnWindowsCe) {
 #endif
     SetActiveWindow(w);
     SetFocus(w);
-    DrainQueue();
+    PumpQueue();  // a shown window's painting, validated
     UserPressesKey('Q');
 #if defined(_WIN32)
     for (int i = 0; i < 200 && !(HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY); ++i) Sleep(10);

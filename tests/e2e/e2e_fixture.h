@@ -117,6 +117,7 @@ protected:
                bool run = true) {
         End();
         AutoResetWindows();
+        AutoSetTapDelivery(tapDelivery);
         scene_.reset(new testscene::FormScene);
         ASSERT_TRUE(scene_->Build(properties, fieldText));
         static_cast<testscene::SceneIds&>(*this) = *scene_;
@@ -188,6 +189,8 @@ protected:
     }
 
     DialogSeen seen;
+    // How the user's taps reach the queue in the scenes begun from now on.
+    AutoTapDelivery tapDelivery = AutoTapDelivery::STYLUS;
 
 private:
     void Look(HWND dialog) {
