@@ -459,6 +459,13 @@ protected:
             host().RunMessages();
             return user_->seen;
         }
+        // The display's own pointer motion, left from the last case, settles
+        // first: the stylus does not hover, but the shared pointer does.
+        SetCursorPos(at.x, at.y);
+        for (int i = 0; i < 10; i++) {
+            Sleep(10);
+            host().RunMessages();
+        }
         StylusTap tap(at);
         host().RunMessages();
         tap.Lift();  // if nothing was taken after the button-down
