@@ -146,8 +146,8 @@ WINUSERAPI void AutoSetScreenSize(int width, int height);
 
 // Back to the start: destroys every window, empties this thread's queue and
 // pending input, clears the quit request, focus, active window and idle
-// actions, puts back the stylus's tap delivery, unregisters every class registered with RegisterClassW, and
-// restores the default screen size.
+// actions, puts back the stylus's tap delivery, unregisters every class
+// registered with RegisterClassW, and restores the default screen size.
 WINUSERAPI void AutoResetWindows();
 
 // A window and its visible children drawn as text, one character cell per

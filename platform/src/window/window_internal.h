@@ -127,7 +127,6 @@ struct PendingInput {
 // tap is held no other user action becomes messages.
 struct HeldTap {
     bool held = false;       // a button-down queued, its button-up not yet
-    bool downTaken = false;  // the button-down was taken off the queue
     int moves = 0;           // WM_MOUSEMOVEs queued as the down is taken
     HWND target = nullptr;   // the window the tap went to
     LPARAM lParam = 0;       // client point of the tap
