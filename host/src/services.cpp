@@ -173,9 +173,12 @@ void AfterTextChange(LinkageView* link, uint32_t context) {
 }
 
 
-uint8_t HitTestControl(uint32_t handle, uint16_t x, uint16_t y) {
+// The flag in the low 8 bits, over bits that a real host may leave set in
+// the rest of the register: a reader that does not mask the byte sees
+// every point inside.
+uintptr_t HitTestControl(uint32_t handle, uint16_t x, uint16_t y) {
     Host::Impl& h = H();
-    uint8_t inside = 0;
+    uintptr_t inside = 0;
     Control* control = h.FindControl(handle);
     if (!control) {
         Violate("HitTestControl of " + Hex(handle) + ", which is no control handle");
@@ -196,8 +199,9 @@ uint8_t HitTestControl(uint32_t handle, uint16_t x, uint16_t y) {
         inside = (point.x >= box.Left && point.x < box.Right && point.y >= box.Top &&
                   point.y < box.Bottom) ? 1 : 0;
     }
-    h.Note(SLOT_HIT_TEST_CONTROL, {handle, x, y}, inside);
-    return inside;
+    uintptr_t answer = HIT_TEST_HIGH_BITS | inside;
+    h.Note(SLOT_HIT_TEST_CONTROL, {handle, x, y}, answer);
+    return answer;
 }
 
 

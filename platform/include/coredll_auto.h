@@ -73,7 +73,8 @@ WINUSERAPI void* AutoImageCallable(void* function, int arguments);
 // through to the window beneath; a disabled child passes it to its parent,
 // a disabled top-level window drops it) as WM_LBUTTONDOWN then WM_LBUTTONUP
 // with client coordinates in lParam and the screen point in pt; the tap
-// activates that window's top-level window first.
+// activates that window's top-level window first. How its messages enter
+// the queue is the thread's AutoTapDelivery.
 WINUSERAPI void AutoTap(int x, int y);
 // Taps the centre of a window's rectangle; false for a bad handle.
 WINUSERAPI bool AutoTapWindow(HWND window);
@@ -86,6 +87,24 @@ WINUSERAPI void AutoKey(UINT virtualKey, bool shift = false);
 WINUSERAPI void AutoType(const char* text);
 // Queued actions that have not become messages yet.
 WINUSERAPI size_t AutoPendingInput();
+
+// How a tap's messages enter the queue.
+enum class AutoTapDelivery {
+    // As a stylus delivers them (the default): the button-down; the
+    // button-up only at the first read that takes a message (GetMessageW,
+    // PeekMessageW with PM_REMOVE) after the down was taken off the queue,
+    // so a look at the queue while the down is handled finds no button-up.
+    // No other action becomes messages until the button-up is queued.
+    STYLUS,
+    // The same, with two WM_MOUSEMOVEs at the tap's point (MK_LBUTTON in
+    // wParam) queued as the down is taken, ahead of the button-up.
+    STYLUS_MOVING,
+    // The button-down and the button-up queued together.
+    ATOMIC,
+};
+// The delivery of this thread's taps from now on; AutoResetWindows puts
+// back STYLUS. A tap already delivered keeps its own.
+WINUSERAPI void AutoSetTapDelivery(AutoTapDelivery delivery);
 
 // Idle actions run when GetMessageW finds nothing to return: first the
 // one-shot actions, in the order given, then the hook while it returns true
@@ -145,8 +164,9 @@ WINUSERAPI void AutoSetWorkArea(const RECT& area);
 
 // Back to the start: destroys every window, empties this thread's queue and
 // pending input, clears the quit request, focus, active window and idle
-// actions, unregisters every class registered with RegisterClassW, and
-// restores the default screen size and work area.
+// actions, puts back the stylus's tap delivery, unregisters every class
+// registered with RegisterClassW, and restores the default screen size and
+// work area.
 WINUSERAPI void AutoResetWindows();
 
 // A window and its visible children drawn as text, one character cell per

@@ -11,8 +11,9 @@
 #include "timetext/timetext.h"
 
 
-// The x and y of the next pending pointer message, left on the queue; or 0, 0.
-static void PeekPointerPos(uint16_t* x, uint16_t* y);
+// The x and y of the next pending pointer message, left on the queue; or,
+// with none pending, those of the button-down itself.
+static void PeekPointerPos(const MSG* down, uint16_t* x, uint16_t* y);
 // The trigger: opens the picker for the bound control when it has the focus.
 static int32_t OnEditFocus(void);
 
@@ -33,7 +34,7 @@ static __attribute__((noinline)) void ActOnMessage(const MSG* message) {
         break;
     case WM_LBUTTONDOWN: {
         uint16_t x, y;
-        PeekPointerPos(&x, &y);  // also when nothing is bound
+        PeekPointerPos(message, &x, &y);  // also when nothing is bound
         uint32_t control = CurrentEditCtrl();
         if (control && LOBYTE(Host()->HitTestControl(control, x, y)) == 0) SetLastFocus(0);
         break;
@@ -72,18 +73,20 @@ void OnMessageFilter(const MSG* message, uint8_t* handled) {
 
 
 // The position tested for a tap is that of the next pending pointer message
-// (for a quick tap its button-up). The message is only looked at and stays
-// queued for the window it is meant for: a button on the form needs its
-// button-up to click, and every picker on the form sees the same point.
-static void PeekPointerPos(uint16_t* x, uint16_t* y) {
+// (for a quick tap its button-up, or a move of the stylus). The message is
+// only looked at and stays queued for the window it is meant for: a button
+// on the form needs its button-up to click, and every picker on the form
+// sees the same point. A stylus usually lifts after the button-down has been
+// handled, so mostly nothing is pending yet: then the button-down's own
+// position (its lParam, in the same coordinates as the queued messages')
+// is the tap's, so a tap inside the field counts as inside however slowly
+// the stylus lifts.
+static void PeekPointerPos(const MSG* down, uint16_t* x, uint16_t* y) {
     MSG pending;
-    if (PeekMessageW(&pending, NULL, WM_MOUSEMOVE, WM_LBUTTONUP, PM_NOREMOVE)) {
-        *x = LOWORD(pending.lParam);
-        *y = HIWORD(pending.lParam);
-    } else {
-        *x = 0;
-        *y = 0;
-    }
+    LPARAM at = down->lParam;
+    if (PeekMessageW(&pending, NULL, WM_MOUSEMOVE, WM_LBUTTONUP, PM_NOREMOVE)) at = pending.lParam;
+    *x = LOWORD(at);
+    *y = HIWORD(at);
 }
 
 

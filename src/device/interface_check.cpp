@@ -51,7 +51,14 @@ template <class T> struct InRegister {
     static constexpr bool value = Scalar<T>::value && sizeof(T) <= sizeof(void*);
 };
 
-template <class T> struct Result { static constexpr bool value = InRegister<T>::value; };
+// A result fills its register: a narrower one would let the module's
+// compiler take the bits above it as extended, while the host's may leave
+// anything there (32-bit results of 64-bit targets are read as 32 bits by
+// those targets' conventions).
+template <class T> struct Result {
+    static constexpr bool value =
+        InRegister<T>::value && (sizeof(T) == sizeof(void*) || sizeof(T) == sizeof(uint32_t));
+};
 template <> struct Result<void> { static constexpr bool value = true; };
 
 template <class F> struct Crosses;
@@ -71,6 +78,9 @@ static_assert(!Crosses<RECT (*)(void)>::value, "a structure result is refused");
 static_assert(!Crosses<void (*)(POINT)>::value, "a structure argument is refused");
 static_assert(!Crosses<void (*)(double)>::value, "floating point is refused");
 static_assert(sizeof(void*) == 8 || !Crosses<void (*)(int64_t)>::value, "64 bits are refused");
+static_assert(!Crosses<uint8_t (*)(void)>::value && !Crosses<uint16_t (*)(void)>::value,
+              "a result narrower than a register is refused");
+static_assert(Crosses<void (*)(uint16_t)>::value, "a narrow argument passes");
 
 #define CROSSES(f) static_assert(Crosses<decltype(f)>::value, #f " passes only register-wide scalars")
 

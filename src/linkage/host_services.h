@@ -1,6 +1,10 @@
 // host_services.h: the host's table of services, one typed function pointer
 // per slot, with the slot number beside each. Slots the module does not use
 // are kept as padding so that every member sits at its slot's offset.
+// A result of which fewer bits count than a register holds is typed
+// register-wide and masked where it is read: a host may leave anything in
+// the rest of the register, and a narrow type would let the compiler take
+// the register as already extended (as ARM's conventions do).
 #ifndef HOURDIAL_HOST_SERVICES_H
 #define HOURDIAL_HOST_SERVICES_H
 
@@ -33,7 +37,7 @@ struct HostServices {
     UnusedService Unused60[10];                                                    /* 60-69 */
     void (*AfterTextChange)(ExtLinkage* link, uint32_t context);                   /* 70 */
     UnusedService Unused71[2];                                                     /* 71-72 */
-    uint8_t (*HitTestControl)(uint32_t control, uint16_t x, uint16_t y);           /* 73 */
+    uintptr_t (*HitTestControl)(uint32_t control, uint16_t x, uint16_t y);         /* 73: low 8 bits */
     UnusedService Unused74[10];                                                    /* 74-83 */
     void (*SetControlText)(uint32_t focus, const char* text, uint16_t length);     /* 84 */
     UnusedService Unused85[5];                                                     /* 85-89 */

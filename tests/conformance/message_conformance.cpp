@@ -3,6 +3,10 @@
 // notifications of buttons and edit fields.
 #include "window_fixture.h"
 
+#if !defined(_WIN32)
+#include "coredll_auto.h"
+#endif
+
 namespace conformance {
 namespace {
 
@@ -61,6 +65,66 @@ TEST_F(MessageTest, QuitComesAfterThePostedMessages) {
     EXPECT_EQ(m.message, UINT(WM_QUIT));
     EXPECT_EQ(m.wParam, WPARAM(7));
     EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) << "taken once";
+}
+
+
+// One key pressed and let go by the user, for the focus window: the
+// layer's automation, or real input on Windows.
+void UserPressesKey(WORD key) {
+#if defined(_WIN32)
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+#else
+    AutoKey(key);
+#endif
+}
+
+
+// Windows CE's GetMessageW hands out posted messages, then input, then the
+// quit ("Receiving and Dispatching Messages"); desktop Windows hands out the
+// quit ahead of input. The layer follows CE: a known difference from the
+// desktop, marked where it stands.
+TEST_F(MessageTest, InputComesBeforeTheQuitAsOnWindowsCe) {
+    HWND w = MakePopup(nullptr, WS_POPUP | WS_VISIBLE);
+    ASSERT_NE(w, nullptr);
+#if defined(_WIN32)
+    SetForegroundWindow(w);
+#endif
+    SetActiveWindow(w);
+    SetFocus(w);
+    PumpQueue();  // a shown window's painting, validated
+    UserPressesKey('Q');
+#if defined(_WIN32)
+    for (int i = 0; i < 200 && !(HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY); ++i) Sleep(10);
+    ASSERT_TRUE(HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY) << "the key reached the thread's queue";
+#endif
+    PostMessageW(a_, WM_USER + 1, 1, 0);
+    PostQuitMessage(5);
+
+    std::string order;
+    MSG m;
+    for (int i = 0; i < 50 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
+        switch (m.message) {
+        case WM_USER + 1: order += "posted "; break;
+        case WM_KEYDOWN: order += "keydown "; break;
+        case WM_KEYUP: order += "keyup "; break;
+        case WM_QUIT: order += "quit(" + std::to_string(m.wParam) + ") "; break;
+        default: DispatchMessageW(&m); break;  // painting and the like
+        }
+    }
+    const char* ce = "posted keydown keyup quit(5) ";
+    const char* desktop = "posted quit(5) keydown keyup ";
+#if defined(_WIN32)
+    EXPECT_EQ(order, desktop) << "the desktop's order";
+    (void)ce;
+#else
+    EXPECT_EQ(order, ce) << "Windows CE's order, unlike the desktop's";
+    (void)desktop;
+#endif
+    DestroyWindow(w);
 }
 
 

@@ -130,6 +130,7 @@ protected:
         End();
         AutoResetWindows();
         if (screen_) AutoSetScreenSize(screen_->width, screen_->height);
+        AutoSetTapDelivery(tapDelivery);
         scene_.reset(new testscene::FormScene);
         ASSERT_TRUE(scene_->Build(properties, fieldText));
         static_cast<testscene::SceneIds&>(*this) = *scene_;
@@ -203,6 +204,8 @@ protected:
     DialogSeen seen;
     // The screen the scene runs on; null for the layer's default, 240 x 320.
     const screens::Screen* screen_ = nullptr;
+    // How the user's taps reach the queue in the scenes begun from now on.
+    AutoTapDelivery tapDelivery = AutoTapDelivery::STYLUS;
 
 private:
     void Look(HWND dialog) {

@@ -45,12 +45,17 @@ struct FilterCase {
     UINT message;
     WPARAM wParam;
     Pending pending;    // a pointer message queued behind the message
-    int x, y;           // its position, client coordinates of the form
+    int x, y;           // the message's point and the pending one's, client coordinates of the form
     uint32_t lastFocus; // afterwards, from EARLIER
     std::vector<std::string> calls;  // host calls besides the record look-ups; "HIT x y" for a hit test
+    int downX = -1, downY = -1;      // the button-down's own point where it differs; -1: x, y
 };
 
 
+// A tap's button-up is queued behind its button-down when the tap comes at
+// once; from a stylus it comes only after the down was handled, so nothing
+// is pending while the filter sees the down. Each tap with its button-up
+// pending is also run the stylus's way: the same point is tested.
 TEST_F(Filter, LastFocusMessageByMessage) {
     const FilterCase cases[] = {
         {"up arrow", true, WM_KEYDOWN, VK_UP, NO_POINTER, 0, 0, 0, {}},
@@ -69,9 +74,11 @@ TEST_F(Filter, LastFocusMessageByMessage) {
          {"HIT 10 20"}},
         {"tap just past the field's right edge", true, WM_LBUTTONDOWN, 0, POINTER_UP, 110, 30, 0, {"HIT 110 30"}},
         {"a pointer move queued behind the tap is the one looked at", true, WM_LBUTTONDOWN, 0,
-         POINTER_MOVE, 60, 35, EARLIER, {"HIT 60 35"}},
-        {"tap with no pointer message pending: the point 0, 0", true, WM_LBUTTONDOWN, 0, NO_POINTER, 0,
-         0, 0, {"HIT 0 0"}},
+         POINTER_MOVE, 60, 35, EARLIER, {"HIT 60 35"}, 200, 200},
+        {"a move out of the field queued behind a tap inside", true, WM_LBUTTONDOWN, 0,
+         POINTER_MOVE, 200, 200, 0, {"HIT 200 200"}, 50, 30},
+        {"a tap at 0, 0 with nothing pending", true, WM_LBUTTONDOWN, 0, NO_POINTER, 0, 0, 0,
+         {"HIT 0 0"}},
         {"negative coordinates reach the host as 16-bit patterns", true, WM_LBUTTONDOWN, 0,
          POINTER_UP, -1, -3, 0, {"HIT 65535 65533"}},
         {"a button-up is not a tap", true, WM_LBUTTONUP, 0, POINTER_UP, 200, 200, EARLIER, {}},
@@ -83,40 +90,46 @@ TEST_F(Filter, LastFocusMessageByMessage) {
          EARLIER, {}},
         {"any other message", true, WM_PAINT, 0, NO_POINTER, 0, 0, EARLIER, {}},
     };
-    // Each case twice: with the host's flag, and with a null handled pointer
-    // (a host that keeps no flag), which the filter must not write through.
+    // Each case with the host's flag, and with a null handled pointer (a
+    // host that keeps no flag), which the filter must not write through.
     for (const FilterCase& c : cases) {
-        for (bool flag : {true, false}) {
-            SCOPED_TRACE(std::string(c.what) + (flag ? "" : ", null handled pointer"));
-            Begin(c.bound ? Properties{{"EDITCTRL", BOUND}} : Properties{});
-            if (HasFatalFailure()) return;
-            ASSERT_EQ(host().FocusControl(), 0u) << "no field has the focus";
-            Record()->LastFocus = EARLIER;
-            if (c.pending != NO_POINTER) {
-                ASSERT_TRUE(PostMessageW(host().FormWindow(form),
-                                         c.pending == POINTER_UP ? WM_LBUTTONUP : WM_MOUSEMOVE, 0,
-                                         MAKELPARAM((WORD)c.x, (WORD)c.y)));
-            }
-            host().ClearCalls();
+        bool tap = c.message == WM_LBUTTONDOWN && c.pending == POINTER_UP;
+        for (bool stylus : tap ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
+            for (bool flag : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + (stylus ? ", the stylus still down" : "") +
+                             (flag ? "" : ", null handled pointer"));
+                Begin(c.bound ? Properties{{"EDITCTRL", BOUND}} : Properties{});
+                if (HasFatalFailure()) return;
+                ASSERT_EQ(host().FocusControl(), 0u) << "no field has the focus";
+                Record()->LastFocus = EARLIER;
+                Pending pending = stylus ? NO_POINTER : c.pending;
+                if (pending != NO_POINTER) {
+                    ASSERT_TRUE(PostMessageW(host().FormWindow(form),
+                                             pending == POINTER_UP ? WM_LBUTTONUP : WM_MOUSEMOVE, 0,
+                                             MAKELPARAM((WORD)c.x, (WORD)c.y)));
+                }
+                host().ClearCalls();
 
-            if (flag) {
-                uint8_t handled = host().Filter(picker, Message(c.message, c.wParam));
-                EXPECT_EQ(handled, 0) << "the handled flag";
-            } else {
-                host().FilterWithoutFlag(picker, Message(c.message, c.wParam));
-            }
-            EXPECT_EQ(Record()->LastFocus, c.lastFocus);
-            int left = DrainPointer();
-            if (c.pending != NO_POINTER) {
-                EXPECT_EQ(left, 1) << "the pointer message stays queued for its window";
-            }
+                int downX = c.downX >= 0 ? c.downX : c.x, downY = c.downY >= 0 ? c.downY : c.y;
+                MSG message = Message(c.message, c.wParam, MAKELPARAM((WORD)downX, (WORD)downY));
+                if (flag) {
+                    uint8_t handled = host().Filter(picker, message);
+                    EXPECT_EQ(handled, 0) << "the handled flag";
+                } else {
+                    host().FilterWithoutFlag(picker, message);
+                }
+                EXPECT_EQ(Record()->LastFocus, c.lastFocus);
+                int left = DrainPointer();
+                EXPECT_EQ(left, pending != NO_POINTER ? 1 : 0)
+                    << "the pointer message stays queued for its window";
 
-            std::vector<std::string> expected;
-            for (const std::string& call : c.calls)
-                expected.push_back(call.compare(0, 4, "HIT ") == 0
-                                       ? "HitTestControl " + Hex(edit) + call.substr(3)
-                                       : call);
-            EXPECT_EQ(Calls(), expected);
+                std::vector<std::string> expected;
+                for (const std::string& call : c.calls)
+                    expected.push_back(call.compare(0, 4, "HIT ") == 0
+                                           ? "HitTestControl " + Hex(edit) + call.substr(3)
+                                           : call);
+                EXPECT_EQ(Calls(), expected);
+            }
         }
     }
 }
@@ -287,7 +300,7 @@ TEST_F(Filter, AQuickTapOnAButtonClicksItWhateverThePickersOnTheForm) {
         for (const sfxhost::ServiceCall& hit : hits) {
             EXPECT_EQ(hit.Args[1], (uintptr_t)(r.right / 2)) << "the tap's point, in the button";
             EXPECT_EQ(hit.Args[2], (uintptr_t)(r.bottom / 2)) << "the tap's point, in the button";
-            EXPECT_EQ(hit.Result, 0u) << "outside the bound fields";
+            EXPECT_EQ(hit.Result & 0xFF, 0u) << "outside the bound fields";
         }
         if (pickers >= 1) {
             EXPECT_EQ(Record(picker)->LastFocus, 0u) << "a tap outside the field";
@@ -297,6 +310,57 @@ TEST_F(Filter, AQuickTapOnAButtonClicksItWhateverThePickersOnTheForm) {
             EXPECT_EQ(hits[1].Args[0], other);
             EXPECT_EQ(Record(second)->LastFocus, 0u) << "a tap outside the field";
         }
+    }
+}
+
+// Edits allowed: a pick, the focus moved on to the form's button (where
+// Tab would take it: no edit field, so LastFocus keeps the field), then a
+// tap back into the field. The tap lies inside the field whether the stylus
+// lifts while the button-down is handled or later, so the user types into
+// the field and no picker opens.
+TEST_F(Filter, AfterAPickWithEditsAllowedATapBackIntoTheFieldTypes) {
+    for (AutoTapDelivery delivery :
+         {AutoTapDelivery::STYLUS, AutoTapDelivery::STYLUS_MOVING, AutoTapDelivery::ATOMIC}) {
+        SCOPED_TRACE(delivery == AutoTapDelivery::STYLUS          ? "stylus"
+                     : delivery == AutoTapDelivery::STYLUS_MOVING ? "stylus with moves"
+                                                                  : "tap at once");
+        Begin({{"EDITCTRL", BOUND}, {"ALLOWEDITS", "1"}, {"TIMEFORMAT", "2"}}, "9:05 PM", false);
+        if (HasFatalFailure()) return;
+        uint32_t button = host().AddButton(form, 20, "Go", sfxhost::Rect{130, 100, 200, 130});
+        ASSERT_TRUE(host().OpenForm(form));
+        host().RunMessages();
+        host().Record(true);
+        AutoSetTapDelivery(delivery);
+
+        WhenPickerOpens(PressOk());
+        TapField(edit);
+        ASSERT_TRUE(seen.Opened);
+        EXPECT_EQ(host().ControlText(edit), "21:05");
+        ASSERT_EQ(Record()->LastFocus, host().FocusValue(edit));
+
+        host().SetFocusControl(button);
+        host().RunMessages();
+        ASSERT_EQ(GetFocus(), host().ControlWindow(button));
+        EXPECT_EQ(Record()->LastFocus, host().FocusValue(edit)) << "the button is no edit field";
+
+        host().ClearCalls();
+        WhenPickerOpens();  // ends a picker that should not open
+        ASSERT_TRUE(AutoTapWindow(host().ControlWindow(edit)));
+        AutoType("7");
+        host().RunMessages();
+
+        EXPECT_FALSE(seen.Opened) << "no picker";
+        EXPECT_EQ(host().FocusControl(), edit) << "the focus in the field";
+        EXPECT_EQ(Record()->LastFocus, host().FocusValue(edit));
+        EXPECT_NE(host().ControlText(edit).find('7'), std::string::npos)
+            << "typed into the field: " << host().ControlText(edit);
+        RECT r;
+        GetClientRect(host().ControlWindow(edit), &r);
+        std::vector<sfxhost::ServiceCall> hits = CallsOf(sfxhost::SLOT_HIT_TEST_CONTROL);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].Args[1], (uintptr_t)(r.right / 2)) << "the tap's own point";
+        EXPECT_EQ(hits[0].Args[2], (uintptr_t)(r.bottom / 2)) << "the tap's own point";
+        EXPECT_EQ(hits[0].Result & 0xFF, 1u) << "inside the field";
     }
 }
 

@@ -97,7 +97,7 @@ TEST_P(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
     std::vector<ServiceCall> hits = CallsOf(sfxhost::SLOT_HIT_TEST_CONTROL);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].Args[0], edit);
-    EXPECT_EQ(hits[0].Result, 1u) << "the tap lies inside the field";
+    EXPECT_EQ(hits[0].Result & 0xFF, 1u) << "the tap lies inside the field";
     const std::string I = "GetInstanceData";
     EXPECT_THAT(host().Briefs(),
                 ElementsAre(

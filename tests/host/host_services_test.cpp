@@ -385,7 +385,11 @@ TEST_F(HostServices, HitTestUsesTheControlRectangle) {
     const Case cases[] = {
         {10, 20, 1}, {109, 39, 1}, {110, 30, 0}, {50, 40, 0}, {9, 30, 0}, {0, 0, 0}, {65535, 65535, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(hit(edit, c.x, c.y), c.inside) << c.x << "," << c.y;
+    for (const Case& c : cases) {
+        uintptr_t answer = hit(edit, c.x, c.y);
+        EXPECT_EQ(answer & 0xFF, c.inside) << c.x << "," << c.y;
+        EXPECT_EQ(answer & ~(uintptr_t)0xFF, HIT_TEST_HIGH_BITS) << "the rest of the register is not cleared";
+    }
 }
 
 

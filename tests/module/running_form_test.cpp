@@ -126,7 +126,7 @@ TEST_F(RunningForm, AllowedEditsLetTheUserTypeUntilAnArrowKey) {
                             std::to_string(centre.y)));
     for (const ServiceCall& call : host.Calls()) {
         if (call.Slot == SLOT_HIT_TEST_CONTROL) {
-            EXPECT_EQ(call.Result, 1u) << "inside the field";
+            EXPECT_EQ(call.Result & 0xFF, 1u) << "inside the field";
         }
     }
     EXPECT_TRUE(Briefs(SLOT_GET_CONTROL_TEXT).empty());

@@ -141,12 +141,41 @@ TEST_F(RunPickerTest, ChoicesGiveTheirSeconds) {
          0x10001},
         {"WM_QUIT 0 from elsewhere", 0, 5, 3, 10, [](HWND) { PostQuitMessage(0); }, -1, 0},
         {"WM_QUIT 2 from elsewhere", 0, 5, 3, 10, [](HWND) { PostQuitMessage(2); }, -1, 2},
-        {"a quit from elsewhere comes before the tap on OK", 0, 5, 3, 10,
+        // Input comes before the quit on the device: what the user tapped
+        // is handled first, and a thread holds one quit request, so the
+        // code OK posts takes the place of the one posted before it.
+        {"a quit from elsewhere, then a tap on OK: the tap first, and OK's quit replaces it", 0, 5,
+         3, 10,
          [](HWND d) {
              PostQuitMessage(7);
              TapControl(d, IDOK);
          },
-         -1, 7},
+         3 * 3600 + 10 * 60},
+        // Taps queued behind OK's are handled before OK's quit ends the loop.
+        {"a tap on OK and one on Cancel queued together: Cancel's quit ends it", 0, 5, 3, 10,
+         [](HWND d) {
+             TapControl(d, IDOK);
+             TapControl(d, IDCANCEL);
+         },
+         -1},
+        {"a tap on Cancel and one on OK queued together: OK's quit ends it", 0, 5, 3, 10,
+         [](HWND d) {
+             TapControl(d, IDCANCEL);
+             TapControl(d, IDOK);
+         },
+         3 * 3600 + 10 * 60},
+        {"a list row tapped behind OK: the row counts", 0, 15, 2, 0,
+         [](HWND d) {
+             TapControl(d, IDOK);
+             TapRow(d, IDC_MIN_LIST, 3);
+         },
+         2 * 3600 + 45 * 60},
+        {"a key pressed behind OK: Esc's Cancel ends it", 0, 5, 3, 10,
+         [](HWND d) {
+             TapControl(d, IDOK);
+             PressKey(VK_ESCAPE);
+         },
+         -1},
         {"the dialog destroyed from inside the loop", 0, 5, 3, 10, [](HWND d) { DestroyWindow(d); },
          -1},
         {"a second picker from inside the loop gives -1 and opens nothing", 0, 5, 3, 10,

@@ -52,6 +52,85 @@ TEST_F(AutomationTest, TapArrivesAsButtonDownAndUpWithClientAndScreenPoints) {
 }
 
 
+// What each read of the queue finds after a tap and a key press behind it,
+// by tap delivery: a stylus's button-up arrives only at the first read that
+// takes a message once the button-down is off the queue, so a look at the
+// queue while the down is handled finds no button-up; no other action
+// becomes messages before it.
+TEST_F(AutomationTest, TapsAreDeliveredAsAStylusDeliversThemOrAtOnce) {
+    struct Case {
+        const char* what;
+        AutoTapDelivery delivery;
+        const char* whileDownHandled;  // the pointer message a look finds after the down was taken
+        const char* rest;              // every message taken after it
+    };
+    const Case cases[] = {
+        {"stylus", AutoTapDelivery::STYLUS, "none", "up key key"},
+        {"stylus with moves", AutoTapDelivery::STYLUS_MOVING, "move", "move move up key key"},
+        {"at once", AutoTapDelivery::ATOMIC, "up", "up key key"},
+    };
+    auto name = [](const MSG& m) -> std::string {
+        switch (m.message) {
+        case WM_LBUTTONDOWN: return "down";
+        case WM_LBUTTONUP: return "up";
+        case WM_MOUSEMOVE: return "move";
+        case WM_KEYDOWN: case WM_KEYUP: return "key";
+        default: return "other";
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoResetWindows();
+        HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+        SetFocus(form);
+        AutoSetTapDelivery(c.delivery);
+        AutoTap(50, 60);
+        AutoKey('A');
+        MSG m;
+        ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(name(m), "down");
+        EXPECT_EQ(AutoPendingInput(), 1u) << "the key waits for the tap to end";
+        MSG look;
+        bool found = PeekMessageW(&look, nullptr, WM_MOUSEMOVE, WM_LBUTTONUP, PM_NOREMOVE) != 0;
+        EXPECT_EQ(found ? name(look) : "none", c.whileDownHandled);
+        if (found) {
+            EXPECT_EQ(look.hwnd, form);
+            EXPECT_EQ(look.lParam, MAKELPARAM(50, 60)) << "at the tap's point";
+        }
+        std::string rest;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            rest += (rest.empty() ? "" : " ") + name(m);
+            if (m.message == WM_LBUTTONUP) {
+                EXPECT_EQ(m.hwnd, form);
+                EXPECT_EQ(m.lParam, MAKELPARAM(50, 60));
+            }
+        }
+        EXPECT_EQ(rest, c.rest);
+    }
+}
+
+
+TEST_F(AutomationTest, AStylusLiftsWhenGetMessageWaitsAndNotOverAWindowGone) {
+    HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+    AutoTap(50, 60);
+    MSG m;
+    ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, UINT(WM_LBUTTONDOWN));
+    ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, UINT(WM_LBUTTONUP)) << "GetMessageW lets the stylus lift";
+
+    AutoTap(50, 60);
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, UINT(WM_LBUTTONDOWN));
+    DestroyWindow(form);
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) << "no button-up for a window gone";
+    HWND next = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+    AutoTap(50, 60);
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) << "the next tap is not held up";
+    EXPECT_EQ(m.hwnd, next);
+}
+
+
 TEST_F(AutomationTest, PointerMessagesCanBePeekedByRangeBehindTheButtonDown) {
     HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
     PostMessageW(form, WM_USER, 0, 0);

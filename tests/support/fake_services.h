@@ -82,7 +82,10 @@ inline char* GetControlText(uint32_t) {
 }
 inline uint32_t GetFocusControl(void) { return g_state.focus; }
 inline void AfterTextChange(ExtLinkage*, uint32_t) { g_state.textChanges++; }
-inline uint8_t HitTestControl(uint32_t, uint16_t, uint16_t) { return g_state.hitInside; }
+// Bits set in every byte of the register but the lowest, above a result of
+// which only the low byte counts: a reader that does not mask it fails.
+const uintptr_t HIGH_BITS = (uintptr_t)0xA5A5A5A5A5A5A500ull;
+inline uintptr_t HitTestControl(uint32_t, uint16_t, uint16_t) { return HIGH_BITS | g_state.hitInside; }
 inline void SetControlText(uint32_t, const char* text, uint16_t length) {
     size_t n = length < TEXT_SIZE - 1 ? length : TEXT_SIZE - 1;
     memcpy(g_state.written, text, n);

@@ -50,18 +50,28 @@ protected:
 };
 
 
-// The bound-field cases shared with the layer's suite, through SendInput.
-using BoundFieldCases = WineScene;
+// The bound-field cases shared with the layer's suite, through SendInput:
+// taps as clicks (the button-up queued with the button-down), and as a
+// stylus gives them (the button-up only after the button-down was taken).
+class BoundFieldCases : public WineScene, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { stylusTaps = GetParam(); }
+};
 
-TEST_F(BoundFieldCases, PathsThroughTheTrigger) { testscene::RunBoundFieldCases(*this, testscene::TriggerPaths()); }
+TEST_P(BoundFieldCases, PathsThroughTheTrigger) { testscene::RunBoundFieldCases(*this, testscene::TriggerPaths()); }
 
-TEST_F(BoundFieldCases, TimesAreWrittenInTheFormatOfTheControl) {
+TEST_P(BoundFieldCases, TimesAreWrittenInTheFormatOfTheControl) {
     testscene::RunBoundFieldCases(*this, testscene::WrittenFormats());
 }
 
-TEST_F(BoundFieldCases, DurationsAreWrittenAsHoursAndMinutes) {
+TEST_P(BoundFieldCases, DurationsAreWrittenAsHoursAndMinutes) {
     testscene::RunBoundFieldCases(*this, testscene::WrittenDurations());
 }
+
+INSTANTIATE_TEST_SUITE_P(Taps, BoundFieldCases, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Stylus" : "Click");
+                         });
 
 
 // ---- The road of one tap, and what the picker's end leaves -------------------

@@ -91,6 +91,71 @@ inline void Click(POINT at) {
 }
 
 
+// The pointer moved to a screen point with the left button going down
+// there, or coming up: half of a click, as a stylus gives it.
+inline void PressButton(POINT at, bool down) {
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input;
+    memset(&input, 0, sizeof input);
+    input.type = INPUT_MOUSE;
+    input.mi.dx = (LONG)(((int64_t)at.x * 65536 + width / 2) / width);
+    input.mi.dy = (LONG)(((int64_t)at.y * 65536 + height / 2) / height);
+    input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE |
+                       (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+    UINT sent = SendInput(1, &input, sizeof(INPUT));
+    EXPECT_EQ(sent, 1u) << "SendInput of the button " << (down ? "down" : "up") << " at " << at.x
+                        << "," << at.y;
+}
+
+
+// A tap as a stylus gives it: the button goes down at once; it comes up
+// only at the first message the thread takes after it took the button-down
+// (a WH_GETMESSAGE hook sees every message taken), so while the button-down
+// is handled no button-up is queued. Lift lets it up at the latest.
+class StylusTap {
+public:
+    explicit StylusTap(POINT at) : at_(at) {
+        current_ = this;
+        hook_ = SetWindowsHookExW(WH_GETMESSAGE, &StylusTap::Hook, nullptr, GetCurrentThreadId());
+        EXPECT_NE(hook_, nullptr) << "SetWindowsHookExW";
+        PressButton(at_, true);
+    }
+    ~StylusTap() {
+        Lift();
+        if (hook_) UnhookWindowsHookEx(hook_);
+        if (current_ == this) current_ = nullptr;
+    }
+    StylusTap(const StylusTap&) = delete;
+    StylusTap& operator=(const StylusTap&) = delete;
+
+    void Lift() {
+        if (lifted_) return;
+        lifted_ = true;
+        PressButton(at_, false);
+    }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HC_ACTION && wParam == PM_REMOVE && current_) current_->Taken(*(const MSG*)lParam);
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    void Taken(const MSG& message) {
+        if (downTaken_) {
+            Lift();
+        } else if (message.message == WM_LBUTTONDOWN) {
+            downTaken_ = true;
+        }
+    }
+
+    static StylusTap* current_;
+    POINT at_;
+    HHOOK hook_ = nullptr;
+    bool downTaken_ = false, lifted_ = false;
+};
+
+inline StylusTap* StylusTap::current_ = nullptr;
+
+
 // The middle of a window, in screen coordinates.
 inline POINT CenterOf(HWND window) {
     RECT r = {0, 0, 0, 0};
@@ -362,7 +427,10 @@ public:
         DialogSeen seen = TapField(edit, caption_, std::move(user));
         if (seen.Opened) {
             EXPECT_EQ(seen.Owner, FormWindow()) << "the picker's owner";
-            EXPECT_EQ(seen.Capture, nullptr) << "the field let the capture go";
+            // A stylus still down keeps the field's capture until it lifts.
+            if (!stylusTaps) {
+                EXPECT_EQ(seen.Capture, nullptr) << "the field let the capture go";
+            }
         }
         return testscene::PickerSeenFrom(seen);
     }
@@ -400,14 +468,33 @@ protected:
         return result;
     }
 
-    // The bound field tapped with the mouse, the host's loop run until its
-    // queue is dry, a user waiting for the picker and doing these steps.
+    // The bound field tapped with the mouse (with stylusTaps, as a stylus
+    // taps), the host's loop run until its queue is dry, a user waiting for
+    // the picker and doing these steps.
     DialogSeen TapField(uint32_t control, const std::string& caption, std::vector<Step> steps) {
         user_.reset(new User(caption, std::move(steps)));
-        Click(CenterOf(host().ControlWindow(control)));
+        POINT at = CenterOf(host().ControlWindow(control));
+        if (!stylusTaps) {
+            Click(at);
+            host().RunMessages();
+            return user_->seen;
+        }
+        // The display's own pointer motion, left from the last case, settles
+        // first: the stylus does not hover, but the shared pointer does.
+        SetCursorPos(at.x, at.y);
+        for (int i = 0; i < 10; i++) {
+            Sleep(10);
+            host().RunMessages();
+        }
+        StylusTap tap(at);
+        host().RunMessages();
+        tap.Lift();  // if nothing was taken after the button-down
         host().RunMessages();
         return user_->seen;
     }
+
+    // Taps of the shared bound-field cases come as a stylus gives them.
+    bool stylusTaps = false;
 
     std::vector<sfxhost::ServiceCall> CallsOf(int slot) const { return scene_->CallsOf(slot); }
 

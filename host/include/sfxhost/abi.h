@@ -94,7 +94,9 @@ typedef uint32_t (*GetFocusControlFn)(void);
 typedef void (*ShowMessageFn)(const char* text);
 typedef void (*RaiseErrorFn)(const char* text, int32_t number);
 typedef void (*AfterTextChangeFn)(LinkageView* link, uint32_t context);
-typedef uint8_t (*HitTestControlFn)(uint32_t control, uint16_t x, uint16_t y);
+// Only the low 8 bits of the result count; the rest of the register is
+// whatever the host left there, so the result is typed register-wide.
+typedef uintptr_t (*HitTestControlFn)(uint32_t control, uint16_t x, uint16_t y);
 typedef void (*SetControlTextFn)(uint32_t focus, const char* text, uint16_t length);
 typedef void (*MemFreeFn)(void* block);
 typedef void* (*MemAllocFn)(uint32_t size);

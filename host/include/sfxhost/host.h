@@ -95,6 +95,11 @@ struct Rect {
 const uint8_t HANDLED_INITIAL = 0x5A;
 const uint8_t HANDLED_CLAIMED = 1;
 
+// What HitTestControl leaves above its flag byte: bits set in every byte of
+// the register but the lowest (0x5A5A5A00 on 32-bit targets), as a host may
+// leave anything there. Its recorded result is the whole register.
+const uintptr_t HIT_TEST_HIGH_BITS = (uintptr_t)0x5A5A5A5A5A5A5A00ull;
+
 // One message handed to a filter while a form runs.
 struct FilterCall {
     HWND Window = nullptr;  // the message's window

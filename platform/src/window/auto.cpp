@@ -236,6 +236,11 @@ WINUSERAPI void AutoType(const char* text) {
 WINUSERAPI size_t AutoPendingInput() { return CurrentThread().pending.size(); }
 
 
+WINUSERAPI void AutoSetTapDelivery(AutoTapDelivery delivery) {
+    CurrentThread().tapDelivery = int(delivery);
+}
+
+
 WINUSERAPI void AutoWhenIdle(std::function<void()> action) {
     if (action) CurrentThread().idleActions.push_back(std::move(action));
 }

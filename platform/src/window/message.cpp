@@ -1,12 +1,14 @@
 // message.cpp: the thread's message queue: sending, posting, getting and
 // peeking with window and range filters, the quit request, key translation
-// and dispatch. User input that the automation queued enters the queue only
-// when a message loop reads it; a GetMessageW that would wait for ever fails
-// loudly instead.
+// and dispatch, in Windows CE's order: posted messages, then input, then the
+// quit. User input that the automation queued enters the queue only when a
+// message loop reads it, a tap's button-up only once its button-down was
+// taken; a GetMessageW that would wait for ever fails loudly instead.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "coredll_auto.h"
 #include "window_internal.h"
 
 namespace coredll {
@@ -17,6 +19,7 @@ constexpr int kMaxIdleSpins = 10000;  // idle-hook calls without any progress
 constexpr WPARAM kLeftButton = 0x0001; // MK_LBUTTON in a button-down's wParam
 constexpr LPARAM kKeyDownBits = 0x00000001;  // repeat count 1
 constexpr LPARAM kKeyUpBits = LPARAM(0xC0000001u);  // repeat 1, previous down, releasing
+constexpr int kTapMoves = 2;           // WM_MOUSEMOVEs of AutoTapDelivery::STYLUS_MOVING
 
 
 bool MatchesWindow(HWND filter, HWND target) {
@@ -36,6 +39,25 @@ bool HasInputQueued(const ThreadState& t) {
     for (const auto& m : t.queue)
         if (m.input) return true;
     return false;
+}
+
+
+bool TapDownQueued(const ThreadState& t) {
+    for (const auto& m : t.queue)
+        if (m.input && m.msg.message == WM_LBUTTONDOWN) return true;
+    return false;
+}
+
+
+// The stylus of a held tap lifts at the first read that takes a message
+// after the tap's button-down has left the queue: its button-up is queued
+// for the window the tap went to (dropped when that window is gone).
+// Reads that only look (PM_NOREMOVE) let no time pass.
+void LiftStylus(ThreadState& t) {
+    if (!t.tap.held || TapDownQueued(t)) return;
+    HeldTap tap = t.tap;
+    t.tap = HeldTap{};
+    if (Find(tap.target)) PostTo(t, tap.target, WM_LBUTTONUP, 0, tap.lParam, true, tap.point);
 }
 
 
@@ -74,9 +96,9 @@ HWND TapTarget(POINT p) {
 
 // Turns the next queued user action into input messages, as the system's
 // input does when the thread reads its queue. Actions that reach no window
-// are dropped.
+// are dropped; none is taken while a tap's stylus is down.
 void DeliverPending(ThreadState& t) {
-    while (!HasInputQueued(t) && !t.pending.empty()) {
+    while (!t.tap.held && !HasInputQueued(t) && !t.pending.empty()) {
         PendingInput in = t.pending.front();
         t.pending.pop_front();
         if (in.kind == PendingInput::Tap) {
@@ -90,7 +112,15 @@ void DeliverPending(ThreadState& t) {
             ScreenToClient(target, &c);
             LPARAM lp = MAKELPARAM(c.x, c.y);
             PostTo(t, target, WM_LBUTTONDOWN, kLeftButton, lp, true, in.point);
-            PostTo(t, target, WM_LBUTTONUP, 0, lp, true, in.point);
+            if (AutoTapDelivery(t.tapDelivery) == AutoTapDelivery::ATOMIC) {
+                PostTo(t, target, WM_LBUTTONUP, 0, lp, true, in.point);
+                continue;
+            }
+            t.tap.held = true;
+            t.tap.moves = AutoTapDelivery(t.tapDelivery) == AutoTapDelivery::STYLUS_MOVING ? kTapMoves : 0;
+            t.tap.target = target;
+            t.tap.lParam = lp;
+            t.tap.point = in.point;
         } else {
             HWND target = t.focus ? t.focus : t.active;
             if (!target) continue;
@@ -108,11 +138,14 @@ void DeliverPending(ThreadState& t) {
 
 
 // Finds the next message that passes the filters: posted messages first,
-// then the quit request, then input, each in the order queued.
+// then input, then the quit request, each in the order queued, as Windows
+// CE's GetMessageW returns them ("Receiving and Dispatching Messages");
+// desktop Windows returns the quit ahead of input. Taking a held tap's
+// button-down queues the stylus's moves behind it.
 bool TakeMessage(ThreadState& t, MSG* out, HWND window, UINT first, UINT last, bool remove) {
     DeliverPending(t);
     for (int pass = 0; pass < 3; ++pass) {
-        if (pass == 1) {
+        if (pass == 2) {
             if (!t.quitPending) continue;
             *out = MSG{};
             out->message = WM_QUIT;
@@ -122,7 +155,7 @@ bool TakeMessage(ThreadState& t, MSG* out, HWND window, UINT first, UINT last, b
             if (remove) t.quitPending = false;
             return true;
         }
-        bool wantInput = pass == 2;
+        bool wantInput = pass == 1;
         for (auto it = t.queue.begin(); it != t.queue.end(); ++it) {
             if (it->input != wantInput) continue;
             if (!MatchesWindow(window, it->msg.hwnd) || !MatchesRange(first, last, it->msg.message))
@@ -133,7 +166,10 @@ bool TakeMessage(ThreadState& t, MSG* out, HWND window, UINT first, UINT last, b
                     if (it->msg.message == WM_KEYDOWN) t.shiftDown = true;
                     if (it->msg.message == WM_KEYUP) t.shiftDown = false;
                 }
+                bool tapDown = it->input && it->msg.message == WM_LBUTTONDOWN && t.tap.held;
                 t.queue.erase(it);
+                for (; tapDown && t.tap.moves > 0; --t.tap.moves)
+                    PostTo(t, t.tap.target, WM_MOUSEMOVE, kLeftButton, t.tap.lParam, true, t.tap.point);
             }
             return true;
         }
@@ -204,6 +240,8 @@ void PostTo(ThreadState& thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 void ResetThreadQueue(ThreadState& t) {
     t.queue.clear();
     t.pending.clear();
+    t.tap = HeldTap{};
+    t.tapDelivery = int(AutoTapDelivery::STYLUS);
     t.quitPending = false;
     t.quitCode = 0;
     t.focus = nullptr;
@@ -247,7 +285,7 @@ WINUSERAPI BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LP
 
 
 // Asks the thread's message loop to end: GetMessageW yields WM_QUIT with
-// this code once the messages posted so far have been read.
+// this code once the messages posted and the input queued have been read.
 WINUSERAPI void WINAPI PostQuitMessage(int exitCode) {
     ThreadState& t = CurrentThread();
     t.quitPending = true;
@@ -259,10 +297,10 @@ WINUSERAPI BOOL WINAPI PeekMessageW(LPMSG message, HWND window, UINT filterMin, 
                                     UINT removeFlags) {
     if (!message) return FALSE;
     if (window && window != reinterpret_cast<HWND>(-1) && !Checked(window)) return FALSE;
-    return TakeMessage(CurrentThread(), message, window, filterMin, filterMax,
-                       (removeFlags & PM_REMOVE) != 0)
-               ? TRUE
-               : FALSE;
+    ThreadState& t = CurrentThread();
+    bool remove = (removeFlags & PM_REMOVE) != 0;
+    if (remove) LiftStylus(t);
+    return TakeMessage(t, message, window, filterMin, filterMax, remove) ? TRUE : FALSE;
 }
 
 
@@ -278,6 +316,7 @@ WINUSERAPI BOOL WINAPI GetMessageW(LPMSG message, HWND window, UINT filterMin, U
     ThreadState& t = CurrentThread();
     int spins = 0;
     for (;;) {
+        LiftStylus(t);
         if (TakeMessage(t, message, window, filterMin, filterMax, true))
             return message->message == WM_QUIT ? FALSE : TRUE;
         if (!t.idleActions.empty()) {

@@ -109,7 +109,7 @@ struct Window {
 
 // One queued message with where it came from: posted by a program, or
 // delivered user input, which the queue hands out after posted messages and
-// the quit request, as Windows does.
+// before the quit request, as Windows CE does.
 struct QueuedMessage {
     MSG msg;
     bool input;
@@ -124,9 +124,22 @@ struct PendingInput {
     bool shift;    // Key: Shift held
 };
 
+// A tap whose stylus is still down: its button-down is queued, the rest of
+// it comes only after the thread has taken the down off the queue. While a
+// tap is held no other user action becomes messages.
+struct HeldTap {
+    bool held = false;       // a button-down queued, its button-up not yet
+    int moves = 0;           // WM_MOUSEMOVEs queued as the down is taken
+    HWND target = nullptr;   // the window the tap went to
+    LPARAM lParam = 0;       // client point of the tap
+    POINT point{0, 0};       // screen point of the tap
+};
+
 struct ThreadState {
     std::deque<QueuedMessage> queue;     // posted messages and input
     std::deque<PendingInput> pending;    // input not yet in the queue
+    HeldTap tap;                         // the tap under way, stylus down
+    int tapDelivery = 0;                 // AutoTapDelivery of AutoTap and its kin
     bool quitPending = false;            // PostQuitMessage was called
     int quitCode = 0;                    // its exit code
     HWND focus = nullptr;                // keyboard focus
