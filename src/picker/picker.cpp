@@ -336,7 +336,8 @@ HWND CreatePickerDialog(const char* moduleName, HWND* owner, int32_t templateId,
 // system's) ends the run as Cancel and is posted again with its code, so
 // that the loop outside ends too, as Windows' own modal loops do. A dialog
 // destroyed meanwhile (with its owner, when the form closes) ends the run
-// as Cancel as well: nothing would post its quit any more.
+// as Cancel as well: nothing would post its quit any more, and the quit that
+// OK or Cancel posted before it went is taken back (a foreign one stays).
 static uint16_t RunModalLoop(HWND dialog, HWND owner) {
     EnableWindow(owner, FALSE);
     ShowWindow(dialog, SW_SHOW);
@@ -357,7 +358,13 @@ static uint16_t RunModalLoop(HWND dialog, HWND owner) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (!IsWindow(dialog)) break;
+        if (!IsWindow(dialog)) {
+            if (g_PickerRun.Ended && PeekMessageW(&message, NULL, WM_QUIT, WM_QUIT, PM_REMOVE) &&
+                message.wParam != g_PickerRun.Code) {
+                PostQuitMessage((int)message.wParam);
+            }
+            break;
+        }
     }
     EnableWindow(owner, TRUE);
     return code;

@@ -147,8 +147,33 @@ TEST_F(RunPickerTest, ChoicesGiveTheirSeconds) {
              TapControl(d, IDOK);
          },
          -1, 7},
+        {"OK, then a quit 7 from elsewhere", 0, 5, 3, 10,
+         [](HWND d) {
+             SendMessageW(d, WM_COMMAND, IDOK, 0);
+             PostQuitMessage(7);
+         },
+         -1, 7},
+        {"Cancel, then a quit 1 from elsewhere is not OK", 0, 5, 3, 10,
+         [](HWND d) {
+             SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+             PostQuitMessage(1);
+         },
+         -1, 1},
         {"the dialog destroyed from inside the loop", 0, 5, 3, 10, [](HWND d) { DestroyWindow(d); },
          -1},
+        {"OK, then the dialog destroyed before its quit is read", 0, 5, 3, 10,
+         [](HWND d) {
+             SendMessageW(d, WM_COMMAND, IDOK, 0);
+             DestroyWindow(d);
+         },
+         -1},
+        {"Cancel and a quit 4 from elsewhere, then the dialog destroyed", 0, 5, 3, 10,
+         [](HWND d) {
+             SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+             PostQuitMessage(4);
+             DestroyWindow(d);
+         },
+         -1, 4},
         {"a second picker from inside the loop gives -1 and opens nothing", 0, 5, 3, 10,
          [](HWND d) {
              g_globals.InitHour = 77;
@@ -169,6 +194,48 @@ TEST_F(RunPickerTest, ChoicesGiveTheirSeconds) {
         EXPECT_EQ(Run(c.hour, c.minute, "Pick", c.act), c.expected);
         EXPECT_EQ(TakeQuit(), c.quitAfter) << "the quit left for the loop outside";
         ExpectCleanEnd();
+        DrainQueue();
+    }
+}
+
+
+// The form closed by a message posted to it while the picker is up takes
+// the dialog with it. When OK had posted its quit already, that quit goes
+// too: the form's program must not end for it.
+TEST_F(RunPickerTest, AFormClosedWhileThePickerIsUpLeavesNoQuitBehind) {
+    struct Case {
+        const char* what;
+        std::function<void(HWND form, HWND dialog)> act;
+    };
+    const Case cases[] = {
+        {"WM_CLOSE posted, then OK tapped",
+         [](HWND form, HWND d) {
+             PostMessageW(form, WM_CLOSE, 0, 0);
+             TapControl(d, IDOK);
+         }},
+        {"OK tapped, then WM_CLOSE posted",
+         [](HWND form, HWND d) {
+             SendMessageW(d, WM_COMMAND, IDOK, 0);  // the tap, handled before the post
+             PostMessageW(form, WM_CLOSE, 0, 0);
+         }},
+        {"Cancel, then WM_CLOSE posted",
+         [](HWND form, HWND d) {
+             SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+             PostMessageW(form, WM_CLOSE, 0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND form = owner_;
+        g_inLoopRuns = 0;
+        EXPECT_EQ(Run(3, 10, "Pick", [&](HWND d) { c.act(form, d); }), -1);
+        EXPECT_FALSE(IsWindow(form)) << "the form closed";
+        EXPECT_FALSE(IsWindow(dialog_)) << "the dialog went with it";
+        EXPECT_EQ(TakeQuit(), -1) << "no quit left for the form's program";
+        EXPECT_EQ(PickerIsOpen(), 0);
+        owner_ = CreateWindowExW(0, u"PickerTestOwner", u"Form", WS_POPUP | WS_VISIBLE, 0, 0, 240,
+                                 268, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(owner_, nullptr);
         DrainQueue();
     }
 }
