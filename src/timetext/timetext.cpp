@@ -96,6 +96,15 @@ int UserDesignator(LCTYPE which, char* out) {
 }
 
 
+// The length of the user's AM or PM designator (as UserDesignator has it)
+// when the first len characters of text begin with it; else 0.
+int LeadingDesignator(const char* text, int len, LCTYPE which) {
+    char designator[DESIGNATOR_BYTES];
+    int n = UserDesignator(which, designator);
+    return n > 0 && n <= len && memcmp(text, designator, (size_t)n) == 0 ? n : 0;
+}
+
+
 // Writes value (0 to 999) in decimal at out and returns the end of its text.
 char* WriteNumber(char* out, int32_t value) {
     _itoa(value, out, 10);
@@ -142,34 +151,44 @@ TimeValue NowTimeValue(void) {
 
 
 // Reads hours, one skipped character, minutes, one skipped character,
-// seconds, and an afternoon mark in the first len characters: a 'p' or 'P',
-// or the user's PM designator, adding twelve hours once. The length is
-// strlen modulo 256 and every scan stops there, except the search for
-// 'm'/'M' that undoes hour 12, which runs through the whole text; hour 12 is
-// undone too when the first len characters hold the user's PM or AM
-// designator (the AM one is asked for only then). No field is range-tested.
-// A text that does not start with a digit counts from -1. Returns -1 for an
-// empty text. Allocates nothing.
+// seconds, and an afternoon mark in the first len characters, adding twelve
+// hours once: the user's PM designator, or else a 'p' or 'P' unless the
+// user's AM designator is there, which marks the morning (its letters may
+// hold a P). The length is strlen modulo 256 and every scan stops there,
+// except the search for 'm'/'M' that undoes hour 12, which runs through the
+// whole text; hour 12 is undone too when the first len characters hold the
+// user's PM or AM designator. The AM one is asked for only when it can change
+// the reading. No field is range-tested. A designator that begins the text
+// ("tt h:mm:ss") is passed over with the spaces behind it; any other text
+// that does not start with a digit counts from -1. Returns -1 for an empty
+// text. Allocates nothing.
 int32_t ParseTimeText(const char* text) {
     int len = (int)(uint8_t)strlen(text);
     if (len == 0) return -1;
 
-    char pm[DESIGNATOR_BYTES];
-    bool hasPm = OccursWithin(text, len, pm, UserDesignator(LOCALE_S2359, pm));
+    char designator[DESIGNATOR_BYTES];
+    bool hasPm = OccursWithin(text, len, designator, UserDesignator(LOCALE_S2359, designator));
+    bool hasP = false;
+    for (int p = 0; p < len && !hasP && !hasPm; p++) hasP = text[p] == 'p' || text[p] == 'P';
 
+    int from = 0;
     int i = DigitRunEnd(text, 0, len);
-    int32_t r = -1;
-    if (i > 0) {
-        r = FieldValue(text, 0, i) * SECONDS_PER_HOUR;
-        if (r == TWELVE_HOURS) {
-            if (strchr(text, 'm') || strchr(text, 'M') || hasPm) {
-                r = 0;
-            } else {
-                char am[DESIGNATOR_BYTES];
-                if (OccursWithin(text, len, am, UserDesignator(LOCALE_S1159, am))) r = 0;
-            }
+    if (i == 0) {
+        from = LeadingDesignator(text, len, LOCALE_S2359);
+        if (!from) from = LeadingDesignator(text, len, LOCALE_S1159);
+        if (from) {
+            while (from < len && text[from] == ' ') from++;
+            i = DigitRunEnd(text, from, len);
         }
     }
+    int32_t r = i > from ? FieldValue(text, from, i) * SECONDS_PER_HOUR : -1;
+    bool twelve = r == TWELVE_HOURS;
+    bool hourUndone = twelve && (strchr(text, 'm') || strchr(text, 'M') || hasPm);
+    bool hasAm = false;
+    if (!hasPm && (hasP || (twelve && !hourUndone))) {
+        hasAm = OccursWithin(text, len, designator, UserDesignator(LOCALE_S1159, designator));
+    }
+    if (hourUndone || (twelve && hasAm)) r = 0;
 
     int j = i + 1;
     int k = DigitRunEnd(text, j, len);
@@ -179,28 +198,25 @@ int32_t ParseTimeText(const char* text) {
     k = DigitRunEnd(text, j, len);
     if (k > j) r += FieldValue(text, j, k);
 
-    bool afternoon = hasPm;
-    for (int p = 0; p < len && !afternoon; p++) {
-        if (text[p] == 'p' || text[p] == 'P') afternoon = true;
-    }
-    if (afternoon) r += TWELVE_HOURS;
+    if (hasPm || (hasP && !hasAm)) r += TWELVE_HOURS;
     return r;
 }
 
 
-// Formats the time of day of value into a cleared 12-unit buffer with the
-// platform's formatter, then narrows it into out (which holds 12 bytes). A
-// format above 8, read as unsigned, takes the locale's own time format and
-// ignores the user's changes; 0 to 8 take a picture under the user's
-// settings. Returns 1 when the formatter wrote the whole text; 0 when it
-// failed (the text does not fit the capacity, or a capacity of 0 or below),
-// and out then receives an empty text, never a cut one.
+// Formats the time of day of value into a cleared buffer of TIME_TEXT_UNITS
+// with the platform's formatter, then narrows it into out (TIME_TEXT_SIZE
+// bytes, room for two bytes a unit). A format above 8, read as unsigned,
+// takes the locale's own time format and ignores the user's changes; 0 to 8
+// take a picture under the user's settings. Returns 1 when the whole text was
+// written; 0 when the formatter failed (the text does not fit the capacity,
+// or a capacity of 0 or below) or the narrowed text does not fit, and out
+// then receives an empty text, never a cut one.
 int32_t FormatTimeOfDay(char* out, TimeValue value, int32_t format, int32_t capacity) {
-    WCHAR buffer[TIME_TEXT_SIZE];
+    WCHAR buffer[TIME_TEXT_UNITS];
     memset(buffer, 0, sizeof buffer);
     SYSTEMTIME time;
     TimeValueToSystemTime(value, &time);
-    int cap = capacity >= TIME_TEXT_SIZE ? TIME_TEXT_SIZE : capacity;
+    int cap = capacity >= TIME_TEXT_UNITS ? TIME_TEXT_UNITS : capacity;
     int written;
     if ((uint32_t)format > TIME_FORMAT_LAST) {
         written = GetTimeFormatW(LOCALE_NEUTRAL, LOCALE_NOUSEROVERRIDE, &time, NULL, buffer, cap);

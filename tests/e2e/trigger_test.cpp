@@ -227,26 +227,27 @@ TEST_F(Trigger, TypedTextsBecomeThePickersPreset) {
 
 // ---- What the picker's end leaves to write ---------------------------------------
 
-// A text longer than the field's 11 characters (the user's designators are
+// A text longer than the module's 31 units (the user's designators are
 // long) is not cut and written: the field keeps its text and the host is
 // told of no change. One that fits exactly is written whole.
 TEST_F(Trigger, ATimeTooLongForTheFieldIsNotWritten) {
     struct Case {
         const char* format;
-        const char16_t* pm;  // the user's PM designator
+        std::u16string pm;   // the user's PM designator
         std::string written; // "" for the field unchanged
     };
     const Case cases[] = {
-        {"1", u"PMPMPMPM", ""},            // "9:05 PMPMPMPM" is 13
-        {"4", u"PMPMPMPM", ""},            // "9.05 PMPMPMPM" is 13
-        {"6", u"PMPMPMPM", "9 PMPMPMPM"},  // 10 fits
-        {"1", u"PMPMPM", "9:05 PMPMPM"},   // 11 fits exactly
+        {"1", std::u16string(27, u'Z'), ""},                          // "9:05 ZZ..." is 32
+        {"4", std::u16string(27, u'Z'), ""},                          // "9.05 ZZ..." is 32
+        {"6", std::u16string(27, u'Z'), "9 " + std::string(27, 'Z')},  // 29 fits
+        {"1", std::u16string(26, u'Z'), "9:05 " + std::string(26, 'Z')},  // 31 fits exactly
+        {"1", u"PMPMPMPM", "9:05 PMPMPMPM"},  // 13: longer than the texts of old
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("format ") + c.format + ", written \"" + c.written + "\"");
         Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", c.format}}, "9:05 PM");
         if (HasFatalFailure()) return;
-        AutoSetUserDesignators(u"AM", c.pm);
+        AutoSetUserDesignators(u"AM", c.pm.c_str());
         WhenPickerOpens(PressOk());
         TapField(edit);
         ASSERT_TRUE(seen.Opened);

@@ -61,7 +61,7 @@ TEST_F(UserDesignators, EveryMinuteReadsBackThroughTheRealFormatterAndCodePage) 
         Set(c.am, c.pm);
         if (HasFatalFailure()) return;
         char out[TIME_TEXT_SIZE];
-        EXPECT_EQ(FormatTimeOfDay(out, 75900, 1, TIME_TEXT_SIZE), 1);
+        EXPECT_EQ(FormatTimeOfDay(out, 75900, 1, TIME_TEXT_UNITS), 1);
         EXPECT_STREQ(out, c.at2105);
         roundtrip::EveryMinuteOfEveryFormat("designators " + std::string(c.at2105 + 5), c.halves);
         if (HasFatalFailure()) return;
