@@ -276,21 +276,32 @@ TEST_F(Trigger, NothingIsWrittenWhenTheInstanceIsGoneAfterThePicker) {
     struct Case {
         const char* what;
         std::function<void(HWND)> act;
+        bool formStays;  // the form and its field are still there
+    };
+    // With the instance destroyed from inside the picker, the record reads
+    // and filter calls made from then on are counted.
+    size_t readsBefore = 0, filterCallsBefore = 0;
+    auto destroy = [&] {
+        EXPECT_TRUE(host().DestroyInstance(picker));
+        readsBefore = CallsOf(sfxhost::SLOT_GET_INSTANCE_DATA).size();
+        filterCallsBefore = host().FilterCalls().size();
     };
     const Case cases[] = {
         {"the instance destroyed, then OK",
-         [this](HWND d) {
-             EXPECT_TRUE(host().DestroyInstance(picker));
+         [&](HWND d) {
+             destroy();
              Tap(d, IDOK);
-         }},
+         },
+         true},
         {"the instance destroyed, then Cancel",
-         [this](HWND d) {
-             EXPECT_TRUE(host().DestroyInstance(picker));
+         [&](HWND d) {
+             destroy();
              Tap(d, IDCANCEL);
-         }},
+         },
+         true},
         // The form's window is closed: the host closes the form, its
         // instances go, and the picker's dialog goes with its owner.
-        {"the form closed", [this](HWND) { PostMessageW(host().FormWindow(form), WM_CLOSE, 0, 0); }},
+        {"the form closed", [this](HWND) { PostMessageW(host().FormWindow(form), WM_CLOSE, 0, 0); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,6 +310,15 @@ TEST_F(Trigger, NothingIsWrittenWhenTheInstanceIsGoneAfterThePicker) {
         WhenPickerOpens(c.act);
         TapField(edit);
         ASSERT_TRUE(seen.Opened);
+        if (c.formStays) {
+            // The trigger asked once whether the record was still there, and
+            // nothing more; every later read is one later filter call's own.
+            // The filter call that ran the trigger is noted as it returns.
+            size_t reads = CallsOf(sfxhost::SLOT_GET_INSTANCE_DATA).size() - readsBefore;
+            size_t laterFilterCalls = host().FilterCalls().size() - filterCallsBefore - 1;
+            EXPECT_EQ(reads, 1 + laterFilterCalls) << "no record read after the picker returned";
+            EXPECT_EQ(GetFocus(), host().ControlWindow(edit)) << "no focus released: it stays in the field";
+        }
         EXPECT_EQ(host().InstanceData(picker), nullptr);
         EXPECT_EQ(host().ControlText(edit), "1:30");
         EXPECT_TRUE(CallsOf(sfxhost::SLOT_SET_CONTROL_TEXT).empty());

@@ -295,6 +295,9 @@ TEST_F(RunPickerTest, PresetsAreLimitedToTheModes) {
     const PresetCase cases[] = {
         {"below 0 and above 59", 0, 0, -5, 75, 0, 59},
         {"hour 30 in a day", 0, 0, 30, 10, 23, 10},
+        {"hour 24 in a day", 0, 0, 24, 10, 23, 10},
+        {"hour 23 in a day stays", 0, 0, 23, 10, 23, 10},
+        {"hour 25, duration 24: one over the mode", 24, 0, 25, 10, 24, 10},
         {"hour 30, duration 24", 24, 0, 30, 10, 24, 10},
         {"hour 30, duration 100", 100, 0, 30, 10, 30, 10},
         {"minute -1", 0, 5, 7, -1, 7, 0},
@@ -342,6 +345,12 @@ TEST_F(RunPickerTest, TimeValuesPresetByHourMode) {
         {"2^31 + 1 day + 3 h 7 min, duration 100", 100, 0x80000000u + 86400u + 3 * 3600u + 7 * 60u,
          0, (0x80000000u + 86400u + 3 * 3600u + 7 * 60u) / 60 % 60},
         {"a later day in a day's mode", 0, 3 * 86400u + 8 * 3600u + 59 * 60u + 59u, 8, 59},
+        {"30:15, duration 23: the hour of the day", 23, 108900, 6, 15},
+        // -1, what a cancelled pick hands back, is 4294967295 seconds: 6:28:15
+        // of a day, and whole hours far above any duration mode.
+        {"-1 in a day: 6:28", 0, 0xFFFFFFFFu, 6, 28},
+        {"-1, duration 8: 6:28", 8, 0xFFFFFFFFu, 6, 28},
+        {"-1, duration 48: negative hours give 0", 48, 0xFFFFFFFFu, 0, 28},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -441,6 +450,11 @@ TEST_F(RunPickerTest, WithoutTheModuleFileNoDialogAndTheOwnerStaysEnabled) {
     module_ = OpenModuleFile();
     ASSERT_NE(module_, nullptr);
     if (!unloaded) GTEST_SKIP() << "the module file stays loaded after it was closed";
+    // The run that made no dialog left no picker open: the next one opens.
+    DrainQueue();  // the message posted for the loop that never ran
+    g_inLoopRuns = 0;
+    EXPECT_EQ(Run(9, 30, "Pick", [](HWND) { PressKey(VK_ESCAPE); }), -1);
+    ExpectCleanEnd();
 }
 
 }  // namespace
