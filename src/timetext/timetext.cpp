@@ -52,7 +52,7 @@ bool IsDigit(char c) {
 // The value of the digits text[from] to text[to - 1]. Only the first
 // FIELD_DIGITS of a longer run count: they pass through a scratch area of
 // that many digits and a terminator, which a longer run never overruns.
-int32_t FieldValue(const char* text, int from, int to) {
+__attribute__((noinline)) int32_t FieldValue(const char* text, int from, int to) {
     char scratch[FIELD_DIGITS + 1];
     int n = to - from;
     if (n > FIELD_DIGITS) n = FIELD_DIGITS;
@@ -63,21 +63,21 @@ int32_t FieldValue(const char* text, int from, int to) {
 
 
 // End of the digit run that starts at from, stopping at len.
-int DigitRunEnd(const char* text, int from, int len) {
+__attribute__((noinline)) int DigitRunEnd(const char* text, int from, int len) {
     int k = from;
     while (k < len && IsDigit(text[k])) k++;
     return k;
 }
 
 
-// True when the n bytes of needle occur within the first len characters of
-// text. An empty needle occurs nowhere.
-bool OccursWithin(const char* text, int len, const char* needle, int n) {
-    if (n <= 0) return false;
+// Where the n bytes of needle first occur within the first len characters
+// of text; -1 when they do not. An empty needle occurs nowhere.
+__attribute__((noinline)) int Find(const char* text, int len, const char* needle, int n) {
+    if (n <= 0) return -1;
     for (int p = 0; p + n <= len; p++) {
-        if (memcmp(text + p, needle, (size_t)n) == 0) return true;
+        if (memcmp(text + p, needle, (size_t)n) == 0) return p;
     }
-    return false;
+    return -1;
 }
 
 
@@ -93,15 +93,6 @@ int UserDesignator(LCTYPE which, char* out) {
     int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, out, DESIGNATOR_BYTES, NULL, &usedDefault);
     if (n <= 1 || usedDefault) return 0;
     return n - 1;
-}
-
-
-// The length of the user's AM or PM designator (as UserDesignator has it)
-// when the first len characters of text begin with it; else 0.
-int LeadingDesignator(const char* text, int len, LCTYPE which) {
-    char designator[DESIGNATOR_BYTES];
-    int n = UserDesignator(which, designator);
-    return n > 0 && n <= len && memcmp(text, designator, (size_t)n) == 0 ? n : 0;
 }
 
 
@@ -154,41 +145,39 @@ TimeValue NowTimeValue(void) {
 // seconds, and an afternoon mark in the first len characters, adding twelve
 // hours once: the user's PM designator, or else a 'p' or 'P' unless the
 // user's AM designator is there, which marks the morning (its letters may
-// hold a P). The length is strlen modulo 256 and every scan stops there,
-// except the search for 'm'/'M' that undoes hour 12, which runs through the
-// whole text; hour 12 is undone too when the first len characters hold the
-// user's PM or AM designator. The AM one is asked for only when it can change
-// the reading. No field is range-tested. A designator that begins the text
-// ("tt h:mm:ss") is passed over with the spaces behind it; any other text
-// that does not start with a digit counts from -1. Returns -1 for an empty
-// text. Allocates nothing.
+// hold a P); the AM one is asked for only without the PM one. The length is
+// strlen modulo 256 and every scan stops there, except the search for
+// 'm'/'M' that undoes hour 12, which runs through the whole text; hour 12 is
+// undone too when the first len characters hold either designator. No field
+// is range-tested. A designator that begins the text ("tt h:mm:ss") is
+// passed over with the spaces behind it; any other text that does not start
+// with a digit counts from -1. Returns -1 for an empty text. Allocates
+// nothing.
 int32_t ParseTimeText(const char* text) {
     int len = (int)(uint8_t)strlen(text);
     if (len == 0) return -1;
 
     char designator[DESIGNATOR_BYTES];
-    bool hasPm = OccursWithin(text, len, designator, UserDesignator(LOCALE_S2359, designator));
+    int n = UserDesignator(LOCALE_S2359, designator);
+    int at = Find(text, len, designator, n);
+    bool hasPm = at >= 0;
+    bool hasAm = false;
+    if (!hasPm) {
+        n = UserDesignator(LOCALE_S1159, designator);
+        at = Find(text, len, designator, n);
+        hasAm = at >= 0;
+    }
     bool hasP = false;
-    for (int p = 0; p < len && !hasP && !hasPm; p++) hasP = text[p] == 'p' || text[p] == 'P';
+    for (int p = 0; p < len && !hasP && !hasPm && !hasAm; p++) hasP = text[p] == 'p' || text[p] == 'P';
 
     int from = 0;
-    int i = DigitRunEnd(text, 0, len);
-    if (i == 0) {
-        from = LeadingDesignator(text, len, LOCALE_S2359);
-        if (!from) from = LeadingDesignator(text, len, LOCALE_S1159);
-        if (from) {
-            while (from < len && text[from] == ' ') from++;
-            i = DigitRunEnd(text, from, len);
-        }
+    if (at == 0) {
+        from = n;
+        while (from < len && text[from] == ' ') from++;
     }
+    int i = DigitRunEnd(text, from, len);
     int32_t r = i > from ? FieldValue(text, from, i) * SECONDS_PER_HOUR : -1;
-    bool twelve = r == TWELVE_HOURS;
-    bool hourUndone = twelve && (strchr(text, 'm') || strchr(text, 'M') || hasPm);
-    bool hasAm = false;
-    if (!hasPm && (hasP || (twelve && !hourUndone))) {
-        hasAm = OccursWithin(text, len, designator, UserDesignator(LOCALE_S1159, designator));
-    }
-    if (hourUndone || (twelve && hasAm)) r = 0;
+    if (r == TWELVE_HOURS && (strchr(text, 'm') || strchr(text, 'M') || hasPm || hasAm)) r = 0;
 
     int j = i + 1;
     int k = DigitRunEnd(text, j, len);
@@ -198,7 +187,7 @@ int32_t ParseTimeText(const char* text) {
     k = DigitRunEnd(text, j, len);
     if (k > j) r += FieldValue(text, j, k);
 
-    if (hasPm || (hasP && !hasAm)) r += TWELVE_HOURS;
+    if (hasPm || hasP) r += TWELVE_HOURS;
     return r;
 }
 
