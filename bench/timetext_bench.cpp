@@ -84,7 +84,7 @@ void FormatTimeOfDay_Module(benchmark::State& state) {
     size_t i = 0;
     char out[TIME_TEXT_SIZE];
     for (auto _ : state) {
-        FormatTimeOfDay(out, (TimeValue)SECONDS[i] % 86400, 1, TIME_TEXT_SIZE);
+        FormatTimeOfDay(out, (TimeValue)SECONDS[i] % 86400, 1, TIME_TEXT_UNITS);
         benchmark::DoNotOptimize(out);
         i = (i + 1) % SECONDS_COUNT;
     }

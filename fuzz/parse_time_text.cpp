@@ -3,10 +3,11 @@
 // past the terminator is an AddressSanitizer report. Every result is compared
 // with a plain reading of the same rules (hours, one skipped character,
 // minutes, one skipped character, seconds, an afternoon mark in the first
-// len characters: p, P or the user's PM designator; hour 12 undone by an m or
-// M anywhere or a designator in the first len characters; at most three
-// digits per field) and must lie in the range those rules allow. The text
-// must come back unchanged.
+// len characters: the user's PM designator, or p or P where the user's AM
+// designator is not; hour 12 undone by an m or M anywhere or a designator in
+// the first len characters; a designator that begins the text passed over
+// with its spaces; at most three digits per field) and must lie in the
+// range those rules allow. The text must come back unchanged.
 //
 // The input's size, counted past the first NUL too, picks the locale and the
 // user's designators from a small table, whose bytes are those the locale's
@@ -38,6 +39,7 @@ const Setting SETTINGS[] = {
     {"ko-KR", nullptr, nullptr, "\xBF\xC0\xC0\xFC", "\xBF\xC0\xC8\xC4"},
     {"ja-JP", nullptr, nullptr, "\x8C\xDF\x91\x4F", "\x8C\xDF\x8C\xE3"},
     {"en-US", u"\uC624\uC804", u"\uC624\uD6C4", "", ""},  // not in 1252: '?' is no designator
+    {"en-US", u"p.d.", u"m.d.", "p.d.", "m.d."},  // a morning designator with a p
 };
 const size_t SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 
@@ -52,26 +54,32 @@ int32_t Field(const char* text, int from, int to) {
     return value;
 }
 
-// Whether needle, when not empty, lies within the first len bytes of text.
-bool Within(const std::string& text, int len, const std::string& needle) {
-    if (needle.empty()) return false;
-    size_t at = text.substr(0, (size_t)len).find(needle);
-    return at != std::string::npos;
+// Where needle, when not empty, first lies within the first len bytes of
+// text; npos when it does not.
+size_t Where(const std::string& text, int len, const std::string& needle) {
+    if (needle.empty()) return std::string::npos;
+    return text.substr(0, (size_t)len).find(needle);
 }
 
 int32_t Reference(const char* text, const Setting& setting) {
     int len = (int)(strlen(text) % 256);
     if (len == 0) return -1;
-    bool pm = Within(text, len, setting.pmBytes);
-    int i = 0;
+    size_t pmAt = Where(text, len, setting.pmBytes);
+    bool pm = pmAt != std::string::npos;
+    size_t amAt = pm ? std::string::npos : Where(text, len, setting.amBytes);
+    bool am = amAt != std::string::npos;
+    int from = 0;
+    if (pmAt == 0) from = (int)strlen(setting.pmBytes);
+    if (amAt == 0) from = (int)strlen(setting.amBytes);
+    if (from > 0) {
+        while (from < len && text[from] == ' ') from++;
+    }
+    int i = from;
     while (i < len && Digit(text[i])) i++;
     int32_t r = -1;
-    if (i > 0) {
-        r = Field(text, 0, i) * 3600;
-        if (r == 43200 && (strchr(text, 'm') || strchr(text, 'M') || pm ||
-                           Within(text, len, setting.amBytes))) {
-            r = 0;
-        }
+    if (i > from) {
+        r = Field(text, from, i) * 3600;
+        if (r == 43200 && (strchr(text, 'm') || strchr(text, 'M') || pm || am)) r = 0;
     }
     int j = i + 1, k = j;
     while (k < len && Digit(text[k])) k++;
@@ -80,10 +88,11 @@ int32_t Reference(const char* text, const Setting& setting) {
     k = j;
     while (k < len && Digit(text[k])) k++;
     if (k > j) r += Field(text, j, k);
-    for (int p = 0; p < len && !pm; p++) {
-        if (text[p] == 'p' || text[p] == 'P') pm = true;
+    bool p = false;
+    for (int q = 0; q < len && !pm && !am; q++) {
+        if (text[q] == 'p' || text[q] == 'P') p = true;
     }
-    if (pm) r += 43200;
+    if (pm || p) r += 43200;
     return r;
 }
 

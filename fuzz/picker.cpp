@@ -7,7 +7,7 @@
 // with Enter, Esc, OK or Cancel. After each:
 // the seconds chosen lie within the modes (or are -1), no picker is left
 // open, the field changes only with AfterTextChange and only into a time of
-// day of at most 11 characters or a duration text, and its text handed to
+// day of at most 62 bytes (31 units, two bytes each) or a duration text, and its text handed to
 // the module is given back; at the end nothing may be left with the module.
 #include <ctype.h>
 #include <string.h>
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (now != text) {
                 FUZZ_CHECK(host.TextChanges().size() == changes + 1, "the field changed without AfterTextChange");
                 if (before.HMode == 0)
-                    FUZZ_CHECK(now.size() <= 11, "time of day \"%s\" is longer than 11", now.c_str());
+                    FUZZ_CHECK(now.size() <= 62, "time of day \"%s\" is longer than 62 bytes", now.c_str());
                 else
                     FUZZ_CHECK(IsDuration(now), "duration text \"%s\"", now.c_str());
             } else {

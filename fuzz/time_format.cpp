@@ -6,7 +6,7 @@
 // the size a buffer of that capacity receives, one unit less is refused
 // with ERROR_INSUFFICIENT_BUFFER, a text is terminated within its capacity,
 // a refusal names its reason. FormatTimeOfDay's text is terminated within
-// its 12 bytes and is the formatter's own text when that fits.
+// its TIME_TEXT_SIZE bytes and is the formatter's own text when that fits.
 #include <stdlib.h>
 #include <string.h>
 
@@ -140,11 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TimeValue value = input.ConsumeIntegral<uint32_t>();
     int32_t format = input.ConsumeBool() ? input.ConsumeIntegralInRange<int32_t>(-1, 9)
                                          : input.ConsumeIntegral<int32_t>();
-    int32_t cap = input.ConsumeBool() ? 12 : input.ConsumeIntegralInRange<int32_t>(-1, 100);
+    int32_t cap = input.ConsumeBool() ? TIME_TEXT_UNITS : input.ConsumeIntegralInRange<int32_t>(-1, 100);
     FormatTimeOfDay(out, value, format, cap);
-    FUZZ_CHECK(memchr(out, 0, TIME_TEXT_SIZE) != nullptr, "time of day not terminated within 12 bytes");
+    FUZZ_CHECK(memchr(out, 0, TIME_TEXT_SIZE) != nullptr, "time of day not terminated within its bytes");
     for (size_t i = TIME_TEXT_SIZE; i < sizeof out; i++)
-        FUZZ_CHECK(out[i] == 0x7E, "time of day written past its 12 bytes");
+        FUZZ_CHECK(out[i] == 0x7E, "time of day written past its bytes");
     AutoResetTimeAndLocale();
     return 0;
 }

@@ -124,7 +124,7 @@ static TimeValue PresetFor(const char* text) {
 static int WriteTime(uint32_t focus, int32_t seconds) {
     char buffer[TIME_TEXT_SIZE] = "";
     if (CurrentHMode() == HMODE_TIME_OF_DAY) {
-        if (!FormatTimeOfDay(buffer, (TimeValue)seconds, CurrentTimeFormat(), TIME_TEXT_SIZE)) return 0;
+        if (!FormatTimeOfDay(buffer, (TimeValue)seconds, CurrentTimeFormat(), TIME_TEXT_UNITS)) return 0;
     } else {
         char* duration = FormatDuration(seconds);
         if (!duration) return 0;

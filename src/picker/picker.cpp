@@ -269,8 +269,14 @@ int32_t FillPicker(HWND dialog) {
 
 
 // Ends the modal loop with the quit of OK (1) or Cancel (0), noted as the
-// dialog's own.
+// dialog's own. A quit from elsewhere that is already pending (the device
+// hands out input before the quit) is left to end the run instead: a thread
+// holds one quit request, and posting would put this code in its place.
 static void EndPicker(uint16_t code) {
+    MSG pending;
+    if (PeekMessageW(&pending, NULL, WM_QUIT, WM_QUIT, PM_NOREMOVE) &&
+        !(g_PickerRun.Ended && pending.wParam == g_PickerRun.Code))
+        return;
     g_PickerRun.Ended = 1;
     g_PickerRun.Code = code;
     PostQuitMessage(code);
@@ -336,7 +342,8 @@ HWND CreatePickerDialog(const char* moduleName, HWND* owner, int32_t templateId,
 // system's) ends the run as Cancel and is posted again with its code, so
 // that the loop outside ends too, as Windows' own modal loops do. A dialog
 // destroyed meanwhile (with its owner, when the form closes) ends the run
-// as Cancel as well: nothing would post its quit any more.
+// as Cancel as well: nothing would post its quit any more, and the quit that
+// OK or Cancel posted before it went is taken back (a foreign one stays).
 static uint16_t RunModalLoop(HWND dialog, HWND owner) {
     EnableWindow(owner, FALSE);
     ShowWindow(dialog, SW_SHOW);
@@ -357,7 +364,13 @@ static uint16_t RunModalLoop(HWND dialog, HWND owner) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (!IsWindow(dialog)) break;
+        if (!IsWindow(dialog)) {
+            if (g_PickerRun.Ended && PeekMessageW(&message, NULL, WM_QUIT, WM_QUIT, PM_REMOVE) &&
+                message.wParam != g_PickerRun.Code) {
+                PostQuitMessage((int)message.wParam);
+            }
+            break;
+        }
     }
     EnableWindow(owner, TRUE);
     return code;

@@ -52,7 +52,7 @@ bool IsDigit(char c) {
 // The value of the digits text[from] to text[to - 1]. Only the first
 // FIELD_DIGITS of a longer run count: they pass through a scratch area of
 // that many digits and a terminator, which a longer run never overruns.
-int32_t FieldValue(const char* text, int from, int to) {
+__attribute__((noinline)) int32_t FieldValue(const char* text, int from, int to) {
     char scratch[FIELD_DIGITS + 1];
     int n = to - from;
     if (n > FIELD_DIGITS) n = FIELD_DIGITS;
@@ -63,21 +63,21 @@ int32_t FieldValue(const char* text, int from, int to) {
 
 
 // End of the digit run that starts at from, stopping at len.
-int DigitRunEnd(const char* text, int from, int len) {
+__attribute__((noinline)) int DigitRunEnd(const char* text, int from, int len) {
     int k = from;
     while (k < len && IsDigit(text[k])) k++;
     return k;
 }
 
 
-// True when the n bytes of needle occur within the first len characters of
-// text. An empty needle occurs nowhere.
-bool OccursWithin(const char* text, int len, const char* needle, int n) {
-    if (n <= 0) return false;
+// Where the n bytes of needle first occur within the first len characters
+// of text; -1 when they do not. An empty needle occurs nowhere.
+__attribute__((noinline)) int Find(const char* text, int len, const char* needle, int n) {
+    if (n <= 0) return -1;
     for (int p = 0; p + n <= len; p++) {
-        if (memcmp(text + p, needle, (size_t)n) == 0) return true;
+        if (memcmp(text + p, needle, (size_t)n) == 0) return p;
     }
-    return false;
+    return -1;
 }
 
 
@@ -142,34 +142,42 @@ TimeValue NowTimeValue(void) {
 
 
 // Reads hours, one skipped character, minutes, one skipped character,
-// seconds, and an afternoon mark in the first len characters: a 'p' or 'P',
-// or the user's PM designator, adding twelve hours once. The length is
+// seconds, and an afternoon mark in the first len characters, adding twelve
+// hours once: the user's PM designator, or else a 'p' or 'P' unless the
+// user's AM designator is there, which marks the morning (its letters may
+// hold a P); the AM one is asked for only without the PM one. The length is
 // strlen modulo 256 and every scan stops there, except the search for
 // 'm'/'M' that undoes hour 12, which runs through the whole text; hour 12 is
-// undone too when the first len characters hold the user's PM or AM
-// designator (the AM one is asked for only then). No field is range-tested.
-// A text that does not start with a digit counts from -1. Returns -1 for an
-// empty text. Allocates nothing.
+// undone too when the first len characters hold either designator. No field
+// is range-tested. A designator that begins the text ("tt h:mm:ss") is
+// passed over with the spaces behind it; any other text that does not start
+// with a digit counts from -1. Returns -1 for an empty text. Allocates
+// nothing.
 int32_t ParseTimeText(const char* text) {
     int len = (int)(uint8_t)strlen(text);
     if (len == 0) return -1;
 
-    char pm[DESIGNATOR_BYTES];
-    bool hasPm = OccursWithin(text, len, pm, UserDesignator(LOCALE_S2359, pm));
-
-    int i = DigitRunEnd(text, 0, len);
-    int32_t r = -1;
-    if (i > 0) {
-        r = FieldValue(text, 0, i) * SECONDS_PER_HOUR;
-        if (r == TWELVE_HOURS) {
-            if (strchr(text, 'm') || strchr(text, 'M') || hasPm) {
-                r = 0;
-            } else {
-                char am[DESIGNATOR_BYTES];
-                if (OccursWithin(text, len, am, UserDesignator(LOCALE_S1159, am))) r = 0;
-            }
-        }
+    char designator[DESIGNATOR_BYTES];
+    int n = UserDesignator(LOCALE_S2359, designator);
+    int at = Find(text, len, designator, n);
+    bool hasPm = at >= 0;
+    bool hasAm = false;
+    if (!hasPm) {
+        n = UserDesignator(LOCALE_S1159, designator);
+        at = Find(text, len, designator, n);
+        hasAm = at >= 0;
     }
+    bool hasP = false;
+    for (int p = 0; p < len && !hasP && !hasPm && !hasAm; p++) hasP = text[p] == 'p' || text[p] == 'P';
+
+    int from = 0;
+    if (at == 0) {
+        from = n;
+        while (from < len && text[from] == ' ') from++;
+    }
+    int i = DigitRunEnd(text, from, len);
+    int32_t r = i > from ? FieldValue(text, from, i) * SECONDS_PER_HOUR : -1;
+    if (r == TWELVE_HOURS && (strchr(text, 'm') || strchr(text, 'M') || hasPm || hasAm)) r = 0;
 
     int j = i + 1;
     int k = DigitRunEnd(text, j, len);
@@ -179,28 +187,25 @@ int32_t ParseTimeText(const char* text) {
     k = DigitRunEnd(text, j, len);
     if (k > j) r += FieldValue(text, j, k);
 
-    bool afternoon = hasPm;
-    for (int p = 0; p < len && !afternoon; p++) {
-        if (text[p] == 'p' || text[p] == 'P') afternoon = true;
-    }
-    if (afternoon) r += TWELVE_HOURS;
+    if (hasPm || hasP) r += TWELVE_HOURS;
     return r;
 }
 
 
-// Formats the time of day of value into a cleared 12-unit buffer with the
-// platform's formatter, then narrows it into out (which holds 12 bytes). A
-// format above 8, read as unsigned, takes the locale's own time format and
-// ignores the user's changes; 0 to 8 take a picture under the user's
-// settings. Returns 1 when the formatter wrote the whole text; 0 when it
-// failed (the text does not fit the capacity, or a capacity of 0 or below),
-// and out then receives an empty text, never a cut one.
+// Formats the time of day of value into a cleared buffer of TIME_TEXT_UNITS
+// with the platform's formatter, then narrows it into out (TIME_TEXT_SIZE
+// bytes, room for two bytes a unit). A format above 8, read as unsigned,
+// takes the locale's own time format and ignores the user's changes; 0 to 8
+// take a picture under the user's settings. Returns 1 when the whole text was
+// written; 0 when the formatter failed (the text does not fit the capacity,
+// or a capacity of 0 or below) or the narrowed text does not fit, and out
+// then receives an empty text, never a cut one.
 int32_t FormatTimeOfDay(char* out, TimeValue value, int32_t format, int32_t capacity) {
-    WCHAR buffer[TIME_TEXT_SIZE];
+    WCHAR buffer[TIME_TEXT_UNITS];
     memset(buffer, 0, sizeof buffer);
     SYSTEMTIME time;
     TimeValueToSystemTime(value, &time);
-    int cap = capacity >= TIME_TEXT_SIZE ? TIME_TEXT_SIZE : capacity;
+    int cap = capacity >= TIME_TEXT_UNITS ? TIME_TEXT_UNITS : capacity;
     int written;
     if ((uint32_t)format > TIME_FORMAT_LAST) {
         written = GetTimeFormatW(LOCALE_NEUTRAL, LOCALE_NOUSEROVERRIDE, &time, NULL, buffer, cap);

@@ -11,7 +11,9 @@
 typedef uint32_t TimeValue;
 
 enum {
-    TIME_TEXT_SIZE = 12,     // time-of-day text: 11 characters and the terminator
+    TIME_TEXT_UNITS = 32,    // time-of-day text in UTF-16: 31 units and the terminator,
+                             // room for the longest that any locale writes
+    TIME_TEXT_SIZE = 2 * (TIME_TEXT_UNITS - 1) + 1,  // narrowed: 2 bytes a unit, the terminator
     DURATION_TEXT_SIZE = 7,  // duration text: "998:59" and the terminator
     TIME_FORMAT_LAST = 8,    // formats 0 to 8 are pictures; others the system's
 };
@@ -23,12 +25,14 @@ BOOL TimeValueToSystemTime(TimeValue value, SYSTEMTIME* out);
 TimeValue NowTimeValue(void);
 
 // Seconds named by a typed time text, twelve hours more for an afternoon mark
-// (p, P or the user's PM designator); -1 for an empty text. Never rejects.
+// (the user's PM designator, or a p or P in a text without the user's AM
+// designator); -1 for an empty text. Never rejects.
 int32_t ParseTimeText(const char* text);
 
-// The time of day of value as text in out, in picture format (0 to 8) or the
-// system's format. capacity counts UTF-16 units with the terminator, at most 12.
-// 1 when the whole text was written; 0 when the formatter failed, out empty.
+// The time of day of value as text in out (TIME_TEXT_SIZE bytes), in picture
+// format (0 to 8) or the system's format. capacity counts UTF-16 units with
+// the terminator, at most TIME_TEXT_UNITS. 1 when the whole text was written;
+// 0 when the formatter failed, out empty.
 int32_t FormatTimeOfDay(char* out, TimeValue value, int32_t format, int32_t capacity);
 
 // Duration text "h:mm" of seconds in a new 7-byte block from the host, or

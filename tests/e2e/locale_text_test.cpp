@@ -46,9 +46,9 @@ TEST_F(LocaleText, AJapaneseMorningAtTwelveReadsAsMidnight) {
     EXPECT_EQ(host().ControlText(edit), std::string("12.45 ") + JA_AM);
 }
 
-// The Korean system format, "오후 9:30:00", is 11 units but 12 bytes and the
-// terminator: the field keeps its text and the host hears of no change.
-TEST_F(LocaleText, AKoreanTextLongerThanTheFieldIsNotWritten) {
+// The Korean system format, "오후 9:30:00", is 11 units but 13 bytes with
+// the terminator in code page 949: it is written whole, with its length.
+TEST_F(LocaleText, AKoreanSystemTextOfThirteenBytesIsWritten) {
     ASSERT_TRUE(AutoSetLocale("ko-KR"));
     Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", "9"}}, std::string("9:05 ") + KO_PM);
 
@@ -56,7 +56,23 @@ TEST_F(LocaleText, AKoreanTextLongerThanTheFieldIsNotWritten) {
     TapField(edit);
 
     ASSERT_TRUE(seen.Opened);
-    EXPECT_EQ(host().ControlText(edit), std::string("9:05 ") + KO_PM);
+    EXPECT_EQ(host().ControlText(edit), std::string(KO_PM) + " 9:30:00");
+    EXPECT_EQ(host().TextChanges().size(), 1u);
+}
+
+// A text longer than the module's buffer (the user's designator of 30
+// letters) is not written: the field keeps its text, the host hears of no
+// change.
+TEST_F(LocaleText, ATextLongerThanTheBufferIsNotWritten) {
+    const std::u16string am(30, u'A'), pm(30, u'Z');
+    AutoSetUserDesignators(am.c_str(), pm.c_str());
+    Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", "1"}}, "9:05 PM");
+
+    WhenPickerOpens(Pick(21, 3, 0));
+    TapField(edit);
+
+    ASSERT_TRUE(seen.Opened);
+    EXPECT_EQ(host().ControlText(edit), "9:05 PM");
     EXPECT_TRUE(host().TextChanges().empty());
 }
 

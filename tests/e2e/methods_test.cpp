@@ -12,7 +12,6 @@ namespace e2e {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::StartsWith;
 using sfxhost::Arg;
 using sfxhost::MethodResult;
 using sfxhost::PickerRecordView;
@@ -249,8 +248,12 @@ TEST_F(Methods, TheAboutTextIsOneMessage) {
     EXPECT_EQ(r.Fetched, 0);
     ASSERT_EQ(host().Messages().size(), 1u);
     const std::string& text = host().Messages()[0];
-    EXPECT_THAT(text, StartsWith("ZTK_HourDial V3.00\n"));
-    EXPECT_GT(text.size(), strlen("ZTK_HourDial V3.00\n")) << "credit lines follow the banner";
+    EXPECT_EQ(text,
+              "ZTK_HourDial V3.00\n"
+              "Hour and minute picker for forms\n"
+              "Opens on a bound edit field or from a script\n"
+              "Writes times of day and durations as text\n")
+        << "the banner and every credit line";
     EXPECT_LE(text.size(), 255u);
     EXPECT_THAT(Calls(), ElementsAre("ShowMessage \"" + text + "\""));
 }

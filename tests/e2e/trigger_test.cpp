@@ -227,26 +227,27 @@ TEST_F(Trigger, TypedTextsBecomeThePickersPreset) {
 
 // ---- What the picker's end leaves to write ---------------------------------------
 
-// A text longer than the field's 11 characters (the user's designators are
+// A text longer than the module's 31 units (the user's designators are
 // long) is not cut and written: the field keeps its text and the host is
 // told of no change. One that fits exactly is written whole.
 TEST_F(Trigger, ATimeTooLongForTheFieldIsNotWritten) {
     struct Case {
         const char* format;
-        const char16_t* pm;  // the user's PM designator
+        std::u16string pm;   // the user's PM designator
         std::string written; // "" for the field unchanged
     };
     const Case cases[] = {
-        {"1", u"PMPMPMPM", ""},            // "9:05 PMPMPMPM" is 13
-        {"4", u"PMPMPMPM", ""},            // "9.05 PMPMPMPM" is 13
-        {"6", u"PMPMPMPM", "9 PMPMPMPM"},  // 10 fits
-        {"1", u"PMPMPM", "9:05 PMPMPM"},   // 11 fits exactly
+        {"1", std::u16string(27, u'Z'), ""},                          // "9:05 ZZ..." is 32
+        {"4", std::u16string(27, u'Z'), ""},                          // "9.05 ZZ..." is 32
+        {"6", std::u16string(27, u'Z'), "9 " + std::string(27, 'Z')},  // 29 fits
+        {"1", std::u16string(26, u'Z'), "9:05 " + std::string(26, 'Z')},  // 31 fits exactly
+        {"1", u"PMPMPMPM", "9:05 PMPMPMPM"},  // 13: longer than the texts of old
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("format ") + c.format + ", written \"" + c.written + "\"");
         Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", c.format}}, "9:05 PM");
         if (HasFatalFailure()) return;
-        AutoSetUserDesignators(u"AM", c.pm);
+        AutoSetUserDesignators(u"AM", c.pm.c_str());
         WhenPickerOpens(PressOk());
         TapField(edit);
         ASSERT_TRUE(seen.Opened);
@@ -275,21 +276,32 @@ TEST_F(Trigger, NothingIsWrittenWhenTheInstanceIsGoneAfterThePicker) {
     struct Case {
         const char* what;
         std::function<void(HWND)> act;
+        bool formStays;  // the form and its field are still there
+    };
+    // With the instance destroyed from inside the picker, the record reads
+    // and filter calls made from then on are counted.
+    size_t readsBefore = 0, filterCallsBefore = 0;
+    auto destroy = [&] {
+        EXPECT_TRUE(host().DestroyInstance(picker));
+        readsBefore = CallsOf(sfxhost::SLOT_GET_INSTANCE_DATA).size();
+        filterCallsBefore = host().FilterCalls().size();
     };
     const Case cases[] = {
         {"the instance destroyed, then OK",
-         [this](HWND d) {
-             EXPECT_TRUE(host().DestroyInstance(picker));
+         [&](HWND d) {
+             destroy();
              Tap(d, IDOK);
-         }},
+         },
+         true},
         {"the instance destroyed, then Cancel",
-         [this](HWND d) {
-             EXPECT_TRUE(host().DestroyInstance(picker));
+         [&](HWND d) {
+             destroy();
              Tap(d, IDCANCEL);
-         }},
+         },
+         true},
         // The form's window is closed: the host closes the form, its
         // instances go, and the picker's dialog goes with its owner.
-        {"the form closed", [this](HWND) { PostMessageW(host().FormWindow(form), WM_CLOSE, 0, 0); }},
+        {"the form closed", [this](HWND) { PostMessageW(host().FormWindow(form), WM_CLOSE, 0, 0); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,6 +310,15 @@ TEST_F(Trigger, NothingIsWrittenWhenTheInstanceIsGoneAfterThePicker) {
         WhenPickerOpens(c.act);
         TapField(edit);
         ASSERT_TRUE(seen.Opened);
+        if (c.formStays) {
+            // The trigger asked once whether the record was still there, and
+            // nothing more; every later read is one later filter call's own.
+            // The filter call that ran the trigger is noted as it returns.
+            size_t reads = CallsOf(sfxhost::SLOT_GET_INSTANCE_DATA).size() - readsBefore;
+            size_t laterFilterCalls = host().FilterCalls().size() - filterCallsBefore - 1;
+            EXPECT_EQ(reads, 1 + laterFilterCalls) << "no record read after the picker returned";
+            EXPECT_EQ(GetFocus(), host().ControlWindow(edit)) << "no focus released: it stays in the field";
+        }
         EXPECT_EQ(host().InstanceData(picker), nullptr);
         EXPECT_EQ(host().ControlText(edit), "1:30");
         EXPECT_TRUE(CallsOf(sfxhost::SLOT_SET_CONTROL_TEXT).empty());

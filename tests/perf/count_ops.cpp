@@ -496,7 +496,7 @@ bool RunTimeOfDay(const DayCase& c) {
     Reset();
     char out[TIME_TEXT_SIZE];
     Begin();
-    FormatTimeOfDay(out, 77400, c.format, TIME_TEXT_SIZE);
+    FormatTimeOfDay(out, 77400, c.format, TIME_TEXT_UNITS);
     End();
     if (strcmp(out, c.text) != 0) return Fail("the time of day text");
     return true;

@@ -141,16 +141,29 @@ TEST_F(RunPickerTest, ChoicesGiveTheirSeconds) {
          0x10001},
         {"WM_QUIT 0 from elsewhere", 0, 5, 3, 10, [](HWND) { PostQuitMessage(0); }, -1, 0},
         {"WM_QUIT 2 from elsewhere", 0, 5, 3, 10, [](HWND) { PostQuitMessage(2); }, -1, 2},
-        // Input comes before the quit on the device: what the user tapped
-        // is handled first, and a thread holds one quit request, so the
-        // code OK posts takes the place of the one posted before it.
-        {"a quit from elsewhere, then a tap on OK: the tap first, and OK's quit replaces it", 0, 5,
+        // Input comes before the quit on the device: the tap on OK is
+        // handled first, and finds the quit from elsewhere pending; OK posts
+        // none of its own, which would take that quit's place (a thread
+        // holds one quit request), so the run ends as that quit says.
+        {"a quit from elsewhere, then a tap on OK: the tap first, and the quit still ends it", 0, 5,
          3, 10,
          [](HWND d) {
              PostQuitMessage(7);
              TapControl(d, IDOK);
          },
-         3 * 3600 + 10 * 60},
+         -1, 7},
+        {"OK, then a quit 7 from elsewhere", 0, 5, 3, 10,
+         [](HWND d) {
+             SendMessageW(d, WM_COMMAND, IDOK, 0);
+             PostQuitMessage(7);
+         },
+         -1, 7},
+        {"Cancel, then a quit 1 from elsewhere is not OK", 0, 5, 3, 10,
+         [](HWND d) {
+             SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+             PostQuitMessage(1);
+         },
+         -1, 1},
         // Taps queued behind OK's are handled before OK's quit ends the loop.
         {"a tap on OK and one on Cancel queued together: Cancel's quit ends it", 0, 5, 3, 10,
          [](HWND d) {
@@ -178,6 +191,19 @@ TEST_F(RunPickerTest, ChoicesGiveTheirSeconds) {
          -1},
         {"the dialog destroyed from inside the loop", 0, 5, 3, 10, [](HWND d) { DestroyWindow(d); },
          -1},
+        {"OK, then the dialog destroyed before its quit is read", 0, 5, 3, 10,
+         [](HWND d) {
+             SendMessageW(d, WM_COMMAND, IDOK, 0);
+             DestroyWindow(d);
+         },
+         -1},
+        {"Cancel and a quit 4 from elsewhere, then the dialog destroyed", 0, 5, 3, 10,
+         [](HWND d) {
+             SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+             PostQuitMessage(4);
+             DestroyWindow(d);
+         },
+         -1, 4},
         {"a second picker from inside the loop gives -1 and opens nothing", 0, 5, 3, 10,
          [](HWND d) {
              g_globals.InitHour = 77;
@@ -198,6 +224,48 @@ TEST_F(RunPickerTest, ChoicesGiveTheirSeconds) {
         EXPECT_EQ(Run(c.hour, c.minute, "Pick", c.act), c.expected);
         EXPECT_EQ(TakeQuit(), c.quitAfter) << "the quit left for the loop outside";
         ExpectCleanEnd();
+        DrainQueue();
+    }
+}
+
+
+// The form closed by a message posted to it while the picker is up takes
+// the dialog with it. When OK had posted its quit already, that quit goes
+// too: the form's program must not end for it.
+TEST_F(RunPickerTest, AFormClosedWhileThePickerIsUpLeavesNoQuitBehind) {
+    struct Case {
+        const char* what;
+        std::function<void(HWND form, HWND dialog)> act;
+    };
+    const Case cases[] = {
+        {"WM_CLOSE posted, then OK tapped",
+         [](HWND form, HWND d) {
+             PostMessageW(form, WM_CLOSE, 0, 0);
+             TapControl(d, IDOK);
+         }},
+        {"OK tapped, then WM_CLOSE posted",
+         [](HWND form, HWND d) {
+             SendMessageW(d, WM_COMMAND, IDOK, 0);  // the tap, handled before the post
+             PostMessageW(form, WM_CLOSE, 0, 0);
+         }},
+        {"Cancel, then WM_CLOSE posted",
+         [](HWND form, HWND d) {
+             SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+             PostMessageW(form, WM_CLOSE, 0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND form = owner_;
+        g_inLoopRuns = 0;
+        EXPECT_EQ(Run(3, 10, "Pick", [&](HWND d) { c.act(form, d); }), -1);
+        EXPECT_FALSE(IsWindow(form)) << "the form closed";
+        EXPECT_FALSE(IsWindow(dialog_)) << "the dialog went with it";
+        EXPECT_EQ(TakeQuit(), -1) << "no quit left for the form's program";
+        EXPECT_EQ(PickerIsOpen(), 0);
+        owner_ = CreateWindowExW(0, u"PickerTestOwner", u"Form", WS_POPUP | WS_VISIBLE, 0, 0, 240,
+                                 268, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(owner_, nullptr);
         DrainQueue();
     }
 }
@@ -257,6 +325,9 @@ TEST_F(RunPickerTest, PresetsAreLimitedToTheModes) {
     const PresetCase cases[] = {
         {"below 0 and above 59", 0, 0, -5, 75, 0, 59},
         {"hour 30 in a day", 0, 0, 30, 10, 23, 10},
+        {"hour 24 in a day", 0, 0, 24, 10, 23, 10},
+        {"hour 23 in a day stays", 0, 0, 23, 10, 23, 10},
+        {"hour 25, duration 24: one over the mode", 24, 0, 25, 10, 24, 10},
         {"hour 30, duration 24", 24, 0, 30, 10, 24, 10},
         {"hour 30, duration 100", 100, 0, 30, 10, 30, 10},
         {"minute -1", 0, 5, 7, -1, 7, 0},
@@ -304,6 +375,12 @@ TEST_F(RunPickerTest, TimeValuesPresetByHourMode) {
         {"2^31 + 1 day + 3 h 7 min, duration 100", 100, 0x80000000u + 86400u + 3 * 3600u + 7 * 60u,
          0, (0x80000000u + 86400u + 3 * 3600u + 7 * 60u) / 60 % 60},
         {"a later day in a day's mode", 0, 3 * 86400u + 8 * 3600u + 59 * 60u + 59u, 8, 59},
+        {"30:15, duration 23: the hour of the day", 23, 108900, 6, 15},
+        // -1, what a cancelled pick hands back, is 4294967295 seconds: 6:28:15
+        // of a day, and whole hours far above any duration mode.
+        {"-1 in a day: 6:28", 0, 0xFFFFFFFFu, 6, 28},
+        {"-1, duration 8: 6:28", 8, 0xFFFFFFFFu, 6, 28},
+        {"-1, duration 48: negative hours give 0", 48, 0xFFFFFFFFu, 0, 28},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -403,6 +480,11 @@ TEST_F(RunPickerTest, WithoutTheModuleFileNoDialogAndTheOwnerStaysEnabled) {
     module_ = OpenModuleFile();
     ASSERT_NE(module_, nullptr);
     if (!unloaded) GTEST_SKIP() << "the module file stays loaded after it was closed";
+    // The run that made no dialog left no picker open: the next one opens.
+    DrainQueue();  // the message posted for the loop that never ran
+    g_inLoopRuns = 0;
+    EXPECT_EQ(Run(9, 30, "Pick", [](HWND) { PressKey(VK_ESCAPE); }), -1);
+    ExpectCleanEnd();
 }
 
 }  // namespace

@@ -270,6 +270,10 @@ inline std::vector<BoundFieldCase> TriggerPaths() {
             .Preset(21, 0, 5)
             .Writes("16:42"),
         Tap("Enter is OK", bound).Opens(Enter()).Preset(21, 0, 5).FirstHourInView(14).Writes("21:05"),
+        Tap("a FORMTITLE of 31 characters is the whole caption",
+            with({{"FORMTITLE", "Start of the late shift (h:mm)X"}}))
+            .Opens(Ok())
+            .Writes("21:05"),
         Tap("edits allowed, OK", with({{"ALLOWEDITS", "1"}}))
             .Opens(Ok())
             .Preset(21, 0, 5)

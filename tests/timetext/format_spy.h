@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "platform.h"
+#include "timetext/timetext.h"
 
 namespace formatspy {
 
-constexpr int BUFFER_UNITS = 12;  // the module's buffer, checked for clearing
+constexpr int BUFFER_UNITS = TIME_TEXT_UNITS;  // the module's buffer, checked for clearing
 
 struct Call {
     LCID locale;
@@ -18,13 +19,13 @@ struct Call {
     bool hasPicture;
     std::u16string picture;
     int capacity;
-    bool bufferCleared;  // the first 12 units were 0 when the call was made
+    bool bufferCleared;  // the buffer's units were 0 when the call was made
 };
 
 std::vector<Call>& Calls();
 
 // When set, the next call fails as a formatter that ran out of room without
-// terminating: it fills the first 12 units with 'X' and returns 0.
+// terminating: it fills the whole buffer with 'X' and returns 0.
 bool& FailNextUnterminated();
 
 }  // namespace formatspy

@@ -95,7 +95,7 @@ TEST_F(FormatDuration_, AsksTheTableInEntryOneAtEachCall) {
 }
 
 
-// FormatTimeOfDay into a 12-byte text with guard bytes behind it.
+// FormatTimeOfDay into a text of TIME_TEXT_SIZE bytes with guard bytes behind it.
 struct TimeText {
     char bytes[TIME_TEXT_SIZE + 8];
     TimeText() { memset(bytes, 0x5A, sizeof bytes); }
@@ -108,10 +108,10 @@ struct TimeText {
 
 // The text written, and in *result what FormatTimeOfDay returned: 1 for a
 // whole text, 0 for a failed formatter (the text then empty).
-std::string Format(TimeValue value, int32_t format, int32_t capacity = 12, int32_t* result = nullptr) {
+std::string Format(TimeValue value, int32_t format, int32_t capacity = TIME_TEXT_UNITS, int32_t* result = nullptr) {
     TimeText out;
     int32_t done = FormatTimeOfDay(out.bytes, value, format, capacity);
-    EXPECT_TRUE(out.GuardIntact()) << "format " << format << " wrote past 12 bytes";
+    EXPECT_TRUE(out.GuardIntact()) << "format " << format << " wrote past its bytes";
     EXPECT_TRUE(done == 0 || done == 1) << "format " << format << " returned " << done;
     if (done == 0) {
         EXPECT_STREQ(out.bytes, "") << "format " << format << ": failed, yet a text";
@@ -176,7 +176,8 @@ TEST_F(FormatTimeOfDay_, UserSettingsApplyToPicturesOnly) {
 
 // What reaches the formatter: locale 0, and either LOCALE_NOUSEROVERRIDE with
 // no picture or flags 0 with the picture; the time of the value; a cleared
-// buffer; the capacity capped at 12 and passed unchanged below that.
+// buffer; the capacity capped at the buffer's 32 units and passed unchanged
+// below that.
 TEST_F(FormatTimeOfDay_, CallsTheFormatterAsDocumented) {
     struct Case {
         int32_t format;
@@ -191,8 +192,11 @@ TEST_F(FormatTimeOfDay_, CallsTheFormatterAsDocumented) {
         {-1, 12, LOCALE_NOUSEROVERRIDE, nullptr, 12},
         {DEFAULT_TIME_FORMAT, 12, LOCALE_NOUSEROVERRIDE, nullptr, 12},
         {0, 12, 0, u"h:mm", 12},
-        {1, 13, 0, u"h:mm tt", 12},
-        {2, 100, 0, u"H:mm", 12},
+        {1, 13, 0, u"h:mm tt", 13},
+        {2, 100, 0, u"H:mm", 32},
+        {1, 32, 0, u"h:mm tt", 32},
+        {4, 33, 0, u"h.mm tt", 32},
+        {DEFAULT_TIME_FORMAT, INT32_MAX, LOCALE_NOUSEROVERRIDE, nullptr, 32},
         {3, 5, 0, u"h.mm", 5},
         {4, 12, 0, u"h.mm tt", 12},
         {5, 0, 0, u"H.mm", 0},
@@ -220,20 +224,24 @@ TEST_F(FormatTimeOfDay_, CallsTheFormatterAsDocumented) {
     }
 }
 
-// The capacity is capped at 12 units. A designator long enough to need 13
-// shows it: capped, the formatter refuses the text as too long for the
-// 12-unit buffer, and nothing is written, not a cut text.
-TEST_F(FormatTimeOfDay_, CapsTheCapacityAtTwelve) {
-    AutoSetUserDesignators(u"AMAMAMAM", u"PMPMPMPM");  // "9:05 PMPMPMPM" is 13
-    for (int32_t capacity : {12, 13, 100, INT32_MAX}) {
+// The capacity is capped at the buffer's 32 units. A designator long enough
+// to need 33 shows it: capped, the formatter refuses the text as too long for
+// the buffer, and nothing is written, not a cut text. One unit less fits.
+TEST_F(FormatTimeOfDay_, CapsTheCapacityAtTheBuffer) {
+    const std::u16string am27(27, u'A'), pm27(27, u'Z');  // "9:05 ZZ...Z" is 32 and the terminator
+    AutoSetUserDesignators(am27.c_str(), pm27.c_str());
+    for (int32_t capacity : {32, 33, 100, INT32_MAX}) {
         int32_t result = -1;
         EXPECT_EQ(Format(75900, 1, capacity, &result), "") << "capacity " << capacity;
         EXPECT_EQ(result, 0) << "capacity " << capacity;
     }
-    AutoSetUserDesignators(u"AMAMAM", u"PMPMPM");  // "9:05 PMPMPM" is 11, fits
+    const std::u16string pm26(26, u'Z');
+    AutoSetUserDesignators(am27.c_str(), pm26.c_str());
     int32_t result = -1;
-    EXPECT_EQ(Format(75900, 1, 13, &result), "9:05 PMPMPM");
+    EXPECT_EQ(Format(75900, 1, 33, &result), "9:05 " + std::string(26, 'Z'));
     EXPECT_EQ(result, 1);
+    EXPECT_EQ(Format(75900, 1, 31, &result), "") << "a capacity below the text's is refused";
+    EXPECT_EQ(result, 0);
 }
 
 // A smaller capacity passes unchanged: a text that fits is written; one that
@@ -243,7 +251,7 @@ TEST_F(FormatTimeOfDay_, PassesASmallerCapacityOn) {
         int32_t format, capacity;
         const char* text;
         int32_t result;
-        bool unterminated = false;  // the formatter fails leaving 12 units unterminated
+        bool unterminated = false;  // the formatter fails leaving its units unterminated
     };
     const Case cases[] = {
         {0, 5, "9:05", 1},       // fits exactly

@@ -129,6 +129,39 @@ const DesignatorCase DESIGNATOR_CASES[] = {
     {"en-US", u"\uC624\uC804", u"\uC624\uD6C4", "9:05 ??", 32700, "no afternoon"},
     {"en-US", u"\uC624\uC804", u"\uC624\uD6C4", "12:30 ??", 45000, "hour 12 stays"},
     {"ko-KR", nullptr, u"", "9:05 \xBF\xC0\xC8\xC4", 75900, "an empty change leaves the locale's own"},
+    // An AM designator that holds a P (sq-AL writes "9:30 PD" for the morning)
+    // marks the morning; its P is no afternoon mark.
+    {"en-US", u"PD", u"MD", "9:30 PD", 34200, "09:30"},
+    {"en-US", u"PD", u"MD", "9:30 MD", 77400, "21:30"},
+    {"en-US", u"PD", u"MD", "12:30 PD", 1800, "00:30"},
+    {"en-US", u"PD", u"MD", "12:30 MD", 45000, "12:30"},
+    {"en-US", u"PD", u"MD", "12 PD", 0, "00:00"},
+    {"en-US", u"PD", u"MD", "9:30 PD p", 34200, "with the AM designator there, no p counts"},
+    {"en-US", u"PD", u"MD", "9:30 pd", 77400, "not the designator as written: the p counts"},
+    {"en-US", u"PD", u"MD", "9:30 P", 77400, "a P alone still counts"},
+    {"en-US", u"p.d.", u"m.d.", "9:30 p.d.", 34200, "09:30"},
+    {"en-US", nullptr, nullptr, "9:30 AM p", 34200, "the locale's own AM designator too"},
+    // The longest designators: 14 characters, and 8 Korean ones of 16 bytes;
+    // one of 15 does not come back from GetLocaleInfoW and is not looked for.
+    {"en-US", u"ABCDEFGHIJKLNO", u"soirsoirsoirso", "9:05 soirsoirsoirso", 75900, "21:05"},
+    {"en-US", u"ABCDEFGHIJKLNO", u"soirsoirsoirso", "12:30 ABCDEFGHIJKLNO", 1800, "00:30"},
+    {"en-US", u"ABCDEFGHIJKLNOQ", u"soirsoirsoirsoi", "9:05 soirsoirsoirsoi", 32700, "no designator"},
+    {"en-US", u"ABCDEFGHIJKLNOQ", u"soirsoirsoirsoi", "12:30 ABCDEFGHIJKLNOQ", 45000, "hour 12 stays"},
+    {"ko-KR", nullptr, u"\uC624\uD6C4\uC624\uD6C4\uC624\uD6C4\uC624\uD6C4",
+     "9:05 \xBF\xC0\xC8\xC4\xBF\xC0\xC8\xC4\xBF\xC0\xC8\xC4\xBF\xC0\xC8\xC4", 75900, "21:05"},
+    // A designator at the very start of the text, as "tt h:mm:ss" writes it,
+    // is passed over with the spaces behind it.
+    {"en-US", u"matin", u"soir", "soir", 43199, "as \"pm\" alone reads"},
+    {"en-US", u"matin", u"soir", "soir 9:05", 75900, "21:05"},
+    {"en-US", u"matin", u"soir", "soir9:05", 75900, "21:05"},
+    {"en-US", u"matin", u"soir", "matin   12:30:07", 1807, "00:30:07"},
+    {"en-US", u"matin", u"soir", "soir 12:30", 45000, "12:30"},
+    {"en-US", u"matin", u"soir", "soi 9:05", -1, "no designator: nothing read"},
+    {"ko-KR", nullptr, nullptr, "\xBF\xC0\xC8\xC4 9:05:00", 75900, "the Korean system format"},
+    {"ko-KR", nullptr, nullptr, "\xBF\xC0\xC0\xFC 12:05:00", 300, "00:05"},
+    {"ko-KR", nullptr, nullptr, "\xBF\xC0\xC0\xFC 9:05", 32700, "09:05"},
+    {"en-US", nullptr, nullptr, "PM 9:05", 75900, "the locale's own designator leads"},
+    {"en-US", nullptr, nullptr, "AM 12:05 p", 300, "the AM designator leads: no p counts"},
 };
 
 class ParseWithDesignators : public ::testing::Test {

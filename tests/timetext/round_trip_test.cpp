@@ -19,6 +19,7 @@ struct Setting {
     const char16_t* am;  // the user's designators; null: the locale's own
     const char16_t* pm;
     bool halves;         // the designators written tell the day halves apart
+    bool systemReads = true;  // false: the system format's leading designator is not the user's
 };
 
 const Setting SETTINGS[] = {
@@ -29,9 +30,9 @@ const Setting SETTINGS[] = {
     {"en-GB", nullptr, nullptr, true},
     {"en-GB", u"\u00E0m", u"\u00E9v", true},
     {"de-DE", nullptr, nullptr, false},
-    {"de-DE", u"vorm.", u"nachm.", true},  // "10:05 nachm." is 12 characters: not written
-    {"ko-KR", nullptr, nullptr, true},     // its own format, "tt h:mm:ss", needs 13 bytes
-    {"ko-KR", u"\uC544\uCE68", u"\uC800\uB141", true},
+    {"de-DE", u"vorm.", u"nachm.", true},  // "10:05 nachm." is 12 characters
+    {"ko-KR", nullptr, nullptr, true},     // its own format, "tt h:mm:ss", takes 13 bytes
+    {"ko-KR", u"\uC544\uCE68", u"\uC800\uB141", true, false},
     {"ja-JP", nullptr, nullptr, true},
     {"ja-JP", u"\u671D", u"\u591C", true},
 };
@@ -57,7 +58,7 @@ protected:
 TEST_F(RoundTrip, EveryMinuteOfEveryFormatInEveryLocale) {
     for (const Setting& s : SETTINGS) {
         Use(s);
-        roundtrip::EveryMinuteOfEveryFormat(Describe(s), s.halves);
+        roundtrip::EveryMinuteOfEveryFormat(Describe(s), s.halves, s.systemReads);
         if (HasFatalFailure()) return;
     }
 }
@@ -77,10 +78,12 @@ TEST_F(RoundTrip, WritesEachLocalesTextInItsCodePage) {
         {SETTINGS[3], 1, 75900, "9:05 ??"},
         {SETTINGS[5], 4, 1800, "12.30 \xE0m"},
         {SETTINGS[7], 1, 75900, "9:05 nachm."},
-        {SETTINGS[7], 1, 79500, nullptr},  // "10:05 nachm.", 12 characters
+        {SETTINGS[7], 1, 79500, "10:05 nachm."},
+        {SETTINGS[7], 4, 45000, "12.30 nachm."},
         {SETTINGS[8], 1, 75900, "9:05 \xBF\xC0\xC8\xC4"},
         {SETTINGS[8], 6, 1800, "12 \xBF\xC0\xC0\xFC"},
-        {SETTINGS[8], SYSTEM_FORMAT, 75900, nullptr},  // 11 units, but 13 bytes
+        {SETTINGS[8], SYSTEM_FORMAT, 75900, "\xBF\xC0\xC8\xC4 9:05:00"},  // 11 units, 13 bytes
+        {SETTINGS[8], SYSTEM_FORMAT, 37230, "\xBF\xC0\xC0\xFC 10:20:30"},
         {SETTINGS[9], 4, 75900, "9.05 \xC0\xFA\xB3\xE1"},
         {SETTINGS[10], 1, 75900, "9:05 \x8C\xDF\x8C\xE3"},
         {SETTINGS[10], SYSTEM_FORMAT, 75900, "21:05:00"},
@@ -89,7 +92,7 @@ TEST_F(RoundTrip, WritesEachLocalesTextInItsCodePage) {
     for (const Case& c : cases) {
         Use(c.setting);
         char out[TIME_TEXT_SIZE];
-        int32_t written = FormatTimeOfDay(out, c.value, c.format, TIME_TEXT_SIZE);
+        int32_t written = FormatTimeOfDay(out, c.value, c.format, TIME_TEXT_UNITS);
         EXPECT_EQ(written, c.text ? 1 : 0) << Describe(c.setting) << ", format " << c.format;
         EXPECT_STREQ(out, c.text ? c.text : "") << Describe(c.setting) << ", format " << c.format;
     }

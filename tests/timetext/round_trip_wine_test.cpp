@@ -54,6 +54,7 @@ TEST_F(UserDesignators, EveryMinuteReadsBackThroughTheRealFormatterAndCodePage) 
     };
     const Case cases[] = {
         {L"matin", L"soir", true, "9:05 soir"},
+        {L"vorm.", L"nachm.", true, "9:05 nachm."},  // "12:30 nachm.": 13 units
         {L"\u00E0m", L"\u00E9v", true, "9:05 \xE9v"},
         {L"\uC544\uCE68", L"\uC800\uB141", false, "9:05 ??"},  // not in 1252
     };
@@ -61,8 +62,10 @@ TEST_F(UserDesignators, EveryMinuteReadsBackThroughTheRealFormatterAndCodePage) 
         Set(c.am, c.pm);
         if (HasFatalFailure()) return;
         char out[TIME_TEXT_SIZE];
-        EXPECT_EQ(FormatTimeOfDay(out, 75900, 1, TIME_TEXT_SIZE), 1);
+        EXPECT_EQ(FormatTimeOfDay(out, 75900, 1, TIME_TEXT_UNITS), 1);
         EXPECT_STREQ(out, c.at2105);
+        EXPECT_EQ(FormatTimeOfDay(out, 45000, 1, TIME_TEXT_UNITS), 1);
+        EXPECT_EQ(ParseTimeText(out), 45000) << out;
         roundtrip::EveryMinuteOfEveryFormat("designators " + std::string(c.at2105 + 5), c.halves);
         if (HasFatalFailure()) return;
     }

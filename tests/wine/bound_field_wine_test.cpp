@@ -181,22 +181,25 @@ public:
     bool Set() const { return set_ && saved_ok_; }
 
 private:
-    wchar_t saved_[32] = {0};
+    wchar_t saved_[32] = {0};  // as long as a designator can be
     bool saved_ok_ = false, set_ = false;
 };
 
 
-// A time whose text would not fit the field's 11 characters (the user's PM
+// A time whose text would not fit the module's 31 units (the user's PM
 // designator is long) is not written, cut or whole: the field keeps its
-// text and the host is told of no change. One that fits is written.
+// text and the host is told of no change. One that fits is written, also
+// past the 11 characters that once were the limit.
 TEST_F(BoundField, ATimeTooLongForTheFieldIsNotWritten) {
     struct Case {
-        const wchar_t* pm;
+        std::wstring pm;
         const char* written;  // null: the field keeps its text
     };
-    for (const Case& c : {Case{L"PMPMPMPM", nullptr}, Case{L"PMPMPM", "9:05 PMPMPM"}}) {
+    const std::string pm26 = "9:05 " + std::string(26, 'Z');
+    for (const Case& c : {Case{std::wstring(27, L'Z'), nullptr}, Case{std::wstring(26, L'Z'), pm26.c_str()},
+                          Case{L"PMPMPMPM", "9:05 PMPMPMPM"}}) {
         SCOPED_TRACE(c.written ? c.written : "too long");
-        UserPm pm(c.pm);
+        UserPm pm(c.pm.c_str());
         ASSERT_TRUE(pm.Set()) << "the user's PM designator could not be changed";
         std::string text = TapAndPick({{"TIMEFORMAT", "1"}}, "9:05 PM", {Press(VK_RETURN)});
         EXPECT_EQ(text, c.written ? c.written : "9:05 PM");

@@ -252,6 +252,36 @@ TEST_F(ScriptPicker, AQuitWhileThePickerIsUpGivesMinusOne) {
 }
 
 
+// The form closed by a message posted to it while the picker is up, just
+// after OK (or Cancel) posted the picker's quit, or just before: the script
+// gets -1, and no quit reaches the host's loop, whose application goes on.
+TEST_F(ScriptPicker, AFormClosedAroundOkLeavesNoQuitForTheHost) {
+    struct Case {
+        const char* what;
+        bool closeFirst;
+        WPARAM button;
+    };
+    for (const Case& c : {Case{"OK, then WM_CLOSE", false, IDOK}, Case{"WM_CLOSE, then OK", true, IDOK},
+                          Case{"Cancel, then WM_CLOSE", false, IDCANCEL}}) {
+        SCOPED_TRACE(c.what);
+        Begin({});
+        HWND form = FormWindow();
+        MethodResult result = Pick({Arg::Int(9), Arg::Int(30), Arg::Str("Start time")}, "Start time",
+                                   {[&](HWND dialog) {
+                                       if (c.closeFirst) PostMessageW(form, WM_CLOSE, 0, 0);
+                                       SendMessageW(dialog, WM_COMMAND, c.button, 0);
+                                       if (!c.closeFirst) PostMessageW(form, WM_CLOSE, 0, 0);
+                                   }});
+        EXPECT_EQ(result.Result, MethodResult::INT);
+        EXPECT_EQ(result.Number, -1);
+        EXPECT_FALSE(IsWindow(form)) << "the form closed";
+        EXPECT_EQ(FindWindowW(L"#32770", L"Start time"), nullptr) << "the dialog went with it";
+        host().RunMessages();
+        EXPECT_TRUE(host().Quits().empty()) << "no quit for the host's loop";
+    }
+}
+
+
 // One picker at a time: methods 1 and 2 called from inside a picker's loop
 // give -1 and open no second dialog; the first picker serves on.
 TEST_F(ScriptPicker, NoSecondPickerWhileOneIsUp) {
