@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "coredll.h"
 #include "coredll_auto.h"
 #include "module/coredll_exports.h"
@@ -391,6 +392,7 @@ bool FindImageHolding(const void* address, ImageModule* out) {
 // when the file is missing, malformed, of another processor, or imports
 // what this system lacks.
 extern "C" HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
+    using namespace coredll;
     using namespace coredll::module;
     g_loadError.clear();
     if (!fileName || !fileName[0]) {
@@ -398,7 +400,7 @@ extern "C" HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
         SetLastError(fileName ? ERROR_MOD_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::string name = WithDefaultExtension(ToUtf8(fileName));
+    std::string name = WithDefaultExtension(Utf16ToUtf8(fileName));
     std::string where = name.find('/') == std::string::npos ? "./" + name : name;
     {
         std::lock_guard<std::recursive_mutex> hold(g_lock);
@@ -421,6 +423,7 @@ extern "C" HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 // ERROR_MOD_NOT_FOUND for a handle that is no module. An export forwarded
 // to another DLL is not followed.
 extern "C" FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
+    using namespace coredll;
     using namespace coredll::module;
     if (!procName) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -468,6 +471,7 @@ extern "C" FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
 // closes it. FALSE with ERROR_INVALID_HANDLE for a handle LoadLibraryW did
 // not give (or gave and has taken back).
 extern "C" BOOL WINAPI FreeLibrary(HMODULE module) {
+    using namespace coredll;
     using namespace coredll::module;
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     uintptr_t handle = reinterpret_cast<uintptr_t>(module);

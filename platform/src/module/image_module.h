@@ -52,12 +52,6 @@ const ImportTarget* FindImportTarget(const std::string& name);
 // bytes). Null when no executable memory can be had.
 void* ThunkFor(void* function, int arguments);
 
-// The text of the module helpers, shared with GetModuleHandleW.
-std::string ToUtf8(LPCWSTR text);
-std::string_view BaseName(std::string_view path);  // a view into path
-std::string WithDefaultExtension(std::string name);
-bool SameIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace coredll::module
 
 #endif

@@ -224,7 +224,7 @@ WINUSERAPI void AutoKey(UINT virtualKey, bool shift) {
 
 
 WINUSERAPI void AutoType(const char* text) {
-    for (char16_t c : Widen(text)) {
+    for (char16_t c : Utf8ToUtf16(text ? text : "")) {
         PendingInput in{};
         in.kind = PendingInput::Char;
         in.key = c;
@@ -287,7 +287,7 @@ WINUSERAPI std::vector<HWND> AutoChildWindows(HWND window) {
 
 
 WINUSERAPI HWND AutoFindWindow(const char* className, const char* text) {
-    std::u16string cls = Widen(className), txt = Widen(text);
+    std::u16string cls = Utf8ToUtf16(className ? className : ""), txt = Utf8ToUtf16(text ? text : "");
     for (HWND h : Layer().topLevel) {
         auto w = Find(h);
         if (!w) continue;
@@ -340,11 +340,31 @@ WINUSERAPI std::string AutoRender(HWND window) {
 
 
 WINUSERAPI std::string AutoRenderScreen() {
+    std::vector<std::u16string> screen;  // rows of cells, without trailing blanks
     LayerState& s = Layer();
-    Canvas c(RECT{0, 0, s.screenWidth, s.screenHeight});
     for (auto it = s.topLevel.rbegin(); it != s.topLevel.rend(); ++it) {
         auto w = Find(*it);
-        if (w && (w->style & WS_VISIBLE)) DrawWindow(c, *w, true);
+        if (!w || !VisibleChain(*w)) continue;
+        RECT r = ScreenRect(*w);
+        Canvas own(r);
+        DrawWindow(own, *w, !(w->style & WS_CHILD));
+        // At the cell that holds its corner (the screen's first cell for a
+        // window above or left of it), over a cleared area as wide as it is.
+        size_t col = size_t(std::max(0, int(r.left) / kCellWidth));
+        size_t row = size_t(std::max(0, int(r.top) / kCellHeight));
+        size_t cols = size_t(std::max(0, int((r.right - r.left + kCellWidth - 1) / kCellWidth)));
+        for (size_t i = 0; i < own.lines.size(); ++i) {
+            std::u16string line = own.lines[i];
+            while (!line.empty() && line.back() == u' ') line.pop_back();
+            if (screen.size() <= row + i) screen.resize(row + i + 1);
+            std::u16string& cells = screen[row + i];
+            if (cells.size() < col + std::max(cols, line.size())) cells.resize(col + std::max(cols, line.size()), u' ');
+            std::fill(cells.begin() + long(col), cells.begin() + long(col + cols), u' ');
+            std::copy(line.begin(), line.end(), cells.begin() + long(col));
+            while (!cells.empty() && cells.back() == u' ') cells.pop_back();
+        }
     }
-    return c.Text();
+    std::string out;
+    for (const std::u16string& line : screen) out += Narrow(line) + "\n";
+    return out;
 }

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "coredll.h"
 
 namespace coredll {
@@ -193,9 +194,8 @@ void PostTo(ThreadState& thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 void ResetThreadQueue(ThreadState& thread);
 bool ShiftIsDown();  // Shift held, by the key input read so far
 
-// Text
-std::string Narrow(const std::u16string& text);
-std::u16string Widen(const char* text);
+// Text: the automation's is UTF-8 (base/text.h converts).
+inline std::string Narrow(const std::u16string& text) { return Utf16ToUtf8(text.data(), text.size()); }
 std::u16string FromWide(LPCWSTR text);
 bool SameClassName(const std::u16string& a, LPCWSTR b);
 
