@@ -110,18 +110,18 @@ void DrawListBox(Canvas& c, const Window& w) {
     if (width < 2) width = 2;
     int row = c.Row(client.top);
     int rows = ListVisibleRows(w);
-    int count = int(w.items.size());
+    int count = int(ListOf(w).items.size());
     for (int i = 0; i < rows; ++i) {
-        int item = w.top + i;
+        int item = ListOf(w).top + i;
         std::u16string line(size_t(width), u' ');
         if (item < count) {
-            std::u16string t = (item == w.curSel ? u">" : u" ") + w.items[size_t(item)];
+            std::u16string t = (item == ListOf(w).curSel ? u">" : u" ") + ListOf(w).items[size_t(item)];
             for (size_t k = 0; k < t.size() && k + 1 < line.size(); ++k) line[k] = t[k];
         }
         char16_t mark = (w.style & WS_BORDER) ? u'|' : u' ';
         if (ListShowsScrollBar(w)) mark = u':';
-        if (i == 0 && w.top > 0) mark = u'^';
-        if (i == rows - 1 && w.top + rows < count) mark = u'v';
+        if (i == 0 && ListOf(w).top > 0) mark = u'^';
+        if (i == rows - 1 && ListOf(w).top + rows < count) mark = u'v';
         line.back() = mark;
         c.Write(col, row + i, line, width);
     }
@@ -155,7 +155,7 @@ void DrawWindow(Canvas& c, const Window& w, bool topLevel) {
         }
         case ClassKind::Edit: {
             std::u16string s = w.text;
-            if (focused) s.insert(std::min(w.selEnd, s.size()), 1, u'_');
+            if (focused) s.insert(std::min(EditOf(w).selEnd, s.size()), 1, u'_');
             if (int(s.size()) + 2 < width) s.resize(size_t(width - 2), u' ');
             c.Write(col, midRow, u"[" + s + u"]", int(s.size()) + 2);
             break;
@@ -206,9 +206,9 @@ WINUSERAPI bool AutoTapListRow(HWND list, int index) {
     auto w = Find(list);
     if (!w || w->kind != ClassKind::ListBox) return false;
     int rows = ListVisibleRows(*w);
-    if (index < w->top || index >= w->top + rows || index >= int(w->items.size())) return false;
+    if (index < ListOf(*w).top || index >= ListOf(*w).top + rows || index >= int(ListOf(*w).items.size())) return false;
     RECT c = ClientScreenRect(*w);
-    int y = int(c.top) + (index - w->top) * w->itemHeight + w->itemHeight / 2;
+    int y = int(c.top) + (index - ListOf(*w).top) * ListOf(*w).itemHeight + ListOf(*w).itemHeight / 2;
     AutoTap(int((c.left + c.right) / 2), y);
     return true;
 }
@@ -266,10 +266,10 @@ WINUSERAPI bool AutoInspect(HWND window, AutoWindowInfo* info) {
     i.parent = (w->style & WS_CHILD) ? w->parent : nullptr;
     i.owner = w->owner;
     if (w->kind == ClassKind::ListBox) {
-        for (const auto& s : w->items) i.items.push_back(Narrow(s));
-        i.selection = w->curSel;
-        i.topIndex = w->top;
-        i.itemHeight = w->itemHeight;
+        for (const auto& s : ListOf(*w).items) i.items.push_back(Narrow(s));
+        i.selection = ListOf(*w).curSel;
+        i.topIndex = ListOf(*w).top;
+        i.itemHeight = ListOf(*w).itemHeight;
         i.visibleRows = ListVisibleRows(*w);
     }
     *info = std::move(i);

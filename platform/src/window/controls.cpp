@@ -40,12 +40,12 @@ int ClientHeight(const Window& w) {
 
 
 int MaxTop(const Window& w) {
-    return std::max(0, int(w.items.size()) - ListVisibleRows(w));
+    return std::max(0, int(ListOf(w).items.size()) - ListVisibleRows(w));
 }
 
 
 void SetTop(Window& w, int index) {
-    w.top = std::clamp(index, 0, MaxTop(w));
+    ListOf(w).top = std::clamp(index, 0, MaxTop(w));
 }
 
 
@@ -54,8 +54,8 @@ void SetTop(Window& w, int index) {
 void MakeVisible(Window& w, int index) {
     if (index < 0) return;
     int rows = ListVisibleRows(w);
-    if (index <= w.top) SetTop(w, index);
-    else if (index >= w.top + rows) SetTop(w, index - rows + 1);
+    if (index <= ListOf(w).top) SetTop(w, index);
+    else if (index >= ListOf(w).top + rows) SetTop(w, index - rows + 1);
 }
 
 
@@ -71,24 +71,24 @@ bool SortsBefore(const std::u16string& a, const std::u16string& b) {
 
 
 LRESULT InsertItem(Window& w, int index, LPCWSTR text) {
-    if (index < 0) index = int(w.items.size());
-    if (index > int(w.items.size())) return LB_ERR;
-    w.items.insert(w.items.begin() + index, FromWide(text));
-    if (w.curSel >= index) ++w.curSel;
-    if (w.caret >= index && int(w.items.size()) > 1) ++w.caret;
+    if (index < 0) index = int(ListOf(w).items.size());
+    if (index > int(ListOf(w).items.size())) return LB_ERR;
+    ListOf(w).items.insert(ListOf(w).items.begin() + index, FromWide(text));
+    if (ListOf(w).curSel >= index) ++ListOf(w).curSel;
+    if (ListOf(w).caret >= index && int(ListOf(w).items.size()) > 1) ++ListOf(w).caret;
     return index;
 }
 
 
 LRESULT DeleteItem(Window& w, int index) {
-    if (index < 0 || index >= int(w.items.size())) return LB_ERR;
-    w.items.erase(w.items.begin() + index);
-    if (w.curSel == index) w.curSel = -1;
-    else if (w.curSel > index) --w.curSel;
-    if (w.caret > index) --w.caret;
-    w.caret = std::clamp(w.caret, 0, std::max(0, int(w.items.size()) - 1));
-    SetTop(w, w.top);
-    return LRESULT(w.items.size());
+    if (index < 0 || index >= int(ListOf(w).items.size())) return LB_ERR;
+    ListOf(w).items.erase(ListOf(w).items.begin() + index);
+    if (ListOf(w).curSel == index) ListOf(w).curSel = -1;
+    else if (ListOf(w).curSel > index) --ListOf(w).curSel;
+    if (ListOf(w).caret > index) --ListOf(w).caret;
+    ListOf(w).caret = std::clamp(ListOf(w).caret, 0, std::max(0, int(ListOf(w).items.size()) - 1));
+    SetTop(w, ListOf(w).top);
+    return LRESULT(ListOf(w).items.size());
 }
 
 
@@ -96,10 +96,10 @@ LRESULT DeleteItem(Window& w, int index) {
 // moves tells the parent with LBN_SELCHANGE.
 void ListKey(HWND list, UINT key) {
     auto w = Find(list);
-    int count = int(w->items.size());
+    int count = int(ListOf(*w).items.size());
     if (count == 0) return;
-    int rows = std::min(ListVisibleRows(*w), count - w->top);
-    int caret = w->caret;
+    int rows = std::min(ListVisibleRows(*w), count - ListOf(*w).top);
+    int caret = ListOf(*w).caret;
     switch (key) {
     case VK_UP: caret = std::max(0, caret - 1); break;
     case VK_DOWN: caret = std::min(count - 1, caret + 1); break;
@@ -109,8 +109,8 @@ void ListKey(HWND list, UINT key) {
     case VK_END: caret = count - 1; break;
     default: return;
     }
-    w->caret = caret;
-    w->curSel = caret;
+    ListOf(*w).caret = caret;
+    ListOf(*w).curSel = caret;
     MakeVisible(*w, caret);
     if (w->style & LBS_NOTIFY) Notify(list, LBN_SELCHANGE);
 }
@@ -119,13 +119,13 @@ void ListKey(HWND list, UINT key) {
 // A character selects the next item that begins with it.
 void ListChar(HWND list, WCHAR c) {
     auto w = Find(list);
-    int count = int(w->items.size());
+    int count = int(ListOf(*w).items.size());
     if (count == 0 || c < 0x20) return;
     for (int step = 1; step <= count; ++step) {
-        int i = (w->caret + step) % count;
-        if (!w->items[size_t(i)].empty() && Fold(w->items[size_t(i)][0]) == Fold(c)) {
-            w->caret = i;
-            w->curSel = i;
+        int i = (ListOf(*w).caret + step) % count;
+        if (!ListOf(*w).items[size_t(i)].empty() && Fold(ListOf(*w).items[size_t(i)][0]) == Fold(c)) {
+            ListOf(*w).caret = i;
+            ListOf(*w).curSel = i;
             MakeVisible(*w, i);
             if (w->style & LBS_NOTIFY) Notify(list, LBN_SELCHANGE);
             return;
@@ -137,15 +137,15 @@ void ListChar(HWND list, WCHAR c) {
 
 void EditReplaceSelection(HWND edit, const std::u16string& with) {
     auto w = Find(edit);
-    size_t a = std::min(w->selStart, w->selEnd), b = std::max(w->selStart, w->selEnd);
+    size_t a = std::min(EditOf(*w).selStart, EditOf(*w).selEnd), b = std::max(EditOf(*w).selStart, EditOf(*w).selEnd);
     a = std::min(a, w->text.size());
     b = std::min(b, w->text.size());
     std::u16string insert = with;
-    size_t room = w->limit > w->text.size() - (b - a) ? w->limit - (w->text.size() - (b - a)) : 0;
+    size_t room = EditOf(*w).limit > w->text.size() - (b - a) ? EditOf(*w).limit - (w->text.size() - (b - a)) : 0;
     if (insert.size() > room) insert.resize(room);
     if (a == b && insert.empty()) return;
     w->text.replace(a, b - a, insert);
-    w->selStart = w->selEnd = a + insert.size();
+    EditOf(*w).selStart = EditOf(*w).selEnd = a + insert.size();
     Notify(edit, EN_CHANGE);
 }
 
@@ -153,7 +153,7 @@ void EditReplaceSelection(HWND edit, const std::u16string& with) {
 
 
 int ListVisibleRows(const Window& w) {
-    return std::max(1, ClientHeight(w) / std::max(1, w.itemHeight));
+    return std::max(1, ClientHeight(w) / std::max(1, ListOf(w).itemHeight));
 }
 
 
@@ -163,10 +163,10 @@ void ListUpdateSize(HWND list) {
     if (!w) return;
     if (!(w->style & LBS_NOINTEGRALHEIGHT)) {
         int h = ClientHeight(*w);
-        int rest = h % std::max(1, w->itemHeight);
-        if (h > w->itemHeight && rest) w->rect.bottom -= rest;
+        int rest = h % std::max(1, ListOf(*w).itemHeight);
+        if (h > ListOf(*w).itemHeight && rest) w->rect.bottom -= rest;
     }
-    SetTop(*w, w->top);
+    SetTop(*w, ListOf(*w).top);
 }
 
 
@@ -179,11 +179,11 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case LB_ADDSTRING: {
         auto text = reinterpret_cast<LPCWSTR>(lParam);
-        int index = int(w->items.size());
+        int index = int(ListOf(*w).items.size());
         if (w->style & LBS_SORT) {
             std::u16string s = FromWide(text);
             index = 0;
-            while (index < int(w->items.size()) && !SortsBefore(s, w->items[size_t(index)])) ++index;
+            while (index < int(ListOf(*w).items.size()) && !SortsBefore(s, ListOf(*w).items[size_t(index)])) ++index;
         }
         return InsertItem(*w, index, text);
     }
@@ -192,60 +192,60 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
     case LB_DELETESTRING:
         return DeleteItem(*w, int(wParam));
     case LB_RESETCONTENT:
-        w->items.clear();
-        w->curSel = -1;
-        w->caret = 0;
-        w->top = 0;
+        ListOf(*w).items.clear();
+        ListOf(*w).curSel = -1;
+        ListOf(*w).caret = 0;
+        ListOf(*w).top = 0;
         return 0;
     case LB_GETCOUNT:
-        return LRESULT(w->items.size());
+        return LRESULT(ListOf(*w).items.size());
     case LB_GETTEXT: {
         int i = int(wParam);
         auto* out = reinterpret_cast<WCHAR*>(lParam);
-        if (i < 0 || i >= int(w->items.size()) || !out) return LB_ERR;
-        const auto& s = w->items[size_t(i)];
+        if (i < 0 || i >= int(ListOf(*w).items.size()) || !out) return LB_ERR;
+        const auto& s = ListOf(*w).items[size_t(i)];
         std::memcpy(out, s.data(), s.size() * sizeof(WCHAR));
         out[s.size()] = 0;
         return LRESULT(s.size());
     }
     case LB_GETTEXTLEN: {
         int i = int(wParam);
-        if (i < 0 || i >= int(w->items.size())) return LB_ERR;
-        return LRESULT(w->items[size_t(i)].size());
+        if (i < 0 || i >= int(ListOf(*w).items.size())) return LB_ERR;
+        return LRESULT(ListOf(*w).items[size_t(i)].size());
     }
     case LB_GETCURSEL:
-        return w->curSel;
+        return ListOf(*w).curSel;
     case LB_SETCURSEL: {
         int i = int(wParam);
-        if (i < -1 || i >= int(w->items.size())) return LB_ERR;
-        w->curSel = i;
+        if (i < -1 || i >= int(ListOf(*w).items.size())) return LB_ERR;
+        ListOf(*w).curSel = i;
         if (i < 0) return LB_ERR;
-        w->caret = i;
+        ListOf(*w).caret = i;
         MakeVisible(*w, i);
         return i;
     }
     case LB_GETTOPINDEX:
-        return w->top;
+        return ListOf(*w).top;
     case LB_SETTOPINDEX:
         // An index past the last item is refused; any other is limited to
         // count - rows in view, so the last page stays full.
-        if (wParam >= WPARAM(w->items.size()) && !w->items.empty()) return LB_ERR;
+        if (wParam >= WPARAM(ListOf(*w).items.size()) && !ListOf(*w).items.empty()) return LB_ERR;
         SetTop(*w, int(wParam));
         return LB_OKAY;
     case LB_GETITEMHEIGHT:
-        return w->itemHeight;
+        return ListOf(*w).itemHeight;
     case LB_SETITEMHEIGHT: {
         int h = LOWORD(lParam);
         if (h == 0 || h > kMaxListItemHeight) return LB_ERR;
-        w->itemHeight = h;
-        SetTop(*w, w->top);
+        ListOf(*w).itemHeight = h;
+        SetTop(*w, ListOf(*w).top);
         return LB_OKAY;
     }
     case LB_GETITEMRECT: {
         int i = int(wParam);
         auto* r = reinterpret_cast<RECT*>(lParam);
         if (!r) return LB_ERR;
-        if (i < 0 || i >= int(w->items.size())) {
+        if (i < 0 || i >= int(ListOf(*w).items.size())) {
             *r = RECT{0, 0, 0, 0};
             return LB_ERR;
         }
@@ -253,8 +253,8 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
         GetClientRect(list, &c);
         r->left = 0;
         r->right = c.right;
-        r->top = (i - w->top) * w->itemHeight;
-        r->bottom = r->top + w->itemHeight;
+        r->top = (i - ListOf(*w).top) * ListOf(*w).itemHeight;
+        r->bottom = r->top + ListOf(*w).itemHeight;
         return 1;
     }
     case WM_GETDLGCODE:
@@ -263,27 +263,27 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
         if (w->style & LBS_NOTIFY) Notify(list, LBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
-        w->captured = false;
+        ListOf(*w).captured = false;
         if (w->style & LBS_NOTIFY) Notify(list, LBN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN: {
         if (GetFocus() != list) SetFocus(list);
         w = Find(list);
-        if (!w || w->items.empty()) return 0;
+        if (!w || ListOf(*w).items.empty()) return 0;
         int y = GET_Y_LPARAM(lParam);
         if (y < 0) return 0;
-        int i = w->top + y / std::max(1, w->itemHeight);
-        if (i >= int(w->items.size())) return 0;
-        w->caret = i;
-        w->curSel = i;
+        int i = ListOf(*w).top + y / std::max(1, ListOf(*w).itemHeight);
+        if (i >= int(ListOf(*w).items.size())) return 0;
+        ListOf(*w).caret = i;
+        ListOf(*w).curSel = i;
         MakeVisible(*w, i);
-        w->captured = true;
+        ListOf(*w).captured = true;
         return 0;
     }
     case WM_LBUTTONUP:
-        if (w->captured) {
-            w->captured = false;
-            if ((w->style & LBS_NOTIFY) && !w->items.empty()) Notify(list, LBN_SELCHANGE);
+        if (ListOf(*w).captured) {
+            ListOf(*w).captured = false;
+            if ((w->style & LBS_NOTIFY) && !ListOf(*w).items.empty()) Notify(list, LBN_SELCHANGE);
         }
         return 0;
     case WM_KEYDOWN:
@@ -316,25 +316,25 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_LBUTTONDOWN:
         SetFocus(button);
-        if ((w = Find(button))) w->pushed = true;
+        if ((w = Find(button))) ButtonOf(*w).pushed = true;
         return 0;
     case WM_LBUTTONUP:
-        if (w->pushed) {
-            w->pushed = false;
+        if (ButtonOf(*w).pushed) {
+            ButtonOf(*w).pushed = false;
             if (InsideClient(button, lParam)) Notify(button, BN_CLICKED);
         }
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE) w->pushed = true;
+        if (wParam == VK_SPACE) ButtonOf(*w).pushed = true;
         return 0;
     case WM_KEYUP:
-        if (wParam == VK_SPACE && w->pushed) {
-            w->pushed = false;
+        if (wParam == VK_SPACE && ButtonOf(*w).pushed) {
+            ButtonOf(*w).pushed = false;
             Notify(button, BN_CLICKED);
         }
         return 0;
     case WM_KILLFOCUS:
-        w->pushed = false;
+        ButtonOf(*w).pushed = false;
         return 0;
     default:
         return DefWindowProcW(button, message, wParam, lParam);
@@ -362,8 +362,8 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT:
         DefWindowProcW(edit, message, wParam, lParam);
-        if (w->text.size() > w->limit) w->text.resize(w->limit);
-        w->selStart = w->selEnd = 0;
+        if (w->text.size() > EditOf(*w).limit) w->text.resize(EditOf(*w).limit);
+        EditOf(*w).selStart = EditOf(*w).selEnd = 0;
         Notify(edit, EN_CHANGE);
         return TRUE;
     case WM_SETFOCUS:
@@ -374,14 +374,14 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONDOWN:
         if (GetFocus() != edit) SetFocus(edit);
-        if ((w = Find(edit))) w->selStart = w->selEnd = w->text.size();
+        if ((w = Find(edit))) EditOf(*w).selStart = EditOf(*w).selEnd = w->text.size();
         return 0;
     case WM_CHAR: {
         WCHAR c = WCHAR(wParam);
         if (c == 0x08) {
-            if (w->selStart == w->selEnd) {
-                if (w->selEnd == 0) return 0;
-                w->selStart = std::min(w->selEnd, w->text.size()) - 1;
+            if (EditOf(*w).selStart == EditOf(*w).selEnd) {
+                if (EditOf(*w).selEnd == 0) return 0;
+                EditOf(*w).selStart = std::min(EditOf(*w).selEnd, w->text.size()) - 1;
             }
             EditReplaceSelection(edit, std::u16string());
         } else if (c >= 0x20 && c != 0x7F) {
@@ -390,30 +390,30 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_KEYDOWN: {
-        size_t caret = std::min(w->selEnd, w->text.size());
+        size_t caret = std::min(EditOf(*w).selEnd, w->text.size());
         if (wParam == VK_LEFT && caret > 0) --caret;
         else if (wParam == VK_RIGHT && caret < w->text.size()) ++caret;
         else if (wParam == VK_HOME) caret = 0;
         else if (wParam == VK_END) caret = w->text.size();
         else return 0;
-        w->selStart = w->selEnd = caret;
+        EditOf(*w).selStart = EditOf(*w).selEnd = caret;
         return 0;
     }
     case EM_SETSEL: {
         long start = long(LONG(wParam)), end = long(LONG(lParam));
         size_t n = w->text.size();
         if (start < 0) {
-            w->selStart = w->selEnd;
+            EditOf(*w).selStart = EditOf(*w).selEnd;
             return 0;
         }
         size_t a = std::min(size_t(start), n);
         size_t b = end < 0 ? n : std::min(size_t(end), n);
-        w->selStart = std::min(a, b);
-        w->selEnd = std::max(a, b);
+        EditOf(*w).selStart = std::min(a, b);
+        EditOf(*w).selEnd = std::max(a, b);
         return 0;
     }
     case EM_LIMITTEXT:
-        w->limit = wParam ? size_t(wParam) : 0x7FFFFFFE;
+        EditOf(*w).limit = wParam ? size_t(wParam) : 0x7FFFFFFE;
         return 0;
     default:
         return DefWindowProcW(edit, message, wParam, lParam);

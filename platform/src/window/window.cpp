@@ -201,6 +201,17 @@ bool SameClassName(const std::u16string& a, LPCWSTR b) {
 }
 
 
+KindRecord KindRecordFor(ClassKind kind) {
+    switch (kind) {
+    case ClassKind::Dialog: return DialogRecord{};
+    case ClassKind::ListBox: return ListBoxRecord{};
+    case ClassKind::Button: return ButtonRecord{};
+    case ClassKind::Edit: return EditRecord{};
+    default: return std::monostate{};
+    }
+}
+
+
 std::u16string FromWide(LPCWSTR text) {
     if (!text) return {};
     std::u16string s;
@@ -214,8 +225,8 @@ bool ListShowsScrollBar(const Window& w) {
     int height = (w.rect.bottom - w.rect.top);
     int frame = (w.style & WS_BORDER) ? 2 * kBorder : 0;
     if (w.exStyle & WS_EX_CLIENTEDGE) frame += 2 * kClientEdge;
-    int rows = std::max(1, (height - frame) / std::max(1, w.itemHeight));
-    return int(w.items.size()) > rows;
+    int rows = std::max(1, (height - frame) / std::max(1, ListOf(w).itemHeight));
+    return int(ListOf(w).items.size()) > rows;
 }
 
 
@@ -406,6 +417,7 @@ WINUSERAPI HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR
     s.nextHandle += kHandleStep;
     w->cls = cls;
     w->kind = cls->kind;
+    w->record = KindRecordFor(w->kind);
     w->proc = cls->proc;
     w->style = style & ~WS_VISIBLE;
     w->exStyle = exStyle;
@@ -582,8 +594,8 @@ bool WriteExtra(Window& w, int index, LONG_PTR value, size_t size) {
 // pointer wide, as DLGWINDOWEXTRA lays them out.
 LONG_PTR* DialogSlot(Window& w, int index) {
     if (w.kind != ClassKind::Dialog) return nullptr;
-    if (index == DWL_MSGRESULT) return &w.msgResult;
-    if (index == int(2 * sizeof(LONG_PTR))) return &w.dlgUser;
+    if (index == DWL_MSGRESULT) return &DialogOf(w).msgResult;
+    if (index == int(2 * sizeof(LONG_PTR))) return &DialogOf(w).dlgUser;
     return nullptr;
 }
 
@@ -604,7 +616,7 @@ bool GetLong(HWND window, int index, size_t size, LONG_PTR* out) {
         return true;
     }
     if (w->kind == ClassKind::Dialog && index == int(sizeof(LONG_PTR))) {
-        *out = reinterpret_cast<LONG_PTR>(w->dlgProc);
+        *out = reinterpret_cast<LONG_PTR>(DialogOf(*w).dlgProc);
         return true;
     }
     if (ReadExtra(*w, index, out, size)) return true;
@@ -650,8 +662,8 @@ bool SetLong(HWND window, int index, size_t size, LONG_PTR value, LONG_PTR* prev
         return true;
     }
     if (w->kind == ClassKind::Dialog && index == int(sizeof(LONG_PTR))) {
-        *previous = reinterpret_cast<LONG_PTR>(w->dlgProc);
-        w->dlgProc = reinterpret_cast<DLGPROC>(value);
+        *previous = reinterpret_cast<LONG_PTR>(DialogOf(*w).dlgProc);
+        DialogOf(*w).dlgProc = reinterpret_cast<DLGPROC>(value);
         return true;
     }
     LONG_PTR old = 0;
