@@ -1,7 +1,7 @@
 // image_loader.cpp: LoadLibraryW, GetProcAddress and FreeLibrary. A file
 // that begins as an ELF object is opened by the dynamic loader; one that
-// begins with "MZ" is a PE DLL of the device, which is mapped here as the
-// device's loader maps it: only what that loader takes (pe::IsDeviceImage),
+// begins with "MZ" is a PE DLL of the device, which is mapped as the
+// device's loader maps it (image_map_arm.cpp, built for ARM only): only what that loader takes (pe::IsDeviceImage),
 // its sections at their RVAs, always away from its preferred base and so
 // always relocated, its imports bound by name to what the device's COREDLL
 // exports through thunks, and DllMain told of the attach. Its code runs
