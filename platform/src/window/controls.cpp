@@ -343,15 +343,16 @@ const struct {
 
 void EditReplaceSelection(HWND edit, const std::u16string& with) {
     auto w = Find(edit);
-    size_t a = std::min(EditOf(*w).selStart, EditOf(*w).selEnd), b = std::max(EditOf(*w).selStart, EditOf(*w).selEnd);
+    EditRecord& e = EditOf(*w);
+    size_t a = std::min(e.selStart, e.selEnd), b = std::max(e.selStart, e.selEnd);
     a = std::min(a, w->text.size());
     b = std::min(b, w->text.size());
     std::u16string insert = with;
-    size_t room = EditOf(*w).limit > w->text.size() - (b - a) ? EditOf(*w).limit - (w->text.size() - (b - a)) : 0;
+    size_t room = e.limit > w->text.size() - (b - a) ? e.limit - (w->text.size() - (b - a)) : 0;
     if (insert.size() > room) insert.resize(room);
     if (a == b && insert.empty()) return;
     w->text.replace(a, b - a, insert);
-    EditOf(*w).selStart = EditOf(*w).selEnd = a + insert.size();
+    e.selStart = e.selEnd = a + insert.size();
     Notify(edit, EN_CHANGE);
 }
 
@@ -390,6 +391,7 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
     auto w = Find(button);
     if (!w) return 0;
     DWORD type = w->style & kButtonTypeMask;
+    ButtonRecord& b = ButtonOf(*w);
     switch (message) {
     case WM_GETDLGCODE:
         if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -407,22 +409,22 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
         if ((w = Find(button))) ButtonOf(*w).pushed = true;
         return 0;
     case WM_LBUTTONUP:
-        if (ButtonOf(*w).pushed) {
-            ButtonOf(*w).pushed = false;
+        if (b.pushed) {
+            b.pushed = false;
             if (InsideClient(button, lParam)) Notify(button, BN_CLICKED);
         }
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE) ButtonOf(*w).pushed = true;
+        if (wParam == VK_SPACE) b.pushed = true;
         return 0;
     case WM_KEYUP:
-        if (wParam == VK_SPACE && ButtonOf(*w).pushed) {
-            ButtonOf(*w).pushed = false;
+        if (wParam == VK_SPACE && b.pushed) {
+            b.pushed = false;
             Notify(button, BN_CLICKED);
         }
         return 0;
     case WM_KILLFOCUS:
-        ButtonOf(*w).pushed = false;
+        b.pushed = false;
         return 0;
     default:
         return DefWindowProcW(button, message, wParam, lParam);
@@ -439,6 +441,7 @@ LRESULT CALLBACK StaticProc(HWND label, UINT message, WPARAM wParam, LPARAM lPar
 LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     auto w = Find(edit);
     if (!w) return 0;
+    EditRecord& e = EditOf(*w);
     switch (message) {
     case WM_CREATE:
         // An edit draws a WS_BORDER itself, inside its client area, as the
@@ -450,8 +453,8 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT:
         DefWindowProcW(edit, message, wParam, lParam);
-        if (w->text.size() > EditOf(*w).limit) w->text.resize(EditOf(*w).limit);
-        EditOf(*w).selStart = EditOf(*w).selEnd = 0;
+        if (w->text.size() > e.limit) w->text.resize(e.limit);
+        e.selStart = e.selEnd = 0;
         Notify(edit, EN_CHANGE);
         return TRUE;
     case WM_SETFOCUS:
@@ -467,9 +470,9 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CHAR: {
         WCHAR c = WCHAR(wParam);
         if (c == 0x08) {
-            if (EditOf(*w).selStart == EditOf(*w).selEnd) {
-                if (EditOf(*w).selEnd == 0) return 0;
-                EditOf(*w).selStart = std::min(EditOf(*w).selEnd, w->text.size()) - 1;
+            if (e.selStart == e.selEnd) {
+                if (e.selEnd == 0) return 0;
+                e.selStart = std::min(e.selEnd, w->text.size()) - 1;
             }
             EditReplaceSelection(edit, std::u16string());
         } else if (c >= 0x20 && c != 0x7F) {
@@ -478,30 +481,30 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_KEYDOWN: {
-        size_t caret = std::min(EditOf(*w).selEnd, w->text.size());
+        size_t caret = std::min(e.selEnd, w->text.size());
         if (wParam == VK_LEFT && caret > 0) --caret;
         else if (wParam == VK_RIGHT && caret < w->text.size()) ++caret;
         else if (wParam == VK_HOME) caret = 0;
         else if (wParam == VK_END) caret = w->text.size();
         else return 0;
-        EditOf(*w).selStart = EditOf(*w).selEnd = caret;
+        e.selStart = e.selEnd = caret;
         return 0;
     }
     case EM_SETSEL: {
         long start = long(LONG(wParam)), end = long(LONG(lParam));
         size_t n = w->text.size();
         if (start < 0) {
-            EditOf(*w).selStart = EditOf(*w).selEnd;
+            e.selStart = e.selEnd;
             return 0;
         }
         size_t a = std::min(size_t(start), n);
         size_t b = end < 0 ? n : std::min(size_t(end), n);
-        EditOf(*w).selStart = std::min(a, b);
-        EditOf(*w).selEnd = std::max(a, b);
+        e.selStart = std::min(a, b);
+        e.selEnd = std::max(a, b);
         return 0;
     }
     case EM_LIMITTEXT:
-        EditOf(*w).limit = wParam ? size_t(wParam) : 0x7FFFFFFE;
+        e.limit = wParam ? size_t(wParam) : 0x7FFFFFFE;
         return 0;
     default:
         return DefWindowProcW(edit, message, wParam, lParam);
