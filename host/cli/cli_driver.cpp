@@ -53,7 +53,7 @@ ListState ReadList(HWND list) {
         LRESULT length = SendMessageW(list, LB_GETTEXTLEN, (WPARAM)i, 0);
         std::vector<WCHAR> wide((size_t)(length > 0 ? length : 0) + 1, 0);
         if (length > 0) SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)wide.data());
-        state.Items.push_back(sfxhost::Narrow(wide.data(), (size_t)(length > 0 ? length : 0)));
+        state.Items.push_back(sfxhost::Utf16ToAnsi(wide.data(), (size_t)(length > 0 ? length : 0)));
     }
     state.Selection = (int)SendMessageW(list, LB_GETCURSEL, 0, 0);
     state.Top = (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0);
@@ -79,65 +79,7 @@ std::string RenderWindow(HWND window) { return AutoRender(window); }
 const char* NoRenderReason() { return ""; }
 
 
-// Each window over a cleared area: the windows below do not show through.
-std::string RenderScreen() {
-    const int cell_width = 4, cell_height = 13;  // as the layer draws
-    std::vector<std::string> canvas;
-    std::vector<HWND> windows = AutoTopLevelWindows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        AutoWindowInfo info;
-        if (!AutoInspect(*it, &info) || !info.visible) continue;
-        int col = (int)info.window.left / cell_width, row = (int)info.window.top / cell_height;
-        if (col < 0) col = 0;
-        if (row < 0) row = 0;
-        int cols = (int)((info.window.right - info.window.left + cell_width - 1) / cell_width);
-        std::vector<std::string> lines;
-        std::string text = AutoRender(*it), line;
-        for (char c : text) {
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            lines.push_back(line);
-            line.clear();
-        }
-        for (size_t i = 0; i < lines.size(); ++i) {
-            size_t at = (size_t)row + i;
-            if (canvas.size() <= at) canvas.resize(at + 1);
-            // Columns are characters; the layer's text is UTF-8.
-            std::vector<std::string> cells;
-            for (size_t k = 0; k < canvas[at].size();) {
-                size_t n = 1;
-                unsigned char lead = (unsigned char)canvas[at][k];
-                if (lead >= 0xF0) n = 4;
-                else if (lead >= 0xE0) n = 3;
-                else if (lead >= 0xC0) n = 2;
-                cells.push_back(canvas[at].substr(k, n));
-                k += n;
-            }
-            if ((int)cells.size() < col + cols) cells.resize((size_t)(col + cols), " ");
-            for (int k = 0; k < cols; ++k) cells[(size_t)(col + k)] = " ";
-            size_t k = 0;
-            for (size_t b = 0; b < lines[i].size(); ++k) {
-                size_t n = 1;
-                unsigned char lead = (unsigned char)lines[i][b];
-                if (lead >= 0xF0) n = 4;
-                else if (lead >= 0xE0) n = 3;
-                else if (lead >= 0xC0) n = 2;
-                if ((size_t)col + k >= cells.size()) cells.resize((size_t)col + k + 1, " ");
-                cells[(size_t)col + k] = lines[i].substr(b, n);
-                b += n;
-            }
-            std::string joined;
-            for (const std::string& cell : cells) joined += cell;
-            while (!joined.empty() && joined.back() == ' ') joined.pop_back();
-            canvas[at] = joined;
-        }
-    }
-    std::string out;
-    for (const std::string& l : canvas) out += l + "\n";
-    return out;
-}
+std::string RenderScreen() { return AutoRenderScreen(); }
 
 
 HWND FindDialog() {

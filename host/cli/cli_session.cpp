@@ -12,7 +12,7 @@ using sfxhost::Arg;
 using sfxhost::Host;
 using sfxhost::MethodResult;
 using sfxhost::ServiceCall;
-using sfxhost::Widen;
+using sfxhost::AnsiToUtf16;
 
 namespace {
 
@@ -214,7 +214,7 @@ bool Session::Start(const std::string& module, const FormSpec& form, const std::
         if (e.Label.empty()) continue;
         LabelBox r = LabelRect(e, beside, CanRender());
         int left = r.left, top = r.top, right = r.right > r.left ? r.right : r.left + 1, bottom = r.bottom;
-        std::vector<WCHAR> text = Widen(e.Label);
+        std::vector<WCHAR> text = AnsiToUtf16(e.Label);
         HWND label = CreateWindowExW(0, SFXHOST_WIDE("STATIC"), text.data(), WS_CHILD | WS_VISIBLE | SS_LEFT,
                                      left, top, right - left, bottom - top, window, nullptr,
                                      GetModuleHandleW(nullptr), nullptr);

@@ -5,6 +5,10 @@
 
 #include "host_internal.h"
 
+#if !defined(_WIN32)
+#include "coredll_auto.h"
+#endif
+
 namespace sfxhost {
 
 namespace {
@@ -109,7 +113,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // A child window of the form for an edit control or a button.
 HWND MakeControlWindow(HWND form, const Control& control) {
     bool button = control.Type == Control::BUTTON;
-    std::vector<WCHAR> text = Widen(control.Text);
+    std::vector<WCHAR> text = AnsiToUtf16(control.Text);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
                   (button ? (DWORD)BS_PUSHBUTTON : (DWORD)(WS_BORDER | ES_AUTOHSCROLL));
     Rect r = control.Box;
@@ -176,7 +180,7 @@ bool Host::OpenForm(int id) {
         }
         h.ClassRegistered = true;
     }
-    std::vector<WCHAR> title = Widen(form.Title);
+    std::vector<WCHAR> title = AnsiToUtf16(form.Title);
     form.Window = CreateWindowExW(0, FORM_CLASS, title.data(), WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE,
                                   0, 0, FORM_WIDTH, FORM_HEIGHT, nullptr, nullptr, ProgramInstance(),
                                   nullptr);
@@ -312,7 +316,7 @@ void Host::ClearFilterCalls() {
 
 // ---- Controls backed by windows --------------------------------------------
 
-std::vector<WCHAR> Widen(const std::string& text) {
+std::vector<WCHAR> AnsiToUtf16(const std::string& text) {
     std::vector<WCHAR> wide;
     int length = text.empty() ? 0
                               : MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0);
@@ -327,7 +331,7 @@ std::vector<WCHAR> Widen(const std::string& text) {
 }
 
 
-std::string Narrow(const WCHAR* wide, size_t length) {
+std::string Utf16ToAnsi(const WCHAR* wide, size_t length) {
     std::string text;
     if (length == 0) return text;
     int bytes = WideCharToMultiByte(CP_ACP, 0, wide, (int)length, nullptr, 0, nullptr, nullptr);
@@ -345,76 +349,53 @@ std::string WindowText(HWND window) {
     int length = GetWindowTextLengthW(window);
     std::vector<WCHAR> wide((size_t)length + 1, 0);
     int got = GetWindowTextW(window, wide.data(), length + 1);
-    return Narrow(wide.data(), got > 0 ? (size_t)got : 0);
+    return Utf16ToAnsi(wide.data(), got > 0 ? (size_t)got : 0);
 }
 
 
 void SetWindowText8(HWND window, const std::string& text) {
-    std::vector<WCHAR> wide = Widen(text);
+    std::vector<WCHAR> wide = AnsiToUtf16(text);
     SetWindowTextW(window, wide.data());
 }
 
 
+// On Windows the system's own UTF-8 conversion; on the layer, whose device
+// calls take no CP_UTF8, the same conversion through its automation.
 std::vector<WCHAR> Utf8ToUtf16(const std::string& text) {
     std::vector<WCHAR> wide;
-    const unsigned char* s = (const unsigned char*)text.data();
-    size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        unsigned char lead = s[i];
-        int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                  : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
-        uint32_t c = extra > 0 ? lead & (0x3F >> extra) : lead;
-        bool ok = extra >= 0 && i + (size_t)extra < n;
-        for (int k = 1; ok && k <= extra; ++k) {
-            ok = (s[i + k] & 0xC0) == 0x80;
-            c = (c << 6) | (s[i + k] & 0x3F);
-        }
-        static const uint32_t LEAST[] = {0, 0x80, 0x800, 0x10000};
-        if (ok && extra > 0 && (c < LEAST[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-        if (!ok) {
-            wide.push_back((WCHAR)0xFFFD);
-            ++i;
-            continue;
-        }
-        i += 1 + (size_t)extra;
-        if (c >= 0x10000) {
-            wide.push_back((WCHAR)(0xD800 + ((c - 0x10000) >> 10)));
-            wide.push_back((WCHAR)(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            wide.push_back((WCHAR)c);
-        }
-    }
+    if (text.empty()) return wide;
+#if defined(_WIN32)
+    int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0);
+#else
+    int units = AutoCodePageToWide(CP_UTF8, text.data(), (int)text.size(), nullptr, 0);
+#endif
+    if (units <= 0) return wide;
+    wide.resize((size_t)units);
+#if defined(_WIN32)
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), wide.data(), units);
+#else
+    AutoCodePageToWide(CP_UTF8, text.data(), (int)text.size(), wide.data(), units);
+#endif
     return wide;
 }
 
 
 std::string Utf16ToUtf8(const WCHAR* wide, size_t length) {
-    std::string out;
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t c = (uint16_t)wide[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && (uint16_t)wide[i + 1] >= 0xDC00 &&
-            (uint16_t)wide[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + ((uint16_t)wide[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += (char)c;
-        } else if (c < 0x800) {
-            out += (char)(0xC0 | (c >> 6));
-            out += (char)(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += (char)(0xE0 | (c >> 12));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        } else {
-            out += (char)(0xF0 | (c >> 18));
-            out += (char)(0x80 | ((c >> 12) & 0x3F));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    std::string text;
+    if (length == 0) return text;
+#if defined(_WIN32)
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, (int)length, nullptr, 0, nullptr, nullptr);
+#else
+    int bytes = AutoWideToCodePage(CP_UTF8, wide, (int)length, nullptr, 0, nullptr);
+#endif
+    if (bytes <= 0) return text;
+    text.resize((size_t)bytes);
+#if defined(_WIN32)
+    WideCharToMultiByte(CP_UTF8, 0, wide, (int)length, &text[0], bytes, nullptr, nullptr);
+#else
+    AutoWideToCodePage(CP_UTF8, wide, (int)length, &text[0], bytes, nullptr);
+#endif
+    return text;
 }
 
 

@@ -36,11 +36,18 @@ WINUSERAPI void AutoResetTimeAndLocale();
 
 /* ---- Code pages ------------------------------------------------------- */
 
+// UTF-8 by number, for the two calls below only.
+#ifndef CP_UTF8
+#define CP_UTF8 65001
+#endif
+
 // WideCharToMultiByte and MultiByteToWideChar, without flags, for any
 // built-in code page by its number (1252, 949, 932, 437, 850), whatever the
-// locale: the device's own calls name only CP_ACP and CP_OEMCP. For tools
-// that hand the system texts of a page of their choosing. Results and
-// errors as the Windows calls'.
+// locale, and for UTF-8 (CP_UTF8): the device's own calls name only CP_ACP
+// and CP_OEMCP. For tools that hand the system texts of a page of their
+// choosing. Results and errors as the Windows calls': with CP_UTF8 a
+// malformed byte reads as U+FFFD, an unpaired surrogate writes as U+FFFD,
+// and usedDefaultChar must be null (ERROR_INVALID_PARAMETER otherwise).
 WINUSERAPI int AutoWideToCodePage(UINT codePage, LPCWSTR wide, int wideCount, LPSTR bytes,
                                   int byteCapacity, LPBOOL usedDefaultChar);
 WINUSERAPI int AutoCodePageToWide(UINT codePage, LPCSTR bytes, int byteCount, LPWSTR wide,
@@ -177,7 +184,11 @@ WINUSERAPI void AutoResetWindows();
 // default one as [[Text]], edit fields as [text] with "_" at the caret
 // while focused, and "*" before the control that has the focus.
 WINUSERAPI std::string AutoRender(HWND window);
-// Every visible top-level window, bottom first, on one screen-sized canvas.
+// Every visible top-level window, bottom first, on one screen: each drawn as
+// AutoRender draws it, at the cell that holds its top-left corner, over a
+// cleared area as wide as the window, so that nothing of a window below
+// shows through. The lines run to the last row a window covers; none when
+// no window is visible.
 WINUSERAPI std::string AutoRenderScreen();
 
 #endif

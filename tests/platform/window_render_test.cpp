@@ -151,5 +151,29 @@ TEST_F(RenderTest, TheScreenShowsNothingOfAWindowBelowAnother) {
     }
 }
 
+
+TEST_F(RenderTest, TheScreenPlacesAWindowAtTheCellOfItsCornerAndEndsBelowTheLast) {
+    // A dialog whose corner is inside a cell (not at a multiple of 4 x 13
+    // pixels): the screen shows its own rendering cell for cell from the
+    // cell that holds the corner, and no line below the lowest window.
+    ShowWindow(form_, SW_HIDE);
+    RECT box{};
+    GetWindowRect(dialog_, &box);
+    MoveWindow(dialog_, 22, 45, box.right - box.left, box.bottom - box.top, FALSE);
+    ShowWindow(dialog_, SW_SHOW);
+    GetWindowRect(dialog_, &box);
+    std::vector<std::string> own = Render(), lines;
+    std::istringstream in(AutoRenderScreen());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    size_t col = size_t(box.left / 4), row = size_t(box.top / 13);
+    ASSERT_EQ(lines.size(), row + own.size()) << "the lines run to the dialog's last row";
+    for (size_t i = 0; i < row; ++i) EXPECT_EQ(lines[i], "") << "row " << i << " above the dialog";
+    for (size_t i = 0; i < own.size(); ++i)
+        EXPECT_EQ(lines[row + i], std::string(col, ' ') + own[i]) << "row " << i << " of the dialog";
+
+    ShowWindow(dialog_, SW_HIDE);
+    EXPECT_EQ(AutoRenderScreen(), "") << "no window shown, no line";
+}
+
 }  // namespace
 }  // namespace layertest

@@ -27,17 +27,19 @@ std::string Hex(uintptr_t value);
 // page (CP_ACP, which follows the locale), then the terminator. Bytes that
 // are no character there become its default character; where the code page
 // cannot be read at all, each byte is the UTF-16 unit of the same value.
-std::vector<WCHAR> Widen(const std::string& text);
+std::vector<WCHAR> AnsiToUtf16(const std::string& text);
 
 // System text as host text, in the ANSI code page; a character the page
 // lacks becomes '?'.
-std::string Narrow(const WCHAR* wide, size_t length);
+std::string Utf16ToAnsi(const WCHAR* wide, size_t length);
 
 // A window's text as host text.
 std::string WindowText(HWND window);
 
-// UTF-8 as UTF-16 (without a terminator) and back. A malformed byte reads as
-// U+FFFD; an unpaired surrogate writes as U+FFFD.
+// UTF-8 as UTF-16 (without a terminator) and back, by the system's UTF-8
+// conversion (on the Linux layer its automation's, by number). A malformed
+// sequence reads as U+FFFD (on the layer one for each byte that begins no
+// character); an unpaired surrogate writes as U+FFFD.
 std::vector<WCHAR> Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const WCHAR* wide, size_t length);
 

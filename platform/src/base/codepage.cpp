@@ -1,7 +1,9 @@
 // codepage.cpp: WideCharToMultiByte and MultiByteToWideChar in the code
 // pages of the built-in locales, named as the device names them: CP_ACP
 // (GetACP's: 1252, 949 or 932) and CP_OEMCP (GetOEMCP's: 437, 850, 949 or
-// 932), never by number. The C library's iconv maps each character.
+// 932), never by number. The C library's iconv maps each character. Also
+// the layer's one UTF-8 conversion (text.h), which the device's calls do
+// not take and tools reach by number through the automation.
 //
 // What the system's code pages have beyond iconv's tables is kept here: the
 // lead-byte ranges of the double-byte pages, their default characters, and
@@ -20,6 +22,9 @@
 #include <iconv.h>
 #include <string.h>
 
+#include <string>
+
+#include "base/text.h"
 #include "coredll.h"
 #include "coredll_auto.h"
 
@@ -264,6 +269,80 @@ size_t BytesToUnits(const CodePage& page, const unsigned char* in, size_t length
 }  // namespace
 
 
+namespace coredll {
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    static const uint32_t LEAST[] = {0, 0x80, 0x800, 0x10000};  // the least value of each length
+    std::u16string wide;
+    const unsigned char* s = (const unsigned char*)text.data();
+    size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char lead = s[i];
+        int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                  : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+        uint32_t c = extra > 0 ? lead & (0x3F >> extra) : lead;
+        bool ok = extra >= 0 && i + (size_t)extra < n;
+        for (int k = 1; ok && k <= extra; ++k) {
+            ok = (s[i + k] & 0xC0) == 0x80;
+            c = (c << 6) | (s[i + k] & 0x3F);
+        }
+        if (ok && extra > 0 && (c < LEAST[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+        if (!ok) {
+            wide.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        i += 1 + (size_t)extra;
+        if (c >= 0x10000) {
+            wide.push_back((char16_t)(0xD800 + ((c - 0x10000) >> 10)));
+            wide.push_back((char16_t)(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            wide.push_back((char16_t)c);
+        }
+    }
+    return wide;
+}
+
+
+std::string Utf16ToUtf8(const WCHAR* text, size_t length) {
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += (char)c;
+        } else if (c < 0x800) {
+            out += (char)(0xC0 | (c >> 6));
+            out += (char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += (char)(0xE0 | (c >> 12));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        } else {
+            out += (char)(0xF0 | (c >> 18));
+            out += (char)(0x80 | ((c >> 12) & 0x3F));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+
+std::string Utf16ToUtf8(LPCWSTR text) {
+    size_t length = 0;
+    if (text)
+        while (text[length]) ++length;
+    return Utf16ToUtf8(text, length);
+}
+
+}  // namespace coredll
+
+
 // Converts wideCount units of wide (-1: through its terminator, which is
 // converted too) into the page (null: refused). A unit without a
 // mapping becomes the default character: defaultChar when given (its first
@@ -418,13 +497,53 @@ extern "C" int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR byt
 }
 
 
+namespace {
+
+// The checks both directions of the UTF-8 conversion share, as the Windows
+// calls make them for CP_UTF8; false with ERROR_INVALID_PARAMETER.
+bool Utf8CallIsSound(const void* in, int count, const void* out, int capacity, LPBOOL usedDefaultChar) {
+    if (!in || count == 0 || capacity < 0 || (capacity > 0 && !out) || (capacity > 0 && in == out) ||
+        usedDefaultChar) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
+}
+
+
+// Copies the converted text into out (capacity elements; 0: only count
+// them): the elements written or needed, or 0 with ERROR_INSUFFICIENT_BUFFER.
+template <typename Text>
+int CopyConverted(const Text& text, typename Text::value_type* out, int capacity) {
+    if (capacity == 0) return (int)text.size();
+    if (text.size() > (size_t)capacity) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    memcpy(out, text.data(), text.size() * sizeof(typename Text::value_type));
+    return (int)text.size();
+}
+
+}  // namespace
+
+
 int AutoWideToCodePage(UINT codePage, LPCWSTR wide, int wideCount, LPSTR bytes, int byteCapacity,
                        LPBOOL usedDefaultChar) {
+    if (codePage == CP_UTF8) {
+        if (!Utf8CallIsSound(wide, wideCount, bytes, byteCapacity, usedDefaultChar)) return 0;
+        size_t count = wideCount < 0 ? wcslen(wide) + 1 : (size_t)wideCount;
+        return CopyConverted(coredll::Utf16ToUtf8(wide, count), bytes, byteCapacity);
+    }
     return WideToBytes(CodePageNumbered(codePage), 0, wide, wideCount, bytes, byteCapacity, nullptr,
                        usedDefaultChar);
 }
 
 
 int AutoCodePageToWide(UINT codePage, LPCSTR bytes, int byteCount, LPWSTR wide, int wideCapacity) {
+    if (codePage == CP_UTF8) {
+        if (!Utf8CallIsSound(bytes, byteCount, wide, wideCapacity, nullptr)) return 0;
+        size_t count = byteCount < 0 ? strlen(bytes) + 1 : (size_t)byteCount;
+        return CopyConverted(coredll::Utf8ToUtf16(std::string_view(bytes, count)), wide, wideCapacity);
+    }
     return BytesToWide(CodePageNumbered(codePage), 0, bytes, byteCount, wide, wideCapacity);
 }

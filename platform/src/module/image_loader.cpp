@@ -1,7 +1,7 @@
 // image_loader.cpp: LoadLibraryW, GetProcAddress and FreeLibrary. A file
 // that begins as an ELF object is opened by the dynamic loader; one that
-// begins with "MZ" is a PE DLL of the device, which is mapped here as the
-// device's loader maps it: only what that loader takes (pe::IsDeviceImage),
+// begins with "MZ" is a PE DLL of the device, which is mapped as the
+// device's loader maps it (image_map_arm.cpp, built for ARM only): only what that loader takes (pe::IsDeviceImage),
 // its sections at their RVAs, always away from its preferred base and so
 // always relocated, its imports bound by name to what the device's COREDLL
 // exports through thunks, and DllMain told of the attach. Its code runs
@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "coredll.h"
 #include "coredll_auto.h"
 #include "module/coredll_exports.h"
@@ -38,9 +39,6 @@ namespace {
 // Files larger than this are refused unread: an image is at most
 // pe::MAX_IMAGE_SIZE, and no device DLL carries that much beside it.
 constexpr size_t MAX_FILE_SIZE = 4 * size_t(pe::MAX_IMAGE_SIZE);
-constexpr uint32_t SCN_CNT_CODE = 0x00000020;
-
-using DllEntry = BOOL (*)(HINSTANCE, DWORD, LPVOID);
 
 std::recursive_mutex g_lock;                        // guards both lists
 std::vector<std::unique_ptr<ImageModule>> g_images;  // mapped, oldest first
@@ -54,18 +52,6 @@ struct ElfLoad {
 std::vector<ElfLoad> g_elfLoads;
 
 thread_local std::string g_loadError;  // why this thread's last LoadLibraryW failed
-
-
-HMODULE Refuse(DWORD error, const std::string& file, const std::string& why) {
-    g_loadError = file + ": " + why;
-    SetLastError(error);
-    return nullptr;
-}
-
-
-size_t PageSize() {
-    return static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
 
 
 // The whole file; false with the reason when it cannot be read.
@@ -102,11 +88,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
 
 bool IsElf(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "\x7f" "ELF", 4) == 0;
-}
-
-
-bool IsCoredll(const std::string& name) {
-    return SameIgnoringCase(name, "coredll.dll") || SameIgnoringCase(name, "coredll");
 }
 
 
@@ -150,171 +131,6 @@ HMODULE LoadElf(const std::string& where) {
 }
 
 
-#if defined(__arm__)
-
-struct Mapping {
-    uint8_t* base = nullptr;
-    size_t length = 0;
-    ~Mapping() {
-        if (base) munmap(base, length);
-    }
-};
-
-
-// Writes the thunk address of every import into the image's address table;
-// false with the error and its text set. A name the device's COREDLL does
-// not export is refused even where this library has the function.
-bool BindImports(const std::string& where, uint8_t* image,
-                 const std::vector<pe::ImportedModule>& modules) {
-    std::string foreign;  // names the device does not export
-    std::string missing;  // names it exports and this library lacks
-    for (const pe::ImportedModule& module : modules) {
-        if (!IsCoredll(module.name)) {
-            Refuse(ERROR_MOD_NOT_FOUND, where,
-                   "imports from " + module.name + ", and this system has only COREDLL.dll");
-            return false;
-        }
-        for (const pe::Import& import : module.imports) {
-            if (import.byOrdinal) {
-                Refuse(ERROR_PROC_NOT_FOUND, where,
-                       "imports ordinal " + std::to_string(import.ordinal) + " of " + module.name +
-                           "; COREDLL imports are bound by name only");
-                return false;
-            }
-            if (!CoredllExports(import.name)) {
-                foreign += (foreign.empty() ? "" : ", ") + import.name;
-                continue;
-            }
-            const ImportTarget* target = FindImportTarget(import.name);
-            if (!target) {
-                missing += (missing.empty() ? "" : ", ") + import.name;
-                continue;
-            }
-            void* thunk = ThunkFor(target->function, target->arguments);
-            if (!thunk) {
-                Refuse(ERROR_NOT_ENOUGH_MEMORY, where, "no memory for the import thunks");
-                return false;
-            }
-            uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(thunk));
-            std::memcpy(image + import.slotRva, &address, sizeof address);
-        }
-    }
-    if (!foreign.empty()) {
-        Refuse(ERROR_PROC_NOT_FOUND, where,
-               "imports " + foreign + ", which COREDLL.dll does not export");
-        return false;
-    }
-    if (!missing.empty()) {
-        Refuse(ERROR_PROC_NOT_FOUND, where,
-               "imports from COREDLL.dll what this system does not have: " + missing);
-        return false;
-    }
-    return true;
-}
-
-
-// Gives each page the access its sections ask for (headers and gaps read
-// only; a page that two sections share gets what either needs).
-bool Protect(uint8_t* image, size_t length, const pe::Headers& headers) {
-    size_t page = PageSize();
-    std::vector<int> access(length / page, PROT_READ);
-    for (const pe::Section& section : headers.sections) {
-        if (!section.imageSize) continue;
-        int wanted = PROT_READ;
-        if (section.characteristics & pe::SCN_MEM_WRITE) wanted |= PROT_WRITE;
-        if (section.characteristics & (pe::SCN_MEM_EXECUTE | SCN_CNT_CODE)) wanted |= PROT_EXEC;
-        size_t first = section.virtualAddress / page;
-        size_t last = (size_t(section.virtualAddress) + section.imageSize - 1) / page;
-        for (size_t i = first; i <= last && i < access.size(); i++) access[i] |= wanted;
-    }
-    __builtin___clear_cache(reinterpret_cast<char*>(image), reinterpret_cast<char*>(image + length));
-    for (size_t start = 0; start < access.size();) {
-        size_t end = start;
-        while (end < access.size() && access[end] == access[start]) end++;
-        if (mprotect(image + start * page, (end - start) * page, access[start]) != 0) return false;
-        start = end;
-    }
-    return true;
-}
-
-
-// Anonymous memory for an image of length bytes anywhere but at its
-// preferred base, as the device places a DLL loaded from RAM; null when
-// none can be had.
-uint8_t* MapAwayFromBase(size_t length, uint32_t preferred) {
-    auto map = [length] {
-        void* memory = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return memory == MAP_FAILED ? nullptr : static_cast<uint8_t*>(memory);
-    };
-    uint8_t* memory = map();
-    if (memory && reinterpret_cast<uintptr_t>(memory) == preferred) {
-        uint8_t* other = map();  // while the first still holds the base
-        munmap(memory, length);
-        memory = other;
-    }
-    return memory;
-}
-
-
-HMODULE MapImage(const std::string& where, const std::vector<uint8_t>& bytes,
-                 const pe::Headers& headers) {
-    pe::Span file{bytes.data(), bytes.size()};
-    size_t page = PageSize();
-    Mapping mapping;
-    mapping.length = (size_t(headers.sizeOfImage) + page - 1) / page * page;
-    mapping.base = MapAwayFromBase(mapping.length, headers.imageBase);
-    if (!mapping.base) return Refuse(ERROR_NOT_ENOUGH_MEMORY, where, "no memory to map it");
-    uint8_t* image = mapping.base;
-    pe::LayOut(file, headers, image);
-
-    auto module = std::make_unique<ImageModule>();
-    pe::Span view{image, headers.sizeOfImage};
-    std::vector<pe::ImportedModule> imports;
-    std::vector<uint32_t> relocations;
-    std::string why;
-    if (!pe::ReadImports(view, headers, &imports, &why) ||
-        !pe::ReadRelocations(view, headers, &relocations, &why) ||
-        !pe::ReadExports(view, headers, &module->exports, &why) ||
-        !pe::ReadResources(view, headers, &module->resources, &why)) {
-        return Refuse(ERROR_BAD_EXE_FORMAT, where, why);
-    }
-    uint32_t delta = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(image)) - headers.imageBase;
-    pe::ApplyRelocations(image, relocations, delta);
-    if (!BindImports(where, image, imports)) return nullptr;
-    if (!Protect(image, mapping.length, headers))
-        return Refuse(ERROR_NOT_ENOUGH_MEMORY, where, "cannot set the access of its pages");
-
-    module->base = reinterpret_cast<uintptr_t>(image);
-    module->mappedSize = mapping.length;
-    module->path = where;
-    module->references = 1;
-    module->headers = headers;
-    HMODULE handle = reinterpret_cast<HMODULE>(image);
-    {
-        std::lock_guard<std::recursive_mutex> hold(g_lock);
-        g_images.push_back(std::move(module));
-    }
-    mapping.base = nullptr;  // the list owns it now
-
-    if (headers.entryPoint) {
-        auto entry = reinterpret_cast<DllEntry>(image + headers.entryPoint);
-        if (!entry(handle, DLL_PROCESS_ATTACH, nullptr)) {
-            std::lock_guard<std::recursive_mutex> hold(g_lock);
-            for (auto it = g_images.begin(); it != g_images.end(); ++it) {
-                if ((*it)->base != reinterpret_cast<uintptr_t>(image)) continue;
-                munmap(image, (*it)->mappedSize);
-                g_images.erase(it);
-                break;
-            }
-            return Refuse(ERROR_DLL_INIT_FAILED, where, "its DllMain refused the attach");
-        }
-    }
-    return handle;
-}
-
-#endif
-
-
 HMODULE LoadImage(const std::string& where, const std::vector<uint8_t>& bytes) {
     pe::Headers headers;
     std::string why;
@@ -349,6 +165,30 @@ void Unmap(uintptr_t base) {
 }
 
 }  // namespace
+
+
+HMODULE Refuse(DWORD error, const std::string& file, const std::string& why) {
+    g_loadError = file + ": " + why;
+    SetLastError(error);
+    return nullptr;
+}
+
+
+void AddImage(std::unique_ptr<ImageModule> image) {
+    std::lock_guard<std::recursive_mutex> hold(g_lock);
+    g_images.push_back(std::move(image));
+}
+
+
+void DropImage(uintptr_t base) {
+    std::lock_guard<std::recursive_mutex> hold(g_lock);
+    for (auto it = g_images.begin(); it != g_images.end(); ++it) {
+        if ((*it)->base != base) continue;
+        munmap(reinterpret_cast<void*>(base), (*it)->mappedSize);
+        g_images.erase(it);
+        return;
+    }
+}
 
 
 void ForEachImage(const std::function<bool(const ImageModule&)>& visit) {
@@ -391,6 +231,7 @@ bool FindImageHolding(const void* address, ImageModule* out) {
 // when the file is missing, malformed, of another processor, or imports
 // what this system lacks.
 extern "C" HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
+    using namespace coredll;
     using namespace coredll::module;
     g_loadError.clear();
     if (!fileName || !fileName[0]) {
@@ -398,7 +239,7 @@ extern "C" HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
         SetLastError(fileName ? ERROR_MOD_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::string name = WithDefaultExtension(ToUtf8(fileName));
+    std::string name = WithDefaultExtension(Utf16ToUtf8(fileName));
     std::string where = name.find('/') == std::string::npos ? "./" + name : name;
     {
         std::lock_guard<std::recursive_mutex> hold(g_lock);
@@ -421,6 +262,7 @@ extern "C" HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 // ERROR_MOD_NOT_FOUND for a handle that is no module. An export forwarded
 // to another DLL is not followed.
 extern "C" FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
+    using namespace coredll;
     using namespace coredll::module;
     if (!procName) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -468,6 +310,7 @@ extern "C" FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
 // closes it. FALSE with ERROR_INVALID_HANDLE for a handle LoadLibraryW did
 // not give (or gave and has taken back).
 extern "C" BOOL WINAPI FreeLibrary(HMODULE module) {
+    using namespace coredll;
     using namespace coredll::module;
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     uintptr_t handle = reinterpret_cast<uintptr_t>(module);

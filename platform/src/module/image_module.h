@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,11 +53,22 @@ const ImportTarget* FindImportTarget(const std::string& name);
 // bytes). Null when no executable memory can be had.
 void* ThunkFor(void* function, int arguments);
 
-// The text of the module helpers, shared with GetModuleHandleW.
-std::string ToUtf8(LPCWSTR text);
-std::string_view BaseName(std::string_view path);  // a view into path
-std::string WithDefaultExtension(std::string name);
-bool SameIgnoringCase(std::string_view a, std::string_view b);
+// An image's DllMain.
+using DllEntry = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+
+// Null, with the last error and the text AutoLastLoadError gives ("file:
+// why") set for this thread.
+HMODULE Refuse(DWORD error, const std::string& file, const std::string& why);
+
+// A mapped image among the modules, and taken away again unmapped (its
+// DllMain not told); both take the list's lock.
+void AddImage(std::unique_ptr<ImageModule> image);
+void DropImage(uintptr_t base);
+
+// On ARM only (image_map_arm.cpp): the checked image mapped at an address
+// of its own, relocated, bound, protected and attached; its handle, or
+// null through Refuse.
+HMODULE MapImage(const std::string& where, const std::vector<uint8_t>& bytes, const pe::Headers& headers);
 
 }  // namespace coredll::module
 

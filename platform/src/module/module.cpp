@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "coredll.h"
 #include "module/image_module.h"
 #include "module/loaded_object.h"
@@ -100,68 +101,6 @@ void Refresh() {
 }  // namespace
 
 
-// The text as UTF-8, the encoding of file names on this system.
-std::string ToUtf8(LPCWSTR text) {
-    std::string out;
-    for (size_t i = 0; text[i]; i++) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            i++;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-
-char FoldCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    }
-    return true;
-}
-
-
-std::string_view BaseName(std::string_view path) {
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-
-// The name as the device compares it: without an extension ".dll" is
-// understood, and a trailing "." stands for no extension.
-std::string WithDefaultExtension(std::string name) {
-    std::string_view base = BaseName(name);
-    if (!base.empty() && base.back() == '.') {
-        name.pop_back();
-    } else if (base.find('.') == std::string_view::npos) {
-        name += ".dll";
-    }
-    return name;
-}
-
-
 void ForEachLoadedObject(const std::function<bool(const LoadedObject&)>& visit) {
     std::lock_guard<std::recursive_mutex> hold(g_snapshotLock);
     Refresh();
@@ -210,6 +149,7 @@ using coredll::module::LoadedObject;
 // without an extension has ".dll" added (a trailing "." stands for none).
 // Null with ERROR_MOD_NOT_FOUND when no loaded object has that name.
 extern "C" HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
+    using namespace coredll;
     using namespace coredll::module;
     if (!moduleName) {
         LoadedObject main;
@@ -218,7 +158,7 @@ extern "C" HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
         return nullptr;
     }
 
-    std::string wanted(BaseName(WithDefaultExtension(ToUtf8(moduleName))));
+    std::string wanted(BaseName(WithDefaultExtension(Utf16ToUtf8(moduleName))));
     uintptr_t handle = 0;
     ForEachImage([&](const ImageModule& image) {
         bool match = SameIgnoringCase(BaseName(image.path), wanted);

@@ -110,18 +110,18 @@ void DrawListBox(Canvas& c, const Window& w) {
     if (width < 2) width = 2;
     int row = c.Row(client.top);
     int rows = ListVisibleRows(w);
-    int count = int(w.items.size());
+    int count = int(ListOf(w).items.size());
     for (int i = 0; i < rows; ++i) {
-        int item = w.top + i;
+        int item = ListOf(w).top + i;
         std::u16string line(size_t(width), u' ');
         if (item < count) {
-            std::u16string t = (item == w.curSel ? u">" : u" ") + w.items[size_t(item)];
+            std::u16string t = (item == ListOf(w).curSel ? u">" : u" ") + ListOf(w).items[size_t(item)];
             for (size_t k = 0; k < t.size() && k + 1 < line.size(); ++k) line[k] = t[k];
         }
         char16_t mark = (w.style & WS_BORDER) ? u'|' : u' ';
         if (ListShowsScrollBar(w)) mark = u':';
-        if (i == 0 && w.top > 0) mark = u'^';
-        if (i == rows - 1 && w.top + rows < count) mark = u'v';
+        if (i == 0 && ListOf(w).top > 0) mark = u'^';
+        if (i == rows - 1 && ListOf(w).top + rows < count) mark = u'v';
         line.back() = mark;
         c.Write(col, row + i, line, width);
     }
@@ -155,7 +155,7 @@ void DrawWindow(Canvas& c, const Window& w, bool topLevel) {
         }
         case ClassKind::Edit: {
             std::u16string s = w.text;
-            if (focused) s.insert(std::min(w.selEnd, s.size()), 1, u'_');
+            if (focused) s.insert(std::min(EditOf(w).selEnd, s.size()), 1, u'_');
             if (int(s.size()) + 2 < width) s.resize(size_t(width - 2), u' ');
             c.Write(col, midRow, u"[" + s + u"]", int(s.size()) + 2);
             break;
@@ -206,9 +206,9 @@ WINUSERAPI bool AutoTapListRow(HWND list, int index) {
     auto w = Find(list);
     if (!w || w->kind != ClassKind::ListBox) return false;
     int rows = ListVisibleRows(*w);
-    if (index < w->top || index >= w->top + rows || index >= int(w->items.size())) return false;
+    if (index < ListOf(*w).top || index >= ListOf(*w).top + rows || index >= int(ListOf(*w).items.size())) return false;
     RECT c = ClientScreenRect(*w);
-    int y = int(c.top) + (index - w->top) * w->itemHeight + w->itemHeight / 2;
+    int y = int(c.top) + (index - ListOf(*w).top) * ListOf(*w).itemHeight + ListOf(*w).itemHeight / 2;
     AutoTap(int((c.left + c.right) / 2), y);
     return true;
 }
@@ -224,7 +224,7 @@ WINUSERAPI void AutoKey(UINT virtualKey, bool shift) {
 
 
 WINUSERAPI void AutoType(const char* text) {
-    for (char16_t c : Widen(text)) {
+    for (char16_t c : Utf8ToUtf16(text ? text : "")) {
         PendingInput in{};
         in.kind = PendingInput::Char;
         in.key = c;
@@ -271,10 +271,10 @@ WINUSERAPI bool AutoInspect(HWND window, AutoWindowInfo* info) {
     i.parent = (w->style & WS_CHILD) ? w->parent : nullptr;
     i.owner = w->owner;
     if (w->kind == ClassKind::ListBox) {
-        for (const auto& s : w->items) i.items.push_back(Narrow(s));
-        i.selection = w->curSel;
-        i.topIndex = w->top;
-        i.itemHeight = w->itemHeight;
+        for (const auto& s : ListOf(*w).items) i.items.push_back(Narrow(s));
+        i.selection = ListOf(*w).curSel;
+        i.topIndex = ListOf(*w).top;
+        i.itemHeight = ListOf(*w).itemHeight;
         i.visibleRows = ListVisibleRows(*w);
     }
     *info = std::move(i);
@@ -292,7 +292,7 @@ WINUSERAPI std::vector<HWND> AutoChildWindows(HWND window) {
 
 
 WINUSERAPI HWND AutoFindWindow(const char* className, const char* text) {
-    std::u16string cls = Widen(className), txt = Widen(text);
+    std::u16string cls = Utf8ToUtf16(className ? className : ""), txt = Utf8ToUtf16(text ? text : "");
     for (HWND h : Layer().topLevel) {
         auto w = Find(h);
         if (!w) continue;
@@ -345,11 +345,31 @@ WINUSERAPI std::string AutoRender(HWND window) {
 
 
 WINUSERAPI std::string AutoRenderScreen() {
+    std::vector<std::u16string> screen;  // rows of cells, without trailing blanks
     LayerState& s = Layer();
-    Canvas c(RECT{0, 0, s.screenWidth, s.screenHeight});
     for (auto it = s.topLevel.rbegin(); it != s.topLevel.rend(); ++it) {
         auto w = Find(*it);
-        if (w && (w->style & WS_VISIBLE)) DrawWindow(c, *w, true);
+        if (!w || !VisibleChain(*w)) continue;
+        RECT r = ScreenRect(*w);
+        Canvas own(r);
+        DrawWindow(own, *w, !(w->style & WS_CHILD));
+        // At the cell that holds its corner (the screen's first cell for a
+        // window above or left of it), over a cleared area as wide as it is.
+        size_t col = size_t(std::max(0, int(r.left) / kCellWidth));
+        size_t row = size_t(std::max(0, int(r.top) / kCellHeight));
+        size_t cols = size_t(std::max(0, int((r.right - r.left + kCellWidth - 1) / kCellWidth)));
+        for (size_t i = 0; i < own.lines.size(); ++i) {
+            std::u16string line = own.lines[i];
+            while (!line.empty() && line.back() == u' ') line.pop_back();
+            if (screen.size() <= row + i) screen.resize(row + i + 1);
+            std::u16string& cells = screen[row + i];
+            if (cells.size() < col + std::max(cols, line.size())) cells.resize(col + std::max(cols, line.size()), u' ');
+            std::fill(cells.begin() + long(col), cells.begin() + long(col + cols), u' ');
+            std::copy(line.begin(), line.end(), cells.begin() + long(col));
+            while (!cells.empty() && cells.back() == u' ') cells.pop_back();
+        }
     }
-    return c.Text();
+    std::string out;
+    for (const std::u16string& line : screen) out += Narrow(line) + "\n";
+    return out;
 }

@@ -40,12 +40,12 @@ int ClientHeight(const Window& w) {
 
 
 int MaxTop(const Window& w) {
-    return std::max(0, int(w.items.size()) - ListVisibleRows(w));
+    return std::max(0, int(ListOf(w).items.size()) - ListVisibleRows(w));
 }
 
 
 void SetTop(Window& w, int index) {
-    w.top = std::clamp(index, 0, MaxTop(w));
+    ListOf(w).top = std::clamp(index, 0, MaxTop(w));
 }
 
 
@@ -54,8 +54,18 @@ void SetTop(Window& w, int index) {
 void MakeVisible(Window& w, int index) {
     if (index < 0) return;
     int rows = ListVisibleRows(w);
-    if (index <= w.top) SetTop(w, index);
-    else if (index >= w.top + rows) SetTop(w, index - rows + 1);
+    int top = ListOf(w).top;
+    if (index <= top) SetTop(w, index);
+    else if (index >= top + rows) SetTop(w, index - rows + 1);
+}
+
+
+// Selects an item, moves the caret to it and scrolls it into view.
+void SelectItem(Window& w, int index) {
+    ListBoxRecord& l = ListOf(w);
+    l.caret = index;
+    l.curSel = index;
+    MakeVisible(w, index);
 }
 
 
@@ -71,81 +81,278 @@ bool SortsBefore(const std::u16string& a, const std::u16string& b) {
 
 
 LRESULT InsertItem(Window& w, int index, LPCWSTR text) {
-    if (index < 0) index = int(w.items.size());
-    if (index > int(w.items.size())) return LB_ERR;
-    w.items.insert(w.items.begin() + index, FromWide(text));
-    if (w.curSel >= index) ++w.curSel;
-    if (w.caret >= index && int(w.items.size()) > 1) ++w.caret;
+    ListBoxRecord& l = ListOf(w);
+    if (index < 0) index = int(l.items.size());
+    if (index > int(l.items.size())) return LB_ERR;
+    l.items.insert(l.items.begin() + index, FromWide(text));
+    if (l.curSel >= index) ++l.curSel;
+    if (l.caret >= index && int(l.items.size()) > 1) ++l.caret;
     return index;
 }
 
 
-LRESULT DeleteItem(Window& w, int index) {
-    if (index < 0 || index >= int(w.items.size())) return LB_ERR;
-    w.items.erase(w.items.begin() + index);
-    if (w.curSel == index) w.curSel = -1;
-    else if (w.curSel > index) --w.curSel;
-    if (w.caret > index) --w.caret;
-    w.caret = std::clamp(w.caret, 0, std::max(0, int(w.items.size()) - 1));
-    SetTop(w, w.top);
-    return LRESULT(w.items.size());
+bool HasItem(const ListBoxRecord& l, WPARAM index) {
+    return int(index) >= 0 && int(index) < int(l.items.size());
+}
+
+
+// One function for each message a list box handles itself; each takes the
+// list, its window and the message's parameters.
+using ListHandler = LRESULT (*)(HWND list, Window& w, WPARAM wParam, LPARAM lParam);
+
+
+LRESULT ListCreate(HWND list, Window&, WPARAM, LPARAM) {
+    ListUpdateSize(list);
+    return 0;
+}
+
+
+LRESULT ListAddString(HWND, Window& w, WPARAM, LPARAM lParam) {
+    const ListBoxRecord& l = ListOf(w);
+    auto text = reinterpret_cast<LPCWSTR>(lParam);
+    int index = int(l.items.size());
+    if (w.style & LBS_SORT) {
+        std::u16string s = FromWide(text);
+        index = 0;
+        while (index < int(l.items.size()) && !SortsBefore(s, l.items[size_t(index)])) ++index;
+    }
+    return InsertItem(w, index, text);
+}
+
+
+LRESULT ListInsertString(HWND, Window& w, WPARAM wParam, LPARAM lParam) {
+    return InsertItem(w, int(wParam), reinterpret_cast<LPCWSTR>(lParam));
+}
+
+
+LRESULT ListDeleteString(HWND, Window& w, WPARAM wParam, LPARAM) {
+    ListBoxRecord& l = ListOf(w);
+    int index = int(wParam);
+    if (!HasItem(l, wParam)) return LB_ERR;
+    l.items.erase(l.items.begin() + index);
+    if (l.curSel == index) l.curSel = -1;
+    else if (l.curSel > index) --l.curSel;
+    if (l.caret > index) --l.caret;
+    l.caret = std::clamp(l.caret, 0, std::max(0, int(l.items.size()) - 1));
+    SetTop(w, l.top);
+    return LRESULT(l.items.size());
+}
+
+
+LRESULT ListResetContent(HWND, Window& w, WPARAM, LPARAM) {
+    ListBoxRecord& l = ListOf(w);
+    l.items.clear();
+    l.curSel = -1;
+    l.caret = 0;
+    l.top = 0;
+    return 0;
+}
+
+
+LRESULT ListGetCount(HWND, Window& w, WPARAM, LPARAM) { return LRESULT(ListOf(w).items.size()); }
+
+
+LRESULT ListGetText(HWND, Window& w, WPARAM wParam, LPARAM lParam) {
+    const ListBoxRecord& l = ListOf(w);
+    auto* out = reinterpret_cast<WCHAR*>(lParam);
+    if (!HasItem(l, wParam) || !out) return LB_ERR;
+    const auto& s = l.items[size_t(wParam)];
+    std::memcpy(out, s.data(), s.size() * sizeof(WCHAR));
+    out[s.size()] = 0;
+    return LRESULT(s.size());
+}
+
+
+LRESULT ListGetTextLen(HWND, Window& w, WPARAM wParam, LPARAM) {
+    const ListBoxRecord& l = ListOf(w);
+    return HasItem(l, wParam) ? LRESULT(l.items[size_t(wParam)].size()) : LB_ERR;
+}
+
+
+LRESULT ListGetCurSel(HWND, Window& w, WPARAM, LPARAM) { return ListOf(w).curSel; }
+
+
+// -1 takes the selection away (and answers LB_ERR, as Windows does).
+LRESULT ListSetCurSel(HWND, Window& w, WPARAM wParam, LPARAM) {
+    ListBoxRecord& l = ListOf(w);
+    int i = int(wParam);
+    if (i < -1 || i >= int(l.items.size())) return LB_ERR;
+    l.curSel = i;
+    if (i < 0) return LB_ERR;
+    SelectItem(w, i);
+    return i;
+}
+
+
+LRESULT ListGetTopIndex(HWND, Window& w, WPARAM, LPARAM) { return ListOf(w).top; }
+
+
+// An index past the last item is refused; any other is limited to count -
+// rows in view, so the last page stays full.
+LRESULT ListSetTopIndex(HWND, Window& w, WPARAM wParam, LPARAM) {
+    const ListBoxRecord& l = ListOf(w);
+    if (wParam >= WPARAM(l.items.size()) && !l.items.empty()) return LB_ERR;
+    SetTop(w, int(wParam));
+    return LB_OKAY;
+}
+
+
+LRESULT ListGetItemHeight(HWND, Window& w, WPARAM, LPARAM) { return ListOf(w).itemHeight; }
+
+
+LRESULT ListSetItemHeight(HWND, Window& w, WPARAM, LPARAM lParam) {
+    int h = LOWORD(lParam);
+    if (h == 0 || h > kMaxListItemHeight) return LB_ERR;
+    ListOf(w).itemHeight = h;
+    SetTop(w, ListOf(w).top);
+    return LB_OKAY;
+}
+
+
+LRESULT ListGetItemRect(HWND list, Window& w, WPARAM wParam, LPARAM lParam) {
+    const ListBoxRecord& l = ListOf(w);
+    auto* r = reinterpret_cast<RECT*>(lParam);
+    if (!r) return LB_ERR;
+    if (!HasItem(l, wParam)) {
+        *r = RECT{0, 0, 0, 0};
+        return LB_ERR;
+    }
+    RECT c;
+    GetClientRect(list, &c);
+    r->left = 0;
+    r->right = c.right;
+    r->top = (int(wParam) - l.top) * l.itemHeight;
+    r->bottom = r->top + l.itemHeight;
+    return 1;
+}
+
+
+LRESULT ListGetDlgCode(HWND, Window&, WPARAM, LPARAM) { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+
+LRESULT ListSetFocus(HWND list, Window& w, WPARAM, LPARAM) {
+    if (w.style & LBS_NOTIFY) Notify(list, LBN_SETFOCUS);
+    return 0;
+}
+
+
+LRESULT ListKillFocus(HWND list, Window& w, WPARAM, LPARAM) {
+    ListOf(w).captured = false;
+    if (w.style & LBS_NOTIFY) Notify(list, LBN_KILLFOCUS);
+    return 0;
+}
+
+
+// A tap takes the focus and selects the row under it; the parent hears of
+// the change when the pointer comes up.
+LRESULT ListLButtonDown(HWND list, Window&, WPARAM, LPARAM lParam) {
+    if (GetFocus() != list) SetFocus(list);
+    auto w = Find(list);  // the focus change may have destroyed it
+    if (!w || ListOf(*w).items.empty()) return 0;
+    ListBoxRecord& l = ListOf(*w);
+    int y = GET_Y_LPARAM(lParam);
+    if (y < 0) return 0;
+    int i = l.top + y / std::max(1, l.itemHeight);
+    if (i >= int(l.items.size())) return 0;
+    SelectItem(*w, i);
+    l.captured = true;
+    return 0;
+}
+
+
+LRESULT ListLButtonUp(HWND list, Window& w, WPARAM, LPARAM) {
+    ListBoxRecord& l = ListOf(w);
+    if (l.captured) {
+        l.captured = false;
+        if ((w.style & LBS_NOTIFY) && !l.items.empty()) Notify(list, LBN_SELCHANGE);
+    }
+    return 0;
 }
 
 
 // The keyboard moves the selection and keeps it in view; each key that
 // moves tells the parent with LBN_SELCHANGE.
-void ListKey(HWND list, UINT key) {
-    auto w = Find(list);
-    int count = int(w->items.size());
-    if (count == 0) return;
-    int rows = std::min(ListVisibleRows(*w), count - w->top);
-    int caret = w->caret;
-    switch (key) {
+LRESULT ListKeyDown(HWND list, Window& w, WPARAM wParam, LPARAM) {
+    const ListBoxRecord& l = ListOf(w);
+    int count = int(l.items.size());
+    if (count == 0) return 0;
+    int rows = std::min(ListVisibleRows(w), count - l.top);
+    int caret = l.caret;
+    switch (UINT(wParam)) {
     case VK_UP: caret = std::max(0, caret - 1); break;
     case VK_DOWN: caret = std::min(count - 1, caret + 1); break;
     case VK_PRIOR: caret = std::max(0, caret - std::max(1, rows) + 1); break;
     case VK_NEXT: caret = std::min(count - 1, caret + std::max(1, rows) - 1); break;
     case VK_HOME: caret = 0; break;
     case VK_END: caret = count - 1; break;
-    default: return;
+    default: return 0;
     }
-    w->caret = caret;
-    w->curSel = caret;
-    MakeVisible(*w, caret);
-    if (w->style & LBS_NOTIFY) Notify(list, LBN_SELCHANGE);
+    SelectItem(w, caret);
+    if (w.style & LBS_NOTIFY) Notify(list, LBN_SELCHANGE);
+    return 0;
 }
 
 
 // A character selects the next item that begins with it.
-void ListChar(HWND list, WCHAR c) {
-    auto w = Find(list);
-    int count = int(w->items.size());
-    if (count == 0 || c < 0x20) return;
+LRESULT ListChar(HWND list, Window& w, WPARAM wParam, LPARAM) {
+    const ListBoxRecord& l = ListOf(w);
+    WCHAR c = WCHAR(wParam);
+    int count = int(l.items.size());
+    if (count == 0 || c < 0x20) return 0;
     for (int step = 1; step <= count; ++step) {
-        int i = (w->caret + step) % count;
-        if (!w->items[size_t(i)].empty() && Fold(w->items[size_t(i)][0]) == Fold(c)) {
-            w->caret = i;
-            w->curSel = i;
-            MakeVisible(*w, i);
-            if (w->style & LBS_NOTIFY) Notify(list, LBN_SELCHANGE);
-            return;
+        int i = (l.caret + step) % count;
+        if (!l.items[size_t(i)].empty() && Fold(l.items[size_t(i)][0]) == Fold(c)) {
+            SelectItem(w, i);
+            if (w.style & LBS_NOTIFY) Notify(list, LBN_SELCHANGE);
+            return 0;
         }
     }
+    return 0;
 }
+
+
+const struct {
+    UINT message;
+    ListHandler handle;
+} LIST_HANDLERS[] = {
+    {WM_CREATE, ListCreate},
+    {LB_ADDSTRING, ListAddString},
+    {LB_INSERTSTRING, ListInsertString},
+    {LB_DELETESTRING, ListDeleteString},
+    {LB_RESETCONTENT, ListResetContent},
+    {LB_GETCOUNT, ListGetCount},
+    {LB_GETTEXT, ListGetText},
+    {LB_GETTEXTLEN, ListGetTextLen},
+    {LB_GETCURSEL, ListGetCurSel},
+    {LB_SETCURSEL, ListSetCurSel},
+    {LB_GETTOPINDEX, ListGetTopIndex},
+    {LB_SETTOPINDEX, ListSetTopIndex},
+    {LB_GETITEMHEIGHT, ListGetItemHeight},
+    {LB_SETITEMHEIGHT, ListSetItemHeight},
+    {LB_GETITEMRECT, ListGetItemRect},
+    {WM_GETDLGCODE, ListGetDlgCode},
+    {WM_SETFOCUS, ListSetFocus},
+    {WM_KILLFOCUS, ListKillFocus},
+    {WM_LBUTTONDOWN, ListLButtonDown},
+    {WM_LBUTTONUP, ListLButtonUp},
+    {WM_KEYDOWN, ListKeyDown},
+    {WM_CHAR, ListChar},
+};
 
 /* ---- Edit --------------------------------------------------------------- */
 
 void EditReplaceSelection(HWND edit, const std::u16string& with) {
     auto w = Find(edit);
-    size_t a = std::min(w->selStart, w->selEnd), b = std::max(w->selStart, w->selEnd);
+    EditRecord& e = EditOf(*w);
+    size_t a = std::min(e.selStart, e.selEnd), b = std::max(e.selStart, e.selEnd);
     a = std::min(a, w->text.size());
     b = std::min(b, w->text.size());
     std::u16string insert = with;
-    size_t room = w->limit > w->text.size() - (b - a) ? w->limit - (w->text.size() - (b - a)) : 0;
+    size_t room = e.limit > w->text.size() - (b - a) ? e.limit - (w->text.size() - (b - a)) : 0;
     if (insert.size() > room) insert.resize(room);
     if (a == b && insert.empty()) return;
     w->text.replace(a, b - a, insert);
-    w->selStart = w->selEnd = a + insert.size();
+    e.selStart = e.selEnd = a + insert.size();
     Notify(edit, EN_CHANGE);
 }
 
@@ -153,7 +360,7 @@ void EditReplaceSelection(HWND edit, const std::u16string& with) {
 
 
 int ListVisibleRows(const Window& w) {
-    return std::max(1, ClientHeight(w) / std::max(1, w.itemHeight));
+    return std::max(1, ClientHeight(w) / std::max(1, ListOf(w).itemHeight));
 }
 
 
@@ -161,140 +368,22 @@ int ListVisibleRows(const Window& w) {
 void ListUpdateSize(HWND list) {
     auto w = Find(list);
     if (!w) return;
+    int itemHeight = ListOf(*w).itemHeight;
     if (!(w->style & LBS_NOINTEGRALHEIGHT)) {
         int h = ClientHeight(*w);
-        int rest = h % std::max(1, w->itemHeight);
-        if (h > w->itemHeight && rest) w->rect.bottom -= rest;
+        int rest = h % std::max(1, itemHeight);
+        if (h > itemHeight && rest) w->rect.bottom -= rest;
     }
-    SetTop(*w, w->top);
+    SetTop(*w, ListOf(*w).top);
 }
 
 
 LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     auto w = Find(list);
     if (!w) return 0;
-    switch (message) {
-    case WM_CREATE:
-        ListUpdateSize(list);
-        return 0;
-    case LB_ADDSTRING: {
-        auto text = reinterpret_cast<LPCWSTR>(lParam);
-        int index = int(w->items.size());
-        if (w->style & LBS_SORT) {
-            std::u16string s = FromWide(text);
-            index = 0;
-            while (index < int(w->items.size()) && !SortsBefore(s, w->items[size_t(index)])) ++index;
-        }
-        return InsertItem(*w, index, text);
-    }
-    case LB_INSERTSTRING:
-        return InsertItem(*w, int(wParam), reinterpret_cast<LPCWSTR>(lParam));
-    case LB_DELETESTRING:
-        return DeleteItem(*w, int(wParam));
-    case LB_RESETCONTENT:
-        w->items.clear();
-        w->curSel = -1;
-        w->caret = 0;
-        w->top = 0;
-        return 0;
-    case LB_GETCOUNT:
-        return LRESULT(w->items.size());
-    case LB_GETTEXT: {
-        int i = int(wParam);
-        auto* out = reinterpret_cast<WCHAR*>(lParam);
-        if (i < 0 || i >= int(w->items.size()) || !out) return LB_ERR;
-        const auto& s = w->items[size_t(i)];
-        std::memcpy(out, s.data(), s.size() * sizeof(WCHAR));
-        out[s.size()] = 0;
-        return LRESULT(s.size());
-    }
-    case LB_GETTEXTLEN: {
-        int i = int(wParam);
-        if (i < 0 || i >= int(w->items.size())) return LB_ERR;
-        return LRESULT(w->items[size_t(i)].size());
-    }
-    case LB_GETCURSEL:
-        return w->curSel;
-    case LB_SETCURSEL: {
-        int i = int(wParam);
-        if (i < -1 || i >= int(w->items.size())) return LB_ERR;
-        w->curSel = i;
-        if (i < 0) return LB_ERR;
-        w->caret = i;
-        MakeVisible(*w, i);
-        return i;
-    }
-    case LB_GETTOPINDEX:
-        return w->top;
-    case LB_SETTOPINDEX:
-        // An index past the last item is refused; any other is limited to
-        // count - rows in view, so the last page stays full.
-        if (wParam >= WPARAM(w->items.size()) && !w->items.empty()) return LB_ERR;
-        SetTop(*w, int(wParam));
-        return LB_OKAY;
-    case LB_GETITEMHEIGHT:
-        return w->itemHeight;
-    case LB_SETITEMHEIGHT: {
-        int h = LOWORD(lParam);
-        if (h == 0 || h > kMaxListItemHeight) return LB_ERR;
-        w->itemHeight = h;
-        SetTop(*w, w->top);
-        return LB_OKAY;
-    }
-    case LB_GETITEMRECT: {
-        int i = int(wParam);
-        auto* r = reinterpret_cast<RECT*>(lParam);
-        if (!r) return LB_ERR;
-        if (i < 0 || i >= int(w->items.size())) {
-            *r = RECT{0, 0, 0, 0};
-            return LB_ERR;
-        }
-        RECT c;
-        GetClientRect(list, &c);
-        r->left = 0;
-        r->right = c.right;
-        r->top = (i - w->top) * w->itemHeight;
-        r->bottom = r->top + w->itemHeight;
-        return 1;
-    }
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-        if (w->style & LBS_NOTIFY) Notify(list, LBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        w->captured = false;
-        if (w->style & LBS_NOTIFY) Notify(list, LBN_KILLFOCUS);
-        return 0;
-    case WM_LBUTTONDOWN: {
-        if (GetFocus() != list) SetFocus(list);
-        w = Find(list);
-        if (!w || w->items.empty()) return 0;
-        int y = GET_Y_LPARAM(lParam);
-        if (y < 0) return 0;
-        int i = w->top + y / std::max(1, w->itemHeight);
-        if (i >= int(w->items.size())) return 0;
-        w->caret = i;
-        w->curSel = i;
-        MakeVisible(*w, i);
-        w->captured = true;
-        return 0;
-    }
-    case WM_LBUTTONUP:
-        if (w->captured) {
-            w->captured = false;
-            if ((w->style & LBS_NOTIFY) && !w->items.empty()) Notify(list, LBN_SELCHANGE);
-        }
-        return 0;
-    case WM_KEYDOWN:
-        ListKey(list, UINT(wParam));
-        return 0;
-    case WM_CHAR:
-        ListChar(list, WCHAR(wParam));
-        return 0;
-    default:
-        return DefWindowProcW(list, message, wParam, lParam);
-    }
+    for (const auto& h : LIST_HANDLERS)
+        if (h.message == message) return h.handle(list, *w, wParam, lParam);
+    return DefWindowProcW(list, message, wParam, lParam);
 }
 
 
@@ -302,6 +391,7 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
     auto w = Find(button);
     if (!w) return 0;
     DWORD type = w->style & kButtonTypeMask;
+    ButtonRecord& b = ButtonOf(*w);
     switch (message) {
     case WM_GETDLGCODE:
         if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -316,25 +406,25 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_LBUTTONDOWN:
         SetFocus(button);
-        if ((w = Find(button))) w->pushed = true;
+        if ((w = Find(button))) ButtonOf(*w).pushed = true;
         return 0;
     case WM_LBUTTONUP:
-        if (w->pushed) {
-            w->pushed = false;
+        if (b.pushed) {
+            b.pushed = false;
             if (InsideClient(button, lParam)) Notify(button, BN_CLICKED);
         }
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE) w->pushed = true;
+        if (wParam == VK_SPACE) b.pushed = true;
         return 0;
     case WM_KEYUP:
-        if (wParam == VK_SPACE && w->pushed) {
-            w->pushed = false;
+        if (wParam == VK_SPACE && b.pushed) {
+            b.pushed = false;
             Notify(button, BN_CLICKED);
         }
         return 0;
     case WM_KILLFOCUS:
-        w->pushed = false;
+        b.pushed = false;
         return 0;
     default:
         return DefWindowProcW(button, message, wParam, lParam);
@@ -351,6 +441,7 @@ LRESULT CALLBACK StaticProc(HWND label, UINT message, WPARAM wParam, LPARAM lPar
 LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     auto w = Find(edit);
     if (!w) return 0;
+    EditRecord& e = EditOf(*w);
     switch (message) {
     case WM_CREATE:
         // An edit draws a WS_BORDER itself, inside its client area, as the
@@ -362,8 +453,8 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT:
         DefWindowProcW(edit, message, wParam, lParam);
-        if (w->text.size() > w->limit) w->text.resize(w->limit);
-        w->selStart = w->selEnd = 0;
+        if (w->text.size() > e.limit) w->text.resize(e.limit);
+        e.selStart = e.selEnd = 0;
         Notify(edit, EN_CHANGE);
         return TRUE;
     case WM_SETFOCUS:
@@ -374,14 +465,14 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONDOWN:
         if (GetFocus() != edit) SetFocus(edit);
-        if ((w = Find(edit))) w->selStart = w->selEnd = w->text.size();
+        if ((w = Find(edit))) EditOf(*w).selStart = EditOf(*w).selEnd = w->text.size();
         return 0;
     case WM_CHAR: {
         WCHAR c = WCHAR(wParam);
         if (c == 0x08) {
-            if (w->selStart == w->selEnd) {
-                if (w->selEnd == 0) return 0;
-                w->selStart = std::min(w->selEnd, w->text.size()) - 1;
+            if (e.selStart == e.selEnd) {
+                if (e.selEnd == 0) return 0;
+                e.selStart = std::min(e.selEnd, w->text.size()) - 1;
             }
             EditReplaceSelection(edit, std::u16string());
         } else if (c >= 0x20 && c != 0x7F) {
@@ -390,30 +481,30 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_KEYDOWN: {
-        size_t caret = std::min(w->selEnd, w->text.size());
+        size_t caret = std::min(e.selEnd, w->text.size());
         if (wParam == VK_LEFT && caret > 0) --caret;
         else if (wParam == VK_RIGHT && caret < w->text.size()) ++caret;
         else if (wParam == VK_HOME) caret = 0;
         else if (wParam == VK_END) caret = w->text.size();
         else return 0;
-        w->selStart = w->selEnd = caret;
+        e.selStart = e.selEnd = caret;
         return 0;
     }
     case EM_SETSEL: {
         long start = long(LONG(wParam)), end = long(LONG(lParam));
         size_t n = w->text.size();
         if (start < 0) {
-            w->selStart = w->selEnd;
+            e.selStart = e.selEnd;
             return 0;
         }
         size_t a = std::min(size_t(start), n);
         size_t b = end < 0 ? n : std::min(size_t(end), n);
-        w->selStart = std::min(a, b);
-        w->selEnd = std::max(a, b);
+        e.selStart = std::min(a, b);
+        e.selEnd = std::max(a, b);
         return 0;
     }
     case EM_LIMITTEXT:
-        w->limit = wParam ? size_t(wParam) : 0x7FFFFFFE;
+        e.limit = wParam ? size_t(wParam) : 0x7FFFFFFE;
         return 0;
     default:
         return DefWindowProcW(edit, message, wParam, lParam);

@@ -157,7 +157,7 @@ void SetDefButton(HWND dialog, HWND focusNew) {
         focusNew = nullptr;
         for (HWND c : d->children) {
             auto w = Find(c);
-            if (w && LONG(w->id) == d->defId) focusNew = c;
+            if (w && LONG(w->id) == DialogOf(*d).defId) focusNew = c;
         }
         code = focusNew ? SendMessageW(focusNew, WM_GETDLGCODE, 0, 0) : 0;
         if (!(code & (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON))) focusNew = nullptr;
@@ -178,19 +178,19 @@ void FocusControl(HWND control) {
 void SaveFocus(HWND dialog) {
     HWND focus = GetFocus();
     auto d = Find(dialog);
-    if (d && focus && focus != dialog && IsDescendant(dialog, focus)) d->dlgFocus = focus;
+    if (d && focus && focus != dialog && IsDescendant(dialog, focus)) DialogOf(*d).dlgFocus = focus;
 }
 
 
 void RestoreFocus(HWND dialog) {
     auto d = Find(dialog);
     if (!d) return;
-    if (!d->dlgFocus || !Find(d->dlgFocus) || !IsDescendant(dialog, d->dlgFocus) ||
-        d->dlgFocus == dialog) {
-        d->dlgFocus = GetNextDlgTabItem(dialog, nullptr, FALSE);
-        if (!d->dlgFocus) return;
+    if (!DialogOf(*d).dlgFocus || !Find(DialogOf(*d).dlgFocus) || !IsDescendant(dialog, DialogOf(*d).dlgFocus) ||
+        DialogOf(*d).dlgFocus == dialog) {
+        DialogOf(*d).dlgFocus = GetNextDlgTabItem(dialog, nullptr, FALSE);
+        if (!DialogOf(*d).dlgFocus) return;
     }
-    SetFocus(d->dlgFocus);
+    SetFocus(DialogOf(*d).dlgFocus);
 }
 
 
@@ -218,23 +218,23 @@ LRESULT DialogDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, b
         if (!lParam) dest = GetNextDlgTabItem(dialog, GetFocus(), wParam ? TRUE : FALSE);
         if (dest && Find(dest)) {
             FocusControl(dest);
-            if ((d = Find(dialog))) d->dlgFocus = dest;
+            if ((d = Find(dialog))) DialogOf(*d).dlgFocus = dest;
         }
         SetDefButton(dialog, dest);
         return 0;
     }
     case DM_GETDEFID:
-        return d ? LRESULT(DWORD(MAKELONG(d->defId, DC_HASDEFID))) : 0;
+        return d ? LRESULT(DWORD(MAKELONG(DialogOf(*d).defId, DC_HASDEFID))) : 0;
     case DM_SETDEFID: {
         if (!d) return FALSE;
         HWND old = nullptr, now = nullptr;
         for (HWND c : d->children) {
             auto w = Find(c);
             if (!w) continue;
-            if (LONG(w->id) == d->defId) old = c;
+            if (LONG(w->id) == DialogOf(*d).defId) old = c;
             if (LONG(w->id) == LONG(WORD(wParam))) now = c;
         }
-        d->defId = int(WORD(wParam));
+        DialogOf(*d).defId = int(WORD(wParam));
         if (old && old != now && (SendMessageW(old, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
             SendMessageW(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
         if (now && (SendMessageW(now, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
@@ -407,7 +407,7 @@ bool CreateItems(HWND dialog, HINSTANCE instance, TemplateReader& r, WORD count,
         if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) {
             if (defButton) SendMessageW(defButton, BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
             defButton = control;
-            if (auto d = Find(dialog)) d->defId = int(item.id);
+            if (auto d = Find(dialog)) DialogOf(*d).defId = int(item.id);
         }
     }
     return Find(dialog) != nullptr;
@@ -420,14 +420,14 @@ bool CreateItems(HWND dialog, HINSTANCE instance, TemplateReader& r, WORD count,
 bool InitDialog(HWND dialog, LPARAM initParam) {
     auto d = Find(dialog);
     if (!d) return false;
-    d->dlgFocus = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    LRESULT wantFocus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(d->dlgFocus),
+    DialogOf(*d).dlgFocus = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    LRESULT wantFocus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(DialogOf(*d).dlgFocus),
                                      initParam);
     if (wantFocus && (d = Find(dialog))) {
         HWND focus = GetNextDlgTabItem(dialog, nullptr, FALSE);
         if (!focus) focus = NextGroupItem(dialog, nullptr, false);
         if (focus) {
-            d->dlgFocus = focus;
+            DialogOf(*d).dlgFocus = focus;
             SetFocus(focus);
         }
     }
@@ -507,8 +507,8 @@ WINUSERAPI HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMP
     if (!dialog) return nullptr;
     auto d = Find(dialog);
     d->kind = ClassKind::Dialog;
-    d->dlgProc = dialogProc;
-    d->defId = IDOK;
+    DialogOf(*d).dlgProc = dialogProc;
+    DialogOf(*d).defId = IDOK;
     bool hasFont = (header.style & DS_SETFONT) != 0;
     if (hasFont) SendMessageW(dialog, WM_SETFONT, WPARAM(kDialogFont), 0);
 
@@ -527,9 +527,9 @@ WINUSERAPI LRESULT WINAPI DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, 
     auto d = Find(dialog);
     if (!d) return 0;
     if (d->kind != ClassKind::Dialog) return DefWindowProcW(dialog, message, wParam, lParam);
-    d->msgResult = 0;
+    DialogOf(*d).msgResult = 0;
     INT_PTR result = 0;
-    if (d->dlgProc) result = d->dlgProc(dialog, message, wParam, lParam);
+    if (DialogOf(*d).dlgProc) result = DialogOf(*d).dlgProc(dialog, message, wParam, lParam);
     if (!result && Find(dialog)) {
         bool handled = false;
         LRESULT r = DialogDefault(dialog, message, wParam, lParam, &handled);
@@ -538,7 +538,7 @@ WINUSERAPI LRESULT WINAPI DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, 
     }
     if (message == WM_INITDIALOG) return result;
     d = Find(dialog);
-    return d ? d->msgResult : 0;
+    return d ? DialogOf(*d).msgResult : 0;
 }
 
 

@@ -201,6 +201,17 @@ bool SameClassName(const std::u16string& a, LPCWSTR b) {
 }
 
 
+KindRecord KindRecordFor(ClassKind kind) {
+    switch (kind) {
+    case ClassKind::Dialog: return DialogRecord{};
+    case ClassKind::ListBox: return ListBoxRecord{};
+    case ClassKind::Button: return ButtonRecord{};
+    case ClassKind::Edit: return EditRecord{};
+    default: return std::monostate{};
+    }
+}
+
+
 std::u16string FromWide(LPCWSTR text) {
     if (!text) return {};
     std::u16string s;
@@ -209,63 +220,13 @@ std::u16string FromWide(LPCWSTR text) {
 }
 
 
-std::u16string Widen(const char* text) {
-    std::u16string out;
-    if (!text) return out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        uint32_t c = *p++;
-        int more = 0;
-        if (c >= 0xF0) { c &= 0x07; more = 3; }
-        else if (c >= 0xE0) { c &= 0x0F; more = 2; }
-        else if (c >= 0xC0) { c &= 0x1F; more = 1; }
-        for (; more > 0 && (*p & 0xC0) == 0x80; --more) c = (c << 6) | (*p++ & 0x3F);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out.push_back(char16_t(0xD800 + (c >> 10)));
-            out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(char16_t(c));
-        }
-    }
-    return out;
-}
-
-
-std::string Narrow(const std::u16string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
-
 bool ListShowsScrollBar(const Window& w) {
     if (w.kind != ClassKind::ListBox || !(w.style & WS_VSCROLL)) return false;
     int height = (w.rect.bottom - w.rect.top);
     int frame = (w.style & WS_BORDER) ? 2 * kBorder : 0;
     if (w.exStyle & WS_EX_CLIENTEDGE) frame += 2 * kClientEdge;
-    int rows = std::max(1, (height - frame) / std::max(1, w.itemHeight));
-    return int(w.items.size()) > rows;
+    int rows = std::max(1, (height - frame) / std::max(1, ListOf(w).itemHeight));
+    return int(ListOf(w).items.size()) > rows;
 }
 
 
@@ -456,6 +417,7 @@ WINUSERAPI HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR
     s.nextHandle += kHandleStep;
     w->cls = cls;
     w->kind = cls->kind;
+    w->record = KindRecordFor(w->kind);
     w->proc = cls->proc;
     w->style = style & ~WS_VISIBLE;
     w->exStyle = exStyle;
@@ -632,8 +594,8 @@ bool WriteExtra(Window& w, int index, LONG_PTR value, size_t size) {
 // pointer wide, as DLGWINDOWEXTRA lays them out.
 LONG_PTR* DialogSlot(Window& w, int index) {
     if (w.kind != ClassKind::Dialog) return nullptr;
-    if (index == DWL_MSGRESULT) return &w.msgResult;
-    if (index == int(2 * sizeof(LONG_PTR))) return &w.dlgUser;
+    if (index == DWL_MSGRESULT) return &DialogOf(w).msgResult;
+    if (index == int(2 * sizeof(LONG_PTR))) return &DialogOf(w).dlgUser;
     return nullptr;
 }
 
@@ -654,7 +616,7 @@ bool GetLong(HWND window, int index, size_t size, LONG_PTR* out) {
         return true;
     }
     if (w->kind == ClassKind::Dialog && index == int(sizeof(LONG_PTR))) {
-        *out = reinterpret_cast<LONG_PTR>(w->dlgProc);
+        *out = reinterpret_cast<LONG_PTR>(DialogOf(*w).dlgProc);
         return true;
     }
     if (ReadExtra(*w, index, out, size)) return true;
@@ -700,8 +662,8 @@ bool SetLong(HWND window, int index, size_t size, LONG_PTR value, LONG_PTR* prev
         return true;
     }
     if (w->kind == ClassKind::Dialog && index == int(sizeof(LONG_PTR))) {
-        *previous = reinterpret_cast<LONG_PTR>(w->dlgProc);
-        w->dlgProc = reinterpret_cast<DLGPROC>(value);
+        *previous = reinterpret_cast<LONG_PTR>(DialogOf(*w).dlgProc);
+        DialogOf(*w).dlgProc = reinterpret_cast<DLGPROC>(value);
         return true;
     }
     LONG_PTR old = 0;

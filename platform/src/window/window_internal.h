@@ -26,8 +26,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "base/text.h"
 #include "coredll.h"
 
 namespace coredll {
@@ -58,6 +60,38 @@ struct WindowClass {
     bool builtin;          // predefined; never unregistered
 };
 
+// Each predefined kind's own fields, in a record the window owns (as Wine's
+// list box keeps its LB_DESCR): made with the window for its class's kind,
+// or on first use by a window that takes on a kind's procedure.
+struct DialogRecord {
+    DLGPROC dlgProc = nullptr;        // DWL_DLGPROC
+    LONG_PTR msgResult = 0;           // DWL_MSGRESULT
+    LONG_PTR dlgUser = 0;             // DWL_USER
+    HWND dlgFocus = nullptr;          // control that had the focus last
+    int defId = IDOK;                 // default push button id (DM_GETDEFID)
+};
+
+struct ListBoxRecord {
+    std::vector<std::u16string> items;
+    int curSel = -1;                  // selected item, -1 for none
+    int caret = 0;                    // focus item the arrow keys move from
+    int top = 0;                      // first visible item
+    int itemHeight = kListItemHeight; // row height
+    bool captured = false;            // a button-down began in this list
+};
+
+struct ButtonRecord {
+    bool pushed = false;              // held down by the pointer or Space
+};
+
+struct EditRecord {
+    size_t selStart = 0;              // selection start (caret at selEnd)
+    size_t selEnd = 0;                // selection end
+    size_t limit = 0x7FFFFFFE;        // EM_LIMITTEXT
+};
+
+using KindRecord = std::variant<std::monostate, DialogRecord, ListBoxRecord, ButtonRecord, EditRecord>;
+
 struct ThreadState;
 
 struct Window {
@@ -83,29 +117,30 @@ struct Window {
     std::shared_ptr<ThreadState> thread; // the thread that owns it
     LONG_PTR font = 0;                // last WM_SETFONT
 
-    // Dialog (#32770)
-    DLGPROC dlgProc = nullptr;        // DWL_DLGPROC
-    LONG_PTR msgResult = 0;           // DWL_MSGRESULT
-    LONG_PTR dlgUser = 0;             // DWL_USER
-    HWND dlgFocus = nullptr;          // control that had the focus last
-    int defId = IDOK;                 // default push button id (DM_GETDEFID)
-
-    // List box
-    std::vector<std::u16string> items;
-    int curSel = -1;                  // selected item, -1 for none
-    int caret = 0;                    // focus item the arrow keys move from
-    int top = 0;                      // first visible item
-    int itemHeight = kListItemHeight; // row height
-    bool captured = false;            // a button-down began in this list
-
-    // Button
-    bool pushed = false;              // held down by the pointer or Space
-
-    // Edit
-    size_t selStart = 0;              // selection start (caret at selEnd)
-    size_t selEnd = 0;                // selection end
-    size_t limit = 0x7FFFFFFE;        // EM_LIMITTEXT
+    KindRecord record;                // its kind's own fields (ListOf and the rest)
 };
+
+// A window's record of a kind: made (replacing any other) when it has none.
+template <typename Record>
+Record& RecordOf(Window& w) {
+    if (auto* r = std::get_if<Record>(&w.record)) return *r;
+    return w.record.emplace<Record>();
+}
+// Read only: a window without one reads as a new one of the kind.
+template <typename Record>
+const Record& RecordOf(const Window& w) {
+    static const Record none{};
+    auto* r = std::get_if<Record>(&w.record);
+    return r ? *r : none;
+}
+inline DialogRecord& DialogOf(Window& w) { return RecordOf<DialogRecord>(w); }
+inline ListBoxRecord& ListOf(Window& w) { return RecordOf<ListBoxRecord>(w); }
+inline const ListBoxRecord& ListOf(const Window& w) { return RecordOf<ListBoxRecord>(w); }
+inline ButtonRecord& ButtonOf(Window& w) { return RecordOf<ButtonRecord>(w); }
+inline EditRecord& EditOf(Window& w) { return RecordOf<EditRecord>(w); }
+inline const EditRecord& EditOf(const Window& w) { return RecordOf<EditRecord>(w); }
+// The record a new window of the kind starts with.
+KindRecord KindRecordFor(ClassKind kind);
 
 // One queued message with where it came from: posted by a program, or
 // delivered user input, which the queue hands out after posted messages and
@@ -206,9 +241,8 @@ void PostTo(ThreadState& thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 void ResetThreadQueue(ThreadState& thread);
 bool ShiftIsDown();  // Shift held, by the key input read so far
 
-// Text
-std::string Narrow(const std::u16string& text);
-std::u16string Widen(const char* text);
+// Text: the automation's is UTF-8 (base/text.h converts).
+inline std::string Narrow(const std::u16string& text) { return Utf16ToUtf8(text.data(), text.size()); }
 std::u16string FromWide(LPCWSTR text);
 bool SameClassName(const std::u16string& a, LPCWSTR b);
 
