@@ -13,9 +13,9 @@ using sfxhost::MethodResult;
 using sfxhost::MethodShape;
 
 const DialogItem DIALOG_LISTS[3] = {
-    {"hour", 1000, "the hour list"},
-    {"min", 1001, "the minute list"},
-    {"unit", 1002, "the minute units list"},
+    {"hour", sfxhost::DIALOG_HOUR_LIST, "the hour list"},
+    {"min", sfxhost::DIALOG_MINUTE_LIST, "the minute list"},
+    {"unit", sfxhost::DIALOG_UNIT_LIST, "the minute units list"},
 };
 const DialogItem DIALOG_BUTTONS[3] = {
     {"ok", IDOK, "OK"},
