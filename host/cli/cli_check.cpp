@@ -301,19 +301,23 @@ std::vector<Finding> CheckForm(const FormSpec& form, UINT code_page) {
 }
 
 
+void CheckTapOpens(const FormSpec& form, const std::vector<Step>& steps, size_t index,
+                   std::vector<Finding>* found) {
+    const Step& tap = steps[index];
+    if (tap.Kind != StepKind::TAP_FIELD || index + 1 >= steps.size() || !steps[index + 1].InDialog()) return;
+    for (const PickerSpec& p : form.Pickers)
+        if (BoundField(form, p) == tap.Field) return;
+    found->push_back({tap.Where,
+                      "tap " + std::to_string(tap.Field) + " is followed by dialog steps, but no picker binds field " +
+                          std::to_string(tap.Field) + ": the picker will not open",
+                      false});
+}
+
+
 std::vector<Finding> CheckScenario(const FormSpec& form, const std::vector<Step>& steps) {
     std::vector<Finding> found;
-    for (size_t i = 0; i + 1 < steps.size(); ++i) {
-        const Step& tap = steps[i];
-        if (tap.Kind != StepKind::TAP_FIELD || !steps[i + 1].InDialog()) continue;
-        bool bound = false;
-        for (const PickerSpec& p : form.Pickers) bound = bound || BoundField(form, p) == tap.Field;
-        if (!bound)
-            found.push_back({tap.Where,
-                             "tap " + std::to_string(tap.Field) + " is followed by dialog steps, but no picker binds field " +
-                                 std::to_string(tap.Field) + ": the picker will not open",
-                             false});
-    }
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].Entry && steps[i].Entry->Check) steps[i].Entry->Check(form, steps, i, &found);
     return found;
 }
 

@@ -70,26 +70,27 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 
-// The first word of a line a reader refused, from its message "unknown line
-// 'tap' ..." or "unknown step 'edit' ...".
-bool RefusedWord(const cli::Problem& problem, const char* prefix, const char* const* words) {
-    for (const char* const* w = words; *w; ++w)
-        if (problem.Text.compare(0, strlen(prefix) + strlen(*w) + 1, std::string(prefix) + *w + "'") == 0)
-            return true;
-    return false;
+// The word a reader refused, from its message "unknown line 'tap' ..." or
+// "unknown step 'edit' ..."; empty for another message.
+std::string RefusedWord(const cli::Problem& problem, const std::string& prefix) {
+    if (problem.Text.compare(0, prefix.size(), prefix) != 0) return "";
+    size_t end = problem.Text.find('\'', prefix.size());
+    return end == std::string::npos ? "" : problem.Text.substr(prefix.size(), end - prefix.size());
 }
 
 
 // A hint when the files look the wrong way round: a scenario given as the
 // form, or a form among the scenarios.
 void SwapHint(const std::vector<std::string>& files, const cli::Problem& problem, bool reading_form) {
-    static const char* const STEPS[] = {"tap", "type", "key", "call", "clock", "locale",
-                                        "show", "expect", "dialog", nullptr};
-    static const char* const CONTROLS[] = {"form", "edit", "picker", nullptr};
+    static const char* const CONTROLS[] = {"form", "edit", "picker"};
     bool swapped = EndsWith(files[0], ".scn");
     for (size_t i = 1; i < files.size(); ++i) swapped = swapped || EndsWith(files[i], ".form");
-    if (reading_form) swapped = swapped || RefusedWord(problem, "unknown line '", STEPS);
-    else swapped = swapped || RefusedWord(problem, "unknown step '", CONTROLS);
+    if (reading_form) {
+        swapped = swapped || cli::IsStepWord(RefusedWord(problem, "unknown line '"));
+    } else {
+        const std::string word = RefusedWord(problem, "unknown step '");
+        for (const char* control : CONTROLS) swapped = swapped || word == control;
+    }
     if (swapped)
         fprintf(stderr,
                 "sfxhost: hint: the form and the scenario look swapped; the form file comes first: "
