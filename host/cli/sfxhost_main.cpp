@@ -360,7 +360,7 @@ public:
         std::vector<const CLI::App*> commands = app->get_subcommands({});
         for (const CLI::App* c : commands)
             if (FindCommand(c->get_name())) text += (text.empty() ? "usage: " : "       ") + UsageOf(c) + "\n";
-        text += "       sfxhost COMMAND --help | sfxhost help COMMAND | sfxhost --help | sfxhost --version\n";
+        text += "       sfxhost COMMAND --help | sfxhost help [COMMAND | steps] | sfxhost --help | sfxhost --version\n";
         for (const Command& c : COMMANDS) {
             std::string summary = c.Summary;
             for (size_t at = 0; (at = summary.find('\n', at)) != std::string::npos; at += 10)
@@ -386,6 +386,40 @@ public:
         return text + command->get_footer();
     }
 };
+
+
+// The steps of a scenario file, from the step table: each syntax on a line
+// of its own, what it does below it.
+std::string StepsHelp() {
+    std::string text = "The steps of a scenario file, one a line (docs/sfxhost.md has more):\n";
+    for (size_t i = 0; i < cli::STEP_COUNT; ++i) {
+        std::string help = cli::STEP_TABLE[i].Help;
+        for (size_t at = 0; at < help.size();) {
+            size_t end = help.find('\n', at);
+            if (end == std::string::npos) end = help.size();
+            std::string line = help.substr(at, end - at);
+            at = end + 1;
+            size_t tab = line.find('\t');
+            text += "  " + line.substr(0, tab) + "\n";
+            // What it does, in lines of at most 78 columns.
+            std::string row = "     ";
+            std::string words = tab == std::string::npos ? "" : line.substr(tab + 1);
+            for (size_t w = 0; w < words.size();) {
+                size_t space = words.find(' ', w);
+                if (space == std::string::npos) space = words.size();
+                std::string word = words.substr(w, space - w);
+                w = space + 1;
+                if (row.size() + 1 + word.size() > 78 && row.size() > 5) {
+                    text += row + "\n";
+                    row = "     ";
+                }
+                row += " " + word;
+            }
+            if (row.size() > 5) text += row + "\n";
+        }
+    }
+    return text;
+}
 
 
 // sfxhost's whole command line: the commands, their options and files.
@@ -428,10 +462,11 @@ void Commands(CLI::App* app, Options* o) {
     CLI::App* demo = command("demo");
     demo->add_option("MODULE", o->Module, "the module file");
 
-    std::vector<std::string> names;
-    for (const Command& c : COMMANDS) names.push_back(c.Name);
-    CLI::App* help = app->add_subcommand("help", "the help of sfxhost or of one command");
-    help->add_option("COMMAND", o->Topic, "a command")->check(CLI::IsMember(names).description(""));
+    std::vector<std::string> topics;
+    for (const Command& c : COMMANDS) topics.push_back(c.Name);
+    topics.push_back("steps");
+    CLI::App* help = app->add_subcommand("help", "the help of sfxhost, of one command, or of the steps of a scenario");
+    help->add_option("COMMAND", o->Topic, "a command, or steps")->check(CLI::IsMember(topics).description(""));
 }
 
 
@@ -486,6 +521,10 @@ int main(int argc, char** argv) {
         return Refused(app, error, argc);
     }
     const std::string command = Chosen(app)->get_name();
+    if (command == "help" && options.Topic == "steps") {
+        fputs(StepsHelp().c_str(), stdout);
+        return 0;
+    }
     if (command == "help") {
         const CLI::App* topic = options.Topic.empty() ? nullptr : app.get_subcommand(options.Topic);
         fputs(topic ? Help::CommandHelp(topic).c_str() : app.help().c_str(), stdout);
