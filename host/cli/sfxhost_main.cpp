@@ -429,6 +429,9 @@ void Commands(CLI::App* app, Options* o) {
     app->set_version_flag("-V,--version", "sfxhost " SFXHOST_VERSION, "the version");
     app->set_help_flag("-h,--help", "this help");
     app->require_subcommand(1);
+    // A file name may begin with '/' (Wine runs it with Unix paths): no
+    // "/option" on Windows either, as on every other system.
+    app->allow_windows_style_options(false);
     auto command = [app](const char* name) {
         const Command* c = FindCommand(name);
         CLI::App* sub = app->add_subcommand(c->Name, c->Description);
