@@ -103,10 +103,9 @@ bool ReadRecord(sfxhost::Host& host, uint32_t control, sfxhost::PickerRecordView
 void CheckRecord(const sfxhost::PickerRecordView& r) {
     FUZZ_CHECK(r.UseCurrTime <= 1 && r.AllowEdits <= 1 && r.EmptyOnly <= 1 && r.Enabled <= 1,
                "flags %u %u %u %u", r.UseCurrTime, r.AllowEdits, r.EmptyOnly, r.Enabled);
-    FUZZ_CHECK(r.StartPos <= 9, "StartPos %u", r.StartPos);
-    FUZZ_CHECK(r.HMode >= 0 && r.HMode <= 100, "HMode %d", r.HMode);
-    FUZZ_CHECK(r.MMode == 0 || r.MMode == 5 || r.MMode == 6 || r.MMode == 10 || r.MMode == 15,
-               "MMode %d", r.MMode);
+    FUZZ_CHECK(r.StartPos <= sfxhost::STARTPOS_MAX - 1, "StartPos %u", r.StartPos);
+    FUZZ_CHECK(r.HMode >= 0 && r.HMode <= sfxhost::HMODE_MAX, "HMode %d", r.HMode);
+    FUZZ_CHECK(sfxhost::IsMinuteMode(r.MMode), "MMode %d", r.MMode);
     FUZZ_CHECK(memchr(r.FormTitle, 0, sizeof r.FormTitle) != nullptr,
                "FormTitle not terminated within its 32 bytes");
 }
@@ -129,7 +128,7 @@ HWND PickerDialog() {
 
 // One action on the open dialog: a row of a list, a key, a tap anywhere.
 void Act(HWND dialog, uint8_t step, uint8_t detail) {
-    static const int LISTS[] = {1000, 1001, 1002};
+    static const int LISTS[] = {sfxhost::DIALOG_HOUR_LIST, sfxhost::DIALOG_MINUTE_LIST, sfxhost::DIALOG_UNIT_LIST};
     static const UINT KEYS[] = {VK_UP, VK_DOWN, VK_TAB, VK_LEFT, VK_RIGHT, VK_SPACE, VK_HOME};
     switch (step % 5) {
     case 0: case 1:

@@ -51,7 +51,7 @@ uint16_t BoundField(const FormSpec& form, const PickerSpec& picker, long* number
 namespace {
 
 // The pictures of TIMEFORMAT 0 to 8, with 21:05 written in each.
-const char* const PICTURES[9] = {
+const char* const PICTURES[sfxhost::TIMEFORMAT_MAX + 1] = {
     "h:mm, 9:05",  "h:mm tt, 9:05 PM", "H:mm, 21:05", "h.mm, 9.05", "h.mm tt, 9.05 PM",
     "H.mm, 21.05", "h tt, 9 PM",       "H, 21",       "H,mm, 21,05",
 };
@@ -156,19 +156,24 @@ void Checker::Numbers(const PickerSpec& p) {
                 if (name != "HMODE" && name != "MMODE" && name != "STARTPOS") continue;
             }
         }
-        if (name == "HMODE" && (v < 0 || v > 100)) {
-            Warn(at, given + " is outside 0..100: the module ignores it and keeps 0 (a time of day)");
-        } else if (name == "MMODE" && v != 0 && v != 5 && v != 6 && v != 10 && v != 15) {
-            Warn(at, given + " is not one of 0, 5, 6, 10, 15: the module ignores it and keeps 0 "
+        if (name == "HMODE" && (v < 0 || v > sfxhost::HMODE_MAX)) {
+            Warn(at, given + " is outside 0.." + std::to_string(sfxhost::HMODE_MAX) +
+                         ": the module ignores it and keeps 0 (a time of day)");
+        } else if (name == "MMODE" && !sfxhost::IsMinuteMode((int32_t)v)) {
+            std::string modes;
+            for (int mode : sfxhost::MMODE_VALUES) modes += (modes.empty() ? "" : ", ") + std::to_string(mode);
+            Warn(at, given + " is not one of " + modes + ": the module ignores it and keeps 0 "
                              "(a list of tens and a list of units)");
-        } else if (name == "STARTPOS" && (v < 1 || v > 10)) {
-            Warn(at, given + " is outside 1..10: the module shows the preset hour in row " +
-                         std::to_string(v < 1 ? 1 : 10) + " of the list");
-        } else if (name == "TIMEFORMAT" && (v < 0 || v > 8)) {
+        } else if (name == "STARTPOS" && (v < sfxhost::STARTPOS_MIN || v > sfxhost::STARTPOS_MAX)) {
+            Warn(at, given + " is outside " + std::to_string(sfxhost::STARTPOS_MIN) + ".." +
+                         std::to_string(sfxhost::STARTPOS_MAX) + ": the module shows the preset hour in row " +
+                         std::to_string(v < sfxhost::STARTPOS_MIN ? sfxhost::STARTPOS_MIN : sfxhost::STARTPOS_MAX) +
+                         " of the list");
+        } else if (name == "TIMEFORMAT" && (v < 0 || v > sfxhost::TIMEFORMAT_MAX)) {
             // 24 for a 24-hour format, 12 for a 12-hour one, 15 for 1 mistyped:
             // the picture whose index is the first digit.
             std::string digits = std::to_string(v);
-            if (v > 8 && digits[0] <= '8')
+            if (v > sfxhost::TIMEFORMAT_MAX && digits[0] <= '0' + sfxhost::TIMEFORMAT_MAX)
                 Warn(at, given + " is outside 0..8: the picker writes times in the system format; did you mean " +
                              digits.substr(0, 1) + " (" + PICTURES[digits[0] - '0'] + ")?");
             else
@@ -213,10 +218,10 @@ void Checker::Modes(const PickerSpec& p) {
 }
 
 
-// The module keeps 31 bytes of the title, in the host's code page.
+// The module keeps FORMTITLE_BYTES bytes of the title, in the host's code page.
 void Checker::Title(const PickerSpec& p) {
     auto title = p.Properties.find("FORMTITLE");
-    const size_t most = 31;
+    const size_t most = sfxhost::FORMTITLE_BYTES;
     if (title == p.Properties.end()) return;
     std::string host, ignored;
     if (!ToHostText(title->second, code_page_, &host, &ignored)) return;  // bad input, reported by run
@@ -296,19 +301,23 @@ std::vector<Finding> CheckForm(const FormSpec& form, UINT code_page) {
 }
 
 
+void CheckTapOpens(const FormSpec& form, const std::vector<Step>& steps, size_t index,
+                   std::vector<Finding>* found) {
+    const Step& tap = steps[index];
+    if (tap.Kind != StepKind::TAP_FIELD || index + 1 >= steps.size() || !steps[index + 1].InDialog()) return;
+    for (const PickerSpec& p : form.Pickers)
+        if (BoundField(form, p) == tap.Field) return;
+    found->push_back({tap.Where,
+                      "tap " + std::to_string(tap.Field) + " is followed by dialog steps, but no picker binds field " +
+                          std::to_string(tap.Field) + ": the picker will not open",
+                      false});
+}
+
+
 std::vector<Finding> CheckScenario(const FormSpec& form, const std::vector<Step>& steps) {
     std::vector<Finding> found;
-    for (size_t i = 0; i + 1 < steps.size(); ++i) {
-        const Step& tap = steps[i];
-        if (tap.Kind != StepKind::TAP_FIELD || !steps[i + 1].InDialog()) continue;
-        bool bound = false;
-        for (const PickerSpec& p : form.Pickers) bound = bound || BoundField(form, p) == tap.Field;
-        if (!bound)
-            found.push_back({tap.Where,
-                             "tap " + std::to_string(tap.Field) + " is followed by dialog steps, but no picker binds field " +
-                                 std::to_string(tap.Field) + ": the picker will not open",
-                             false});
-    }
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].Entry && steps[i].Entry->Check) steps[i].Entry->Check(form, steps, i, &found);
     return found;
 }
 

@@ -33,6 +33,11 @@ std::vector<Finding> CheckForm(const FormSpec& form, UINT code_page);
 // steps after a tap on a field that no picker binds.
 std::vector<Finding> CheckScenario(const FormSpec& form, const std::vector<Step>& steps);
 
+// The step table's checker of a tap (steps[index]): dialog steps after a
+// tap on a field that no picker binds.
+void CheckTapOpens(const FormSpec& form, const std::vector<Step>& steps, size_t index,
+                   std::vector<Finding>* found);
+
 // How many of the findings are warnings (not notes).
 int CountWarnings(const std::vector<Finding>& findings);
 

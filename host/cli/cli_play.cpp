@@ -52,23 +52,6 @@ const int QUIT_KEY = 0x11;     // Ctrl-Q
 const int INTERRUPT_KEY = 0x03;  // Ctrl-C, which quits as well
 
 
-const char* KeyName(UINT code) {
-    switch (code) {
-    case VK_TAB: return "Tab";
-    case VK_RETURN: return "Enter";
-    case VK_ESCAPE: return "Esc";
-    case VK_BACK: return "Back";
-    case VK_UP: return "Up";
-    case VK_DOWN: return "Down";
-    case VK_LEFT: return "Left";
-    case VK_RIGHT: return "Right";
-    case VK_HOME: return "Home";
-    case VK_END: return "End";
-    default: return "a key";
-    }
-}
-
-
 // Lines and the widest line of a text, in characters.
 void Measure(const std::string& text, int* lines, int* widest) {
     *lines = 0, *widest = 0;
@@ -417,6 +400,7 @@ void Player::NextField(bool back) {
     size_t next = at == n ? (back ? n - 1 : 0) : (back ? (at + n - 1) % n : (at + 1) % n);
     Step step;
     step.Kind = StepKind::TAP_FIELD;
+    step.Entry = FindStepRow("tap");
     step.Where = Here();
     step.Field = edits[next].Number;
     step.Source = "tap " + std::to_string(step.Field);
@@ -439,7 +423,7 @@ bool Player::InDialog(HWND dialog) {
             PressKey(VK_ESCAPE, false);
             return true;
         case Input::KEY:
-            Log(std::string("key ") + (in.Shift ? "shift+" : "") + KeyName(in.Code) + "\n");
+            Log(std::string("key ") + (in.Shift ? "shift+" : "") + NameOfKey(in.Code) + "\n");
             PressKey(in.Code, in.Shift);
             return true;
         case Input::COMMAND: {
@@ -475,15 +459,17 @@ int Player::Loop() {
                 break;
             }
             step.Kind = StepKind::KEY;
+            step.Entry = FindStepRow("key");
             step.Where = Here();
-            step.Keys.push_back(KeyPress{in.Code, in.Shift, KeyName(in.Code)});
-            step.Source = std::string("key ") + (in.Shift ? "shift+" : "") + KeyName(in.Code);
+            step.Keys.push_back(KeyPress{in.Code, in.Shift, NameOfKey(in.Code)});
+            step.Source = std::string("key ") + (in.Shift ? "shift+" : "") + NameOfKey(in.Code);
             session_.Run(step, {});
             break;
         case Input::CHAR:
         {
             if (in.Text.empty()) break;
             step.Kind = StepKind::TYPE;
+            step.Entry = FindStepRow("type");
             step.Where = Here();
             step.Text = in.Text;
             step.Source = "type " + Quote(step.Text);

@@ -3,7 +3,9 @@
 
 #include <string.h>
 
+#include "cli_check.h"
 #include "cli_driver.h"
+#include "cli_session.h"
 
 namespace cli {
 
@@ -13,9 +15,9 @@ using sfxhost::MethodResult;
 using sfxhost::MethodShape;
 
 const DialogItem DIALOG_LISTS[3] = {
-    {"hour", 1000, "the hour list"},
-    {"min", 1001, "the minute list"},
-    {"unit", 1002, "the minute units list"},
+    {"hour", sfxhost::DIALOG_HOUR_LIST, "the hour list"},
+    {"min", sfxhost::DIALOG_MINUTE_LIST, "the minute list"},
+    {"unit", sfxhost::DIALOG_UNIT_LIST, "the minute units list"},
 };
 const DialogItem DIALOG_BUTTONS[3] = {
     {"ok", IDOK, "OK"},
@@ -35,34 +37,52 @@ bool Step::IsAction() const {
 }
 
 
+const KeyName KEY_NAMES[13] = {
+    {"Tab", VK_TAB},     {"Enter", VK_RETURN}, {"Esc", VK_ESCAPE},  {"Up", VK_UP},
+    {"Down", VK_DOWN},   {"Left", VK_LEFT},    {"Right", VK_RIGHT}, {"Back", VK_BACK},
+    {"Space", VK_SPACE}, {"Home", VK_HOME},    {"End", VK_END},     {"PageUp", VK_PRIOR},
+    {"PageDown", VK_NEXT},
+};
+
+
+const char* NameOfKey(UINT code) {
+    for (const KeyName& k : KEY_NAMES)
+        if (k.Code == code) return k.Name;
+    return "a key";
+}
+
+
 namespace {
-
-struct KeyName {
-    const char* Name;
-    UINT Code;
-};
-const KeyName KEYS[] = {
-    {"tab", VK_TAB},     {"enter", VK_RETURN}, {"esc", VK_ESCAPE},  {"up", VK_UP},
-    {"down", VK_DOWN},   {"left", VK_LEFT},    {"right", VK_RIGHT}, {"back", VK_BACK},
-    {"space", VK_SPACE}, {"home", VK_HOME},    {"end", VK_END},     {"pageup", VK_PRIOR},
-    {"pagedown", VK_NEXT},
-};
-
 
 bool ReadKey(const Word& word, KeyPress* key, std::string* why) {
     std::string name = Lower(word.Text);
     key->Name = word.Text;
     key->Shift = name.compare(0, 6, "shift+") == 0;
     if (key->Shift) name = name.substr(6);
-    for (const KeyName& k : KEYS)
-        if (name == k.Name) {
+    std::string names;
+    for (const KeyName& k : KEY_NAMES) {
+        if (name == Lower(k.Name)) {
             key->Code = k.Code;
             return true;
         }
-    *why = "unknown key '" + word.Text +
-           "' (keys: Tab Enter Esc Up Down Left Right Back Space Home End PageUp PageDown, "
-           "with shift+ in front for Shift)";
+        names += (names.empty() ? "" : " ") + std::string(k.Name);
+    }
+    *why = "unknown key '" + word.Text + "' (keys: " + names + ", with shift+ in front for Shift)";
     return false;
+}
+
+
+bool ReadKeys(const std::vector<Word>& w, size_t from, const char* step, Step* out, std::string* why) {
+    if (w.size() <= from) {
+        *why = std::string(step) + " takes one or more key names";
+        return false;
+    }
+    for (size_t i = from; i < w.size(); ++i) {
+        KeyPress key;
+        if (!ReadKey(w[i], &key, why)) return false;
+        out->Keys.push_back(key);
+    }
+    return true;
 }
 
 
@@ -308,144 +328,306 @@ bool ReadListCheck(const std::vector<Word>& w, size_t index, ListCheck* check, s
 }
 
 
-bool ReadDialogStep(const std::vector<Word>& w, Step* step, std::string* why) {
-    const std::string verb = w.size() > 1 ? Lower(w[1].Text) : "";
-    if (verb == "tap" || verb == "select") {
-        if (verb == "tap" && w.size() == 3 && (step->Button = FindItem(DIALOG_BUTTONS, 3, w[2].Text))) {
-            step->Kind = StepKind::DIALOG_TAP_BUTTON;
-            return true;
-        }
-        if (w.size() != 4 || !(step->List = FindItem(DIALOG_LISTS, 3, w[2].Text))) {
-            *why = verb == "tap" ? "dialog tap takes ok, cancel, close, or a list (hour, min, unit) and a row"
-                                 : "dialog select takes a list (hour, min, unit) and a row";
-            return false;
-        }
-        step->Kind = verb == "tap" ? StepKind::DIALOG_TAP_ROW : StepKind::DIALOG_SELECT_ROW;
-        long row = 0;
-        if (w[3].Quoted) step->RowText = w[3].Text;
-        else if (ParseRange(w[3].Text, 0, 100000, &row)) step->Row = (int)row;
-        else {
-            *why = "the row is a number from 0 or the row's text in quotes, not '" + w[3].Text + "'";
-            return false;
-        }
-        return true;
-    }
-    if (verb == "key") {
-        if (w.size() < 3) {
-            *why = "dialog key takes one or more key names";
-            return false;
-        }
-        step->Kind = StepKind::DIALOG_KEY;
-        for (size_t i = 2; i < w.size(); ++i) {
-            KeyPress key;
-            if (!ReadKey(w[i], &key, why)) return false;
-            step->Keys.push_back(key);
-        }
-        return true;
-    }
-    if (verb == "show" && w.size() == 2) {
-        step->Kind = StepKind::DIALOG_SHOW;
-        return true;
-    }
-    if (verb == "expect") {
-        const std::string what = w.size() > 2 ? Lower(w[2].Text) : "";
-        if (what == "caption" && w.size() == 4 && w[3].Quoted) {
-            step->Kind = StepKind::DIALOG_EXPECT_CAPTION;
-            step->Text = w[3].Text;
-            return true;
-        }
-        if (what == "closed" && w.size() == 3) {
-            step->Kind = StepKind::DIALOG_EXPECT_CLOSED;
-            return true;
-        }
-        if ((step->List = FindItem(DIALOG_LISTS, 3, what))) {
-            step->Kind = StepKind::DIALOG_EXPECT_LIST;
-            return ReadListCheck(w, 3, &step->Check, why);
-        }
-        *why = "dialog expect takes caption \"TEXT\", closed, or a list (hour, min, unit) and its checks";
+bool ReadDialogRow(const std::vector<Word>& w, Step* step, std::string* why) {
+    long row = 0;
+    if (w[3].Quoted) step->RowText = w[3].Text;
+    else if (ParseRange(w[3].Text, 0, 100000, &row)) step->Row = (int)row;
+    else {
+        *why = "the row is a number from 0 or the row's text in quotes, not '" + w[3].Text + "'";
         return false;
     }
-    *why = "unknown dialog step '" + (w.size() > 1 ? w[1].Text : std::string()) +
-           "' (dialog tap, select, key, show, expect)";
+    return true;
+}
+
+
+// ---- The readers of the step table, one a row ---------------------------------
+
+bool ReadClockStep(const StepWords& in, Step* step, std::string* why) {
+    return ReadClock(in.W, step, why);
+}
+
+
+bool ReadLocale(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    if (w.size() != 2) {
+        *why = "write locale NAME, as locale en-US";
+        return false;
+    }
+    std::string names;
+    bool known = false;
+    for (const std::string& name : LocaleNames()) {
+        names += (names.empty() ? "" : ", ") + name;
+        known = known || name == w[1].Text;
+    }
+    if (!known) {
+        *why = "no locale '" + w[1].Text + "' (there are " + names + ")";
+        return false;
+    }
+    step->Kind = StepKind::LOCALE;
+    step->Text = w[1].Text;
+    return true;
+}
+
+
+bool ReadTap(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    if (w.size() == 2) {
+        step->Kind = StepKind::TAP_FIELD;
+        return ReadField(in.Form, w[1], false, &step->Field, why);
+    }
+    long x = 0, y = 0;
+    if (w.size() == 3 && ParseRange(w[1].Text, 0, FORM_WIDTH - 1, &x) &&
+        ParseRange(w[2].Text, 0, FORM_HEIGHT - 1, &y)) {
+        step->Kind = StepKind::TAP_POINT;
+        step->X = (int)x, step->Y = (int)y;
+        return true;
+    }
+    *why = "tap takes an edit field's number, or a point X Y of the form (0 to " +
+           std::to_string(FORM_WIDTH - 1) + ", 0 to " + std::to_string(FORM_HEIGHT - 1) + ")";
     return false;
 }
 
 
-bool ReadExpect(const std::vector<Word>& w, const FormSpec& form, Step* step, std::string* why) {
-    const std::string what = w.size() > 1 ? Lower(w[1].Text) : "";
-    if (what == "text") {
-        if (w.size() != 4 || !w[3].Quoted) {
-            *why = "write expect text FIELD \"TEXT\"";
-            return false;
-        }
-        step->Kind = StepKind::EXPECT_TEXT;
-        step->Text = w[3].Text;
-        return ReadField(form, w[2], false, &step->Field, why);
-    }
-    if (what == "focus") {
-        if (w.size() != 3) {
-            *why = "write expect focus FIELD, or expect focus none";
-            return false;
-        }
-        step->Kind = StepKind::EXPECT_FOCUS;
-        return ReadField(form, w[2], true, &step->Field, why);
-    }
-    if (what == "result") {
-        step->Kind = StepKind::EXPECT_RESULT;
-        if (w.size() == 3 && w[2].Quoted) {
-            step->ResultKind = MethodResult::STRING;
-            step->Text = w[2].Text;
-            return true;
-        }
-        if (w.size() == 3 && w[2].Text == "none") {
-            step->ResultKind = MethodResult::NONE;
-            return true;
-        }
-        if (w.size() == 3 && ParseInt(w[2].Text, &step->Number)) {
-            step->ResultKind = MethodResult::INT;
-            return true;
-        }
-        *why = "expect result takes an integer, a quoted text or none";
+bool ReadType(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    if (w.size() != 2 || (!w[1].Quoted && !in.Lenient)) {
+        *why = "write type \"TEXT\"";
         return false;
     }
-    if (what == "error") {
-        step->Kind = StepKind::EXPECT_ERROR;
-        if (w.size() == 3 && !w[2].Quoted && w[2].Text == "none") {
-            step->NoneExpected = true;
-            return true;
-        }
-        if ((w.size() == 3 || w.size() == 4) && w[2].Quoted) {
-            step->Text = w[2].Text;
-            if (w.size() == 4) {
-                if (!ParseInt(w[3].Text, &step->Number)) {
-                    *why = "the error's number must be an integer, not '" + w[3].Text + "'";
-                    return false;
-                }
-                step->HasNumber = true;
-            }
-            return true;
-        }
-        *why = "write expect error \"TEXT\" [NUMBER], or expect error none";
+    step->Kind = StepKind::TYPE;
+    step->Text = w[1].Text;
+    return true;
+}
+
+
+bool ReadKeyStep(const StepWords& in, Step* step, std::string* why) {
+    step->Kind = StepKind::KEY;
+    return ReadKeys(in.W, 1, "key", step, why);
+}
+
+
+bool ReadCall(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    if (w.size() < 3) {
+        *why = "write call PICKER METHOD [ARGUMENTS...]";
         return false;
     }
-    if (what == "message") {
-        step->Kind = StepKind::EXPECT_MESSAGE;
-        size_t at = 2;
-        if (w.size() > 2 && !w[2].Quoted && w[2].Text == "contains") step->Contains = true, at = 3;
-        if (w.size() == at + 1 && !w[at].Quoted && w[at].Text == "none") {
-            step->NoneExpected = true;
-            return true;
-        }
-        if (w.size() != at + 1 || !w[at].Quoted) {
-            *why = "write expect message \"TEXT\", expect message contains \"TEXT\" or expect message none";
-            return false;
-        }
-        step->Text = w[at].Text;
+    step->Kind = StepKind::CALL;
+    if (!ReadPicker(in.Form, w[1], &step->Control, why)) return false;
+    if (w[2].Quoted || !ParseInt(w[2].Text, &step->Method)) {
+        *why = "the method number must be an integer, not '" + w[2].Text + "'";
+        return false;
+    }
+    return ReadArgs(w, 3, step->Method, in.Lenient, &step->Args, why);
+}
+
+
+bool ReadShow(const StepWords& in, Step* step, std::string* why) {
+    if (in.W.size() != 1) {
+        *why = "show takes nothing";
+        return false;
+    }
+    step->Kind = StepKind::SHOW;
+    return true;
+}
+
+
+bool ReadExpectText(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    if (w.size() != 4 || !w[3].Quoted) {
+        *why = "write expect text FIELD \"TEXT\"";
+        return false;
+    }
+    step->Kind = StepKind::EXPECT_TEXT;
+    step->Text = w[3].Text;
+    return ReadField(in.Form, w[2], false, &step->Field, why);
+}
+
+
+bool ReadExpectFocus(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    if (w.size() != 3) {
+        *why = "write expect focus FIELD, or expect focus none";
+        return false;
+    }
+    step->Kind = StepKind::EXPECT_FOCUS;
+    return ReadField(in.Form, w[2], true, &step->Field, why);
+}
+
+
+bool ReadExpectResult(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    step->Kind = StepKind::EXPECT_RESULT;
+    if (w.size() == 3 && w[2].Quoted) {
+        step->ResultKind = MethodResult::STRING;
+        step->Text = w[2].Text;
         return true;
     }
-    *why = "unknown expectation '" + (w.size() > 1 ? w[1].Text : std::string()) +
-           "' (expect text, focus, result, error, message)";
+    if (w.size() == 3 && w[2].Text == "none") {
+        step->ResultKind = MethodResult::NONE;
+        return true;
+    }
+    if (w.size() == 3 && ParseInt(w[2].Text, &step->Number)) {
+        step->ResultKind = MethodResult::INT;
+        return true;
+    }
+    *why = "expect result takes an integer, a quoted text or none";
     return false;
+}
+
+
+bool ReadExpectError(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    step->Kind = StepKind::EXPECT_ERROR;
+    if (w.size() == 3 && !w[2].Quoted && w[2].Text == "none") {
+        step->NoneExpected = true;
+        return true;
+    }
+    if ((w.size() == 3 || w.size() == 4) && w[2].Quoted) {
+        step->Text = w[2].Text;
+        if (w.size() == 4) {
+            if (!ParseInt(w[3].Text, &step->Number)) {
+                *why = "the error's number must be an integer, not '" + w[3].Text + "'";
+                return false;
+            }
+            step->HasNumber = true;
+        }
+        return true;
+    }
+    *why = "write expect error \"TEXT\" [NUMBER], or expect error none";
+    return false;
+}
+
+
+bool ReadExpectMessage(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    step->Kind = StepKind::EXPECT_MESSAGE;
+    size_t at = 2;
+    if (w.size() > 2 && !w[2].Quoted && w[2].Text == "contains") step->Contains = true, at = 3;
+    if (w.size() == at + 1 && !w[at].Quoted && w[at].Text == "none") {
+        step->NoneExpected = true;
+        return true;
+    }
+    if (w.size() != at + 1 || !w[at].Quoted) {
+        *why = "write expect message \"TEXT\", expect message contains \"TEXT\" or expect message none";
+        return false;
+    }
+    step->Text = w[at].Text;
+    return true;
+}
+
+
+bool ReadDialogTap(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    if (w.size() == 3 && (step->Button = FindItem(DIALOG_BUTTONS, 3, w[2].Text))) {
+        step->Kind = StepKind::DIALOG_TAP_BUTTON;
+        return true;
+    }
+    if (w.size() != 4 || !(step->List = FindItem(DIALOG_LISTS, 3, w[2].Text))) {
+        *why = "dialog tap takes ok, cancel, close, or a list (hour, min, unit) and a row";
+        return false;
+    }
+    step->Kind = StepKind::DIALOG_TAP_ROW;
+    return ReadDialogRow(w, step, why);
+}
+
+
+bool ReadDialogSelect(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    if (w.size() != 4 || !(step->List = FindItem(DIALOG_LISTS, 3, w[2].Text))) {
+        *why = "dialog select takes a list (hour, min, unit) and a row";
+        return false;
+    }
+    step->Kind = StepKind::DIALOG_SELECT_ROW;
+    return ReadDialogRow(w, step, why);
+}
+
+
+bool ReadDialogKey(const StepWords& in, Step* step, std::string* why) {
+    step->Kind = StepKind::DIALOG_KEY;
+    return ReadKeys(in.W, 2, "dialog key", step, why);
+}
+
+
+bool ReadDialogShow(const StepWords& in, Step* step, std::string* why) {
+    if (in.W.size() != 2) {
+        *why = "dialog show takes nothing";
+        return false;
+    }
+    step->Kind = StepKind::DIALOG_SHOW;
+    return true;
+}
+
+
+const char DIALOG_EXPECT_USAGE[] =
+    "dialog expect takes caption \"TEXT\", closed, or a list (hour, min, unit) and its checks";
+
+bool ReadDialogCaption(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    if (w.size() != 4 || !w[3].Quoted) {
+        *why = DIALOG_EXPECT_USAGE;
+        return false;
+    }
+    step->Kind = StepKind::DIALOG_EXPECT_CAPTION;
+    step->Text = w[3].Text;
+    return true;
+}
+
+
+bool ReadDialogClosed(const StepWords& in, Step* step, std::string* why) {
+    if (in.W.size() != 3) {
+        *why = DIALOG_EXPECT_USAGE;
+        return false;
+    }
+    step->Kind = StepKind::DIALOG_EXPECT_CLOSED;
+    return true;
+}
+
+
+bool ReadDialogList(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    if (w.size() < 3 || !(step->List = FindItem(DIALOG_LISTS, 3, w[2].Text))) {
+        *why = DIALOG_EXPECT_USAGE;
+        return false;
+    }
+    step->Kind = StepKind::DIALOG_EXPECT_LIST;
+    return ReadListCheck(w, 3, &step->Check, why);
+}
+
+
+// The number of the line's words that `keyword` ("dialog expect caption")
+// matches from the front; 0 when it does not match.
+size_t Matches(const char* keyword, const std::vector<Word>& w) {
+    size_t n = 0;
+    for (const char* k = keyword; *k;) {
+        const char* end = strchr(k, ' ');
+        std::string part = end ? std::string(k, end) : std::string(k);
+        if (n >= w.size() || (n == 0 && w[0].Quoted) || Lower(w[n].Text) != part) return 0;
+        ++n;
+        k = end ? end + 1 : k + part.size();
+    }
+    return n;
+}
+
+
+std::string FirstWord(const char* keyword) {
+    const char* end = strchr(keyword, ' ');
+    return end ? std::string(keyword, end) : std::string(keyword);
+}
+
+
+// The second words of the steps that begin with `first`: "text, focus, ...".
+std::string SecondWords(const std::string& first) {
+    std::string list, last;
+    for (size_t i = 0; i < STEP_COUNT; ++i) {
+        const char* k = STEP_TABLE[i].Keyword;
+        if (FirstWord(k) != first || !strchr(k, ' ')) continue;
+        std::string second = FirstWord(strchr(k, ' ') + 1);
+        if (second == last) continue;
+        list += (list.empty() ? "" : ", ") + second;
+        last = second;
+    }
+    return list;
 }
 
 }  // namespace
@@ -457,6 +639,20 @@ std::string MethodArguments(int32_t method) {
 }
 
 
+const StepRow* FindStepRow(const std::string& keyword) {
+    for (size_t i = 0; i < STEP_COUNT; ++i)
+        if (keyword == STEP_TABLE[i].Keyword) return &STEP_TABLE[i];
+    return nullptr;
+}
+
+
+bool IsStepWord(const std::string& word) {
+    for (size_t i = 0; i < STEP_COUNT; ++i)
+        if (FirstWord(STEP_TABLE[i].Keyword) == word) return true;
+    return false;
+}
+
+
 bool ReadStep(const Line& line, const FormSpec& form, bool lenient, bool dialog_open, Step* step,
               std::string* why) {
     *step = Step();
@@ -464,91 +660,39 @@ bool ReadStep(const Line& line, const FormSpec& form, bool lenient, bool dialog_
     step->Source = Joined(line.Words);
     std::vector<Word> w = line.Words;
     const std::string verb = w[0].Quoted ? "" : Lower(w[0].Text);
-    if (verb == "dialog") return ReadDialogStep(w, step, why);
-    if (lenient && dialog_open &&
-        (verb == "tap" || verb == "select" || verb == "key" || verb == "expect" || verb == "show")) {
+    if (lenient && dialog_open && verb != "dialog" && FindStepRow("dialog " + verb) != nullptr)
         w.insert(w.begin(), Word{"dialog", false});
-        return ReadDialogStep(w, step, why);
+    // The row whose keyword matches most words.
+    const StepRow* row = nullptr;
+    size_t best = 0;
+    for (size_t i = 0; i < STEP_COUNT; ++i) {
+        size_t n = Matches(STEP_TABLE[i].Keyword, w);
+        if (n > best) best = n, row = &STEP_TABLE[i];
     }
-    if (verb == "clock") return ReadClock(w, step, why);
-    if (verb == "locale") {
-        if (w.size() != 2) {
-            *why = "write locale NAME, as locale en-US";
-            return false;
+    const std::string first = w[0].Quoted ? "" : Lower(w[0].Text);
+    if (!row) {
+        std::string seconds = SecondWords(first);
+        const std::string second = w.size() > 1 ? w[1].Text : std::string();
+        if (first == "expect")
+            *why = "unknown expectation '" + second + "' (expect " + seconds + ")";
+        else if (first == "dialog")
+            *why = "unknown dialog step '" + second + "' (dialog " + seconds + ")";
+        else if (!seconds.empty())
+            *why = "unknown step '" + first + " " + second + "' (" + first + " " + seconds + ")";
+        else {
+            std::string words, last;
+            for (size_t i = 0; i < STEP_COUNT; ++i) {
+                std::string f = FirstWord(STEP_TABLE[i].Keyword);
+                if (words.find(f + ",") == std::string::npos && f != last)
+                    words += f + ", ";
+                last = f;
+            }
+            *why = "unknown step '" + w[0].Text + "' (steps: " + words.substr(0, words.size() - 2) + " ...)";
         }
-        std::string names;
-        bool known = false;
-        for (const std::string& name : LocaleNames()) {
-            names += (names.empty() ? "" : ", ") + name;
-            known = known || name == w[1].Text;
-        }
-        if (!known) {
-            *why = "no locale '" + w[1].Text + "' (there are " + names + ")";
-            return false;
-        }
-        step->Kind = StepKind::LOCALE;
-        step->Text = w[1].Text;
-        return true;
-    }
-    if (verb == "tap") {
-        if (w.size() == 2) {
-            step->Kind = StepKind::TAP_FIELD;
-            return ReadField(form, w[1], false, &step->Field, why);
-        }
-        long x = 0, y = 0;
-        if (w.size() == 3 && ParseRange(w[1].Text, 0, FORM_WIDTH - 1, &x) &&
-            ParseRange(w[2].Text, 0, FORM_HEIGHT - 1, &y)) {
-            step->Kind = StepKind::TAP_POINT;
-            step->X = (int)x, step->Y = (int)y;
-            return true;
-        }
-        *why = "tap takes an edit field's number, or a point X Y of the form (0 to " +
-               std::to_string(FORM_WIDTH - 1) + ", 0 to " + std::to_string(FORM_HEIGHT - 1) + ")";
         return false;
     }
-    if (verb == "type") {
-        if (w.size() != 2 || (!w[1].Quoted && !lenient)) {
-            *why = "write type \"TEXT\"";
-            return false;
-        }
-        step->Kind = StepKind::TYPE;
-        step->Text = w[1].Text;
-        return true;
-    }
-    if (verb == "key") {
-        if (w.size() < 2) {
-            *why = "key takes one or more key names";
-            return false;
-        }
-        step->Kind = StepKind::KEY;
-        for (size_t i = 1; i < w.size(); ++i) {
-            KeyPress key;
-            if (!ReadKey(w[i], &key, why)) return false;
-            step->Keys.push_back(key);
-        }
-        return true;
-    }
-    if (verb == "call") {
-        if (w.size() < 3) {
-            *why = "write call PICKER METHOD [ARGUMENTS...]";
-            return false;
-        }
-        step->Kind = StepKind::CALL;
-        if (!ReadPicker(form, w[1], &step->Control, why)) return false;
-        if (w[2].Quoted || !ParseInt(w[2].Text, &step->Method)) {
-            *why = "the method number must be an integer, not '" + w[2].Text + "'";
-            return false;
-        }
-        return ReadArgs(w, 3, step->Method, lenient, &step->Args, why);
-    }
-    if (verb == "show" && w.size() == 1) {
-        step->Kind = StepKind::SHOW;
-        return true;
-    }
-    if (verb == "expect") return ReadExpect(w, form, step, why);
-    *why = "unknown step '" + w[0].Text +
-           "' (steps: clock, locale, tap, type, key, call, show, expect, dialog ...)";
-    return false;
+    step->Entry = row;
+    return row->Read(StepWords{w, form, lenient}, step, why);
 }
 
 
@@ -577,5 +721,56 @@ bool ReadScenario(const std::string& path, const FormSpec& form, std::vector<Ste
     }
     return true;
 }
+
+
+// ---- The step table ------------------------------------------------------------
+
+// Every step: its keyword, reader, runner (cli_session.cpp), checker
+// (cli_check.cpp) and help lines. docs/sfxhost.md lists the same lines, in
+// its tables of the scenario file (a test compares them).
+const StepRow STEP_TABLE[] = {
+    {"clock", ReadClockStep, &StepRunner::Clock, nullptr,
+     "clock HH:MM[:SS] [YYYY-MM-DD]\tfixes the clock (the date is 2024-01-15 unless given; from 1904 to 2039); clock real reads the real clock again. A time or date that does not exist (24:00, 7:42x, 2023-02-29) is bad input"},
+    {"locale", ReadLocale, &StepRunner::Locale, nullptr,
+     "locale NAME\tthe locale for the system's time format: en-US (the default), en-GB, de-DE, ko-KR, ja-JP"},
+    {"tap", ReadTap, &StepRunner::Tap, CheckTapOpens,
+     "tap FIELD\ttaps the middle of edit field FIELD\n"
+     "tap X Y\ttaps a point of the form (its client pixels)"},
+    {"type", ReadType, &StepRunner::Type, nullptr,
+     "type \"TEXT\"\ttypes the text into the field with the focus"},
+    {"key", ReadKeyStep, &StepRunner::Key, nullptr,
+     "key KEY ...\tpresses keys: Tab Enter Esc Up Down Left Right Back Space Home End PageUp PageDown, shift+KEY with Shift. Tab in a field moves the focus to the next field (shift+Tab the previous), round the end, as on the form: the picker opens when its bound field takes the focus"},
+    {"call", ReadCall, &StepRunner::Call, nullptr,
+     "call PICKER METHOD [ARG ...]\tcalls a script method of picker control PICKER; arguments are integers or quoted texts, checked against the method's arguments (method 1: hour, minute, title)"},
+    {"show", ReadShow, &StepRunner::Show, nullptr,
+     "show\tdraws the screen into the trace"},
+    {"expect text", ReadExpectText, &StepRunner::ExpectText, nullptr,
+     "expect text FIELD \"TEXT\"\tthe field holds exactly this text"},
+    {"expect focus", ReadExpectFocus, &StepRunner::ExpectFocus, nullptr,
+     "expect focus FIELD / expect focus none\tthis field has the focus / no field has it"},
+    {"expect result", ReadExpectResult, &StepRunner::ExpectResult, nullptr,
+     "expect result N / \"TEXT\" / none\tthe last action's method call returned this integer, this text, or nothing"},
+    {"expect error", ReadExpectError, &StepRunner::ExpectError, nullptr,
+     "expect error \"TEXT\" [N] / expect error none\tthe last action raised this script error (with this number) / raised none"},
+    {"expect message", ReadExpectMessage, &StepRunner::ExpectMessage, nullptr,
+     "expect message \"TEXT\" / contains \"TEXT\" / none\tthe last action showed this message / one containing the text / none"},
+    {"dialog tap", ReadDialogTap, &StepRunner::DialogTap, nullptr,
+     "dialog tap LIST ROW\ttaps a row of a list: hour, min (the tens, or the only minute list) or unit (the units of minutes); ROW counts from 0, or is the row's text in quotes (dialog tap min \"45\"); the row must be in view, else the failure names the keys that scroll to it\n"
+     "dialog tap ok / dialog tap cancel\ttaps a button\n"
+     "dialog tap close\ttaps the caption's close button (X), which cancels the picker"},
+    {"dialog select", ReadDialogSelect, &StepRunner::DialogSelect, nullptr,
+     "dialog select LIST ROW\tputs the row in view and selects it the way a user would: taps the row in view nearest to it, then presses Up or Down until it is reached (the trace says which)"},
+    {"dialog key", ReadDialogKey, &StepRunner::DialogKey, nullptr,
+     "dialog key KEY ...\tpresses keys in the dialog: Tab and the arrows move the focus (the arrows choose in a list), Enter presses the button with the focus (OK while the focus is in a list or on OK; Cancel after Tab or Right put it on Cancel), Esc is Cancel"},
+    {"dialog show", ReadDialogShow, &StepRunner::DialogShow, nullptr,
+     "dialog show\tdraws the dialog into the trace"},
+    {"dialog expect caption", ReadDialogCaption, &StepRunner::DialogCaption, nullptr,
+     "dialog expect caption \"TEXT\"\tthe dialog's caption"},
+    {"dialog expect closed", ReadDialogClosed, &StepRunner::DialogClosed, nullptr,
+     "dialog expect closed\tthe picker has closed (after OK, Cancel, the close button, Enter or Esc)"},
+    {"dialog expect", ReadDialogList, &StepRunner::DialogList, nullptr,
+     "dialog expect LIST CHECK ...\titems \"A\" \"B\" ... (all of them, in order), count N, selection N or selection none, selected \"TEXT\", top N (the first row in view), hidden"},
+};
+const size_t STEP_COUNT = sizeof STEP_TABLE / sizeof STEP_TABLE[0];
 
 }  // namespace cli

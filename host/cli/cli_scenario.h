@@ -1,7 +1,8 @@
 // cli_scenario.h: the scenario file sfxhost runs against a form: one step a
 // line, in order. Steps that begin with "dialog" act inside the picker while
-// it is open; they follow the step that opens it. docs/sfxhost.md lists
-// every step.
+// it is open; they follow the step that opens it. STEP_TABLE (cli_scenario.cpp)
+// holds every step: how it is written, read, acted out and checked, and its
+// line in the help; docs/sfxhost.md lists the same lines.
 #ifndef SFXHOST_CLI_SCENARIO_H
 #define SFXHOST_CLI_SCENARIO_H
 
@@ -37,6 +38,53 @@ struct ListCheck {
     bool Hidden = false;  // the list must not be shown (nothing else is checked)
 };
 
+// The keys a step can press, by name: "Tab", "PageUp".
+struct KeyName {
+    const char* Name;
+    UINT Code;
+};
+extern const KeyName KEY_NAMES[13];
+
+// The name of a virtual key; "a key" for one without a name.
+const char* NameOfKey(UINT code);
+
+// What the reading of one step is given.
+struct StepWords {
+    const std::vector<Word>& W;  // the line's words, the keyword first
+    const FormSpec& Form;
+    bool Lenient;                // the interactive command line: see ReadStep
+};
+
+struct Step;
+struct Finding;
+class Session;
+
+// One row of the step table: a step as written and its functions.
+//   Read:  the words into *step (setting its Kind); false with *why.
+//   Run:   acts the step out; `dialog` is the open picker for a dialog
+//          step, else null. True when it queued input for the picker.
+//   Check: for check and run, findings about the step at `index` of a
+//          scenario that cannot do what it is written for; may be null.
+//   Help:  its lines for the help and docs/sfxhost.md, one a syntax,
+//          "SYNTAX\tWHAT IT DOES", several parted by newlines.
+struct StepRow {
+    const char* Keyword;  // "tap", "expect text", "dialog expect caption"
+    bool (*Read)(const StepWords& in, Step* step, std::string* why);
+    bool (*Run)(Session& session, const Step& step, HWND dialog);
+    void (*Check)(const FormSpec& form, const std::vector<Step>& steps, size_t index,
+                  std::vector<Finding>* found);
+    const char* Help;
+};
+extern const StepRow STEP_TABLE[];
+extern const size_t STEP_COUNT;
+
+// The row of a keyword as written in the table ("tap"); null for none.
+const StepRow* FindStepRow(const std::string& keyword);
+
+// True when `word` begins a step ("tap", "dialog").
+bool IsStepWord(const std::string& word);
+
+// The kinds of step, for the code that treats some apart.
 enum class StepKind {
     CLOCK,          // fixed clock (Clock)
     CLOCK_REAL,     // the real clock
@@ -73,6 +121,7 @@ extern const DialogItem DIALOG_BUTTONS[3];  // ok, cancel, close (id 0: the capt
 
 struct Step {
     StepKind Kind = StepKind::SHOW;
+    const StepRow* Entry = nullptr;  // its row of the step table
     Place Where;
     std::string Source;  // the line as written, for the trace
 

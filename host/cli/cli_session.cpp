@@ -235,7 +235,16 @@ void Session::SetDialogInput(std::function<bool(HWND dialog)> input) {
 }
 
 
-void Session::Report(size_t calls_before, size_t errors_before, size_t messages_before) {
+void Session::Mark() {
+    calls_mark_ = host_.Calls().size();
+    errors_mark_ = host_.Errors().size();
+    messages_mark_ = host_.Messages().size();
+}
+
+
+void Session::Report() {
+    const size_t calls_before = calls_mark_, errors_before = errors_mark_, messages_before = messages_mark_;
+    Mark();
     const std::vector<ServiceCall>& calls = host_.Calls();
     for (size_t i = calls_before; i < calls.size(); ++i) {
         const ServiceCall& call = calls[i];
@@ -294,87 +303,238 @@ std::string Session::ResultText(const MethodResult& r) const {
 
 
 bool Session::DialogStep(const Step& step, HWND dialog) {
-    switch (step.Kind) {
-    case StepKind::DIALOG_TAP_BUTTON:
-        if (step.Button->Id == 0) TapCloseBox(dialog);
-        else TapWindow(GetDlgItem(dialog, step.Button->Id));
-        return true;
-    case StepKind::DIALOG_KEY:
-        for (const KeyPress& key : step.Keys) PressKey(key.Code, key.Shift);
-        return true;
-    case StepKind::DIALOG_TAP_ROW:
-    case StepKind::DIALOG_SELECT_ROW: {
-        HWND list = GetDlgItem(dialog, step.List->Id);
-        int row = -1;
-        if (!FindRow(step, list, &row)) return false;
-        ListState state = ReadList(list);
-        int last = state.Top + (state.Visible > 0 ? state.Visible : 1) - 1;
-        bool in_view = row >= state.Top && row <= last;
-        if (in_view && TapListRow(list, row)) return true;
-        // Out of view: the row in view nearest to it, and the arrow keys from
-        // there, which scroll the list as they go.
-        int from = row < state.Top ? state.Top : last;
-        const char* key = row < from ? "Up" : "Down";
-        int presses = row < from ? from - row : row - from;
-        if (step.Kind == StepKind::DIALOG_TAP_ROW) {
-            Fail(step, "row " + std::to_string(row) + " of " + step.List->What +
-                           " is not in view (the first row in view is " + std::to_string(state.Top) +
-                           ", the last " + std::to_string(last) + "): tap row " + std::to_string(from) +
-                           " and press " + key + " " + std::to_string(presses) +
-                           (presses == 1 ? " time" : " times") + ", or write dialog select " +
-                           step.List->Name + " " + std::to_string(row));
-            return false;
-        }
-        if (!TapListRow(list, from)) {
-            Fail(step, std::string(step.List->What) + " shows no row to tap");
-            return false;
-        }
-        Say("    tapped row " + std::to_string(from) + ", then " + key + " " + std::to_string(presses) +
-            (presses == 1 ? " time\n" : " times\n"));
-        for (int i = 0; i < presses; ++i) PressKeyIn(list, row < from ? VK_UP : VK_DOWN);
-        return true;
+    return step.Entry && step.Entry->Run(*this, step, dialog);
+}
+
+
+// ---- The runners of the step table, one a row ----------------------------------
+
+bool StepRunner::Clock(Session& s, const Step& step, HWND) {
+    std::string why;
+    bool done = step.Kind == StepKind::CLOCK_REAL ? UseRealClock(&why) : SetFixedClock(step.Clock, &why);
+    if (!done) s.Say("    skipped: " + why + "\n");
+    return false;
+}
+
+
+bool StepRunner::Locale(Session& s, const Step& step, HWND) {
+    std::string why;
+    if (!SetLocale(step.Text, &why)) {
+        if (CanRender()) s.Fail(step, why);
+        else s.Say("    skipped: " + why + "\n");
+    } else {
+        s.locale_ = step.Text;
+        std::string problem = CodePageProblem(LocaleCodePage(s.locale_));
+        if (!problem.empty()) s.Say("    note: " + problem + "\n");
     }
-    case StepKind::DIALOG_SHOW:
-        if (CanRender()) Say(Indent(RenderWindow(dialog), "    | "));
-        else Say(std::string("    (") + NoRenderReason() + ")\n");
-        return false;
-    case StepKind::DIALOG_EXPECT_CAPTION: {
-        std::string caption = sfxhost::WindowText(dialog);
-        Check(step, caption == step.Text,
-              "expected the caption " + Quote(Shown(step.Text)) + ", got " + Quote(Shown(caption)));
+    return false;
+}
+
+
+bool StepRunner::Show(Session& s, const Step&, HWND) {
+    if (CanRender()) s.Say(Indent(RenderScreen(), "    | "));
+    else s.Say(std::string("    (") + NoRenderReason() + ")\n");
+    return false;
+}
+
+
+bool StepRunner::Tap(Session& s, const Step& step, HWND) {
+    if (step.Kind == StepKind::TAP_FIELD) TapWindow(s.FieldWindow(step.Field));
+    else TapClientPoint(s.FormWindow(), step.X, step.Y);
+    s.host_.RunMessages();
+    return false;
+}
+
+
+bool StepRunner::Type(Session& s, const Step& step, HWND) {
+    TypeText(s.Shown(step.Text));
+    s.host_.RunMessages();
+    return false;
+}
+
+
+bool StepRunner::Key(Session& s, const Step& step, HWND) {
+    for (const KeyPress& key : step.Keys) PressKey(key.Code, key.Shift);
+    s.host_.RunMessages();
+    return false;
+}
+
+
+bool StepRunner::Call(Session& s, const Step& step, HWND) {
+    s.last_.Called = true;
+    s.last_.Result = s.host_.CallMethod(s.PickerHandle(step.Control), step.Method, step.Args);
+    if (s.announced_) s.Say(ClosedLine());
+    s.announced_ = nullptr;
+    s.Report();
+    s.Say("    result " + s.ResultText(s.last_.Result) + "\n");
+    s.host_.RunMessages();  // what the script's call left queued
+    return false;
+}
+
+
+bool StepRunner::ExpectText(Session& s, const Step& step, HWND) {
+    std::string text = s.host_.ControlText(s.FieldHandle(step.Field));
+    s.Check(step, text == step.Text,
+            "field " + std::to_string(step.Field) + ": expected " + Quote(s.Shown(step.Text)) + ", got " +
+                Quote(s.Shown(text)));
+    return false;
+}
+
+
+bool StepRunner::ExpectFocus(Session& s, const Step& step, HWND) {
+    uint16_t focus = s.FocusField();
+    auto name = [](uint16_t f) { return f ? "field " + std::to_string(f) : std::string("no field"); };
+    s.Check(step, focus == step.Field, "expected the focus in " + name(step.Field) + ", got " + name(focus));
+    return false;
+}
+
+
+bool StepRunner::ExpectResult(Session& s, const Step& step, HWND) {
+    std::string want = step.ResultKind == MethodResult::INT      ? std::to_string(step.Number)
+                       : step.ResultKind == MethodResult::STRING ? Quote(s.Shown(step.Text))
+                                                                 : "none";
+    if (!s.last_.Called) {
+        s.Check(step, false, "expected the result " + want + ", but no method was called before");
         return false;
     }
-    case StepKind::DIALOG_EXPECT_CLOSED:
-        Check(step, false, "expected the picker to be closed; it is still open");
-        return false;
-    case StepKind::DIALOG_EXPECT_LIST: {
-        HWND list = GetDlgItem(dialog, step.List->Id);
-        ListState s = ReadList(list);
-        bool shown = list && IsWindowVisible(list);
-        const ListCheck& c = step.Check;
-        std::string wrong;
-        if (c.Hidden) {
-            if (s.Exists && shown) wrong = "expected it hidden; it is shown";
-        } else if (!s.Exists || !shown) wrong = "it is not shown";
-        else if (c.CheckItems && s.Items != c.Items)
-            wrong = "expected the items " + Items(c.Items, LocaleCodePage(locale_)) + ", got " + Items(s.Items, LocaleCodePage(locale_));
-        else if (c.CheckCount && (int)s.Items.size() != c.Count)
-            wrong = "expected " + std::to_string(c.Count) + " items, got " + std::to_string(s.Items.size());
-        else if (c.CheckSelection && s.Selection != c.Selection)
-            wrong = "expected the selection " + Row(c.Selection) + ", got " + Row(s.Selection);
-        else if (c.CheckSelected &&
-                 (s.Selection < 0 || s.Selection >= (int)s.Items.size() || s.Items[s.Selection] != c.Selected))
-            wrong = "expected the selected row " + Quote(Shown(c.Selected)) + ", got " +
-                    (s.Selection < 0 || s.Selection >= (int)s.Items.size() ? std::string("no selection")
-                                                                           : Quote(Shown(s.Items[s.Selection])));
-        else if (c.CheckTop && s.Top != c.Top)
-            wrong = "expected the top row " + std::to_string(c.Top) + ", got " + std::to_string(s.Top);
-        Check(step, wrong.empty(), std::string(step.List->What) + ": " + wrong);
+    const MethodResult& got = s.last_.Result;
+    bool held = got.Result == step.ResultKind && (step.ResultKind != MethodResult::INT || got.Number == step.Number) &&
+                (step.ResultKind != MethodResult::STRING || got.Text == step.Text);
+    s.Check(step, held, "expected the result " + want + ", got " + s.ResultText(got));
+    return false;
+}
+
+
+bool StepRunner::ExpectError(Session& s, const Step& step, HWND) {
+    std::string got;
+    for (const sfxhost::RaisedError& e : s.last_.Errors)
+        got += (got.empty() ? "" : ", ") + Quote(s.Shown(e.Text)) + " " + std::to_string(e.Number);
+    if (got.empty()) got = "none";
+    if (step.NoneExpected) {
+        s.Check(step, s.last_.Errors.empty(), "expected no error, got " + got);
         return false;
     }
-    default:
+    bool held = false;
+    for (const sfxhost::RaisedError& e : s.last_.Errors)
+        if (e.Text == step.Text && (!step.HasNumber || e.Number == step.Number)) held = true;
+    s.Check(step, held,
+            "expected the error " + Quote(s.Shown(step.Text)) +
+                (step.HasNumber ? " " + std::to_string(step.Number) : "") + ", got " + got);
+    return false;
+}
+
+
+bool StepRunner::ExpectMessage(Session& s, const Step& step, HWND) {
+    std::string got;
+    for (const std::string& m : s.last_.Messages) got += (got.empty() ? "" : ", ") + Quote(s.Shown(m));
+    if (got.empty()) got = "none";
+    if (step.NoneExpected) {
+        s.Check(step, s.last_.Messages.empty(), "expected no message, got " + got);
         return false;
     }
+    bool held = false;
+    for (const std::string& m : s.last_.Messages)
+        if (step.Contains ? s.Shown(m).find(s.Shown(step.Text)) != std::string::npos : m == step.Text) held = true;
+    s.Check(step, held,
+            std::string("expected a message ") + (step.Contains ? "containing " : "") + Quote(s.Shown(step.Text)) +
+                ", got " + got);
+    return false;
+}
+
+
+bool StepRunner::DialogTap(Session& s, const Step& step, HWND dialog) {
+    if (step.Kind == StepKind::DIALOG_TAP_ROW) return DialogSelect(s, step, dialog);
+    if (step.Button->Id == 0) TapCloseBox(dialog);
+    else TapWindow(GetDlgItem(dialog, step.Button->Id));
+    return true;
+}
+
+
+bool StepRunner::DialogSelect(Session& s, const Step& step, HWND dialog) {
+    HWND list = GetDlgItem(dialog, step.List->Id);
+    int row = -1;
+    if (!s.FindRow(step, list, &row)) return false;
+    ListState state = ReadList(list);
+    int last = state.Top + (state.Visible > 0 ? state.Visible : 1) - 1;
+    bool in_view = row >= state.Top && row <= last;
+    if (in_view && TapListRow(list, row)) return true;
+    // Out of view: the row in view nearest to it, and the arrow keys from
+    // there, which scroll the list as they go.
+    int from = row < state.Top ? state.Top : last;
+    const char* key = row < from ? "Up" : "Down";
+    int presses = row < from ? from - row : row - from;
+    if (step.Kind == StepKind::DIALOG_TAP_ROW) {
+        s.Fail(step, "row " + std::to_string(row) + " of " + step.List->What +
+                         " is not in view (the first row in view is " + std::to_string(state.Top) +
+                         ", the last " + std::to_string(last) + "): tap row " + std::to_string(from) +
+                         " and press " + key + " " + std::to_string(presses) +
+                         (presses == 1 ? " time" : " times") + ", or write dialog select " +
+                         step.List->Name + " " + std::to_string(row));
+        return false;
+    }
+    if (!TapListRow(list, from)) {
+        s.Fail(step, std::string(step.List->What) + " shows no row to tap");
+        return false;
+    }
+    s.Say("    tapped row " + std::to_string(from) + ", then " + key + " " + std::to_string(presses) +
+          (presses == 1 ? " time\n" : " times\n"));
+    for (int i = 0; i < presses; ++i) PressKeyIn(list, row < from ? VK_UP : VK_DOWN);
+    return true;
+}
+
+
+bool StepRunner::DialogKey(Session&, const Step& step, HWND) {
+    for (const KeyPress& key : step.Keys) PressKey(key.Code, key.Shift);
+    return true;
+}
+
+
+bool StepRunner::DialogShow(Session& s, const Step&, HWND dialog) {
+    if (CanRender()) s.Say(Indent(RenderWindow(dialog), "    | "));
+    else s.Say(std::string("    (") + NoRenderReason() + ")\n");
+    return false;
+}
+
+
+bool StepRunner::DialogCaption(Session& s, const Step& step, HWND dialog) {
+    std::string caption = sfxhost::WindowText(dialog);
+    s.Check(step, caption == step.Text,
+            "expected the caption " + Quote(s.Shown(step.Text)) + ", got " + Quote(s.Shown(caption)));
+    return false;
+}
+
+
+bool StepRunner::DialogClosed(Session& s, const Step& step, HWND) {
+    s.Check(step, false, "expected the picker to be closed; it is still open");
+    return false;
+}
+
+
+bool StepRunner::DialogList(Session& s, const Step& step, HWND dialog) {
+    HWND list = GetDlgItem(dialog, step.List->Id);
+    ListState l = ReadList(list);
+    bool shown = list && IsWindowVisible(list);
+    const ListCheck& c = step.Check;
+    const UINT code_page = LocaleCodePage(s.locale_);
+    std::string wrong;
+    if (c.Hidden) {
+        if (l.Exists && shown) wrong = "expected it hidden; it is shown";
+    } else if (!l.Exists || !shown) wrong = "it is not shown";
+    else if (c.CheckItems && l.Items != c.Items)
+        wrong = "expected the items " + Items(c.Items, code_page) + ", got " + Items(l.Items, code_page);
+    else if (c.CheckCount && (int)l.Items.size() != c.Count)
+        wrong = "expected " + std::to_string(c.Count) + " items, got " + std::to_string(l.Items.size());
+    else if (c.CheckSelection && l.Selection != c.Selection)
+        wrong = "expected the selection " + Row(c.Selection) + ", got " + Row(l.Selection);
+    else if (c.CheckSelected &&
+             (l.Selection < 0 || l.Selection >= (int)l.Items.size() || l.Items[l.Selection] != c.Selected))
+        wrong = "expected the selected row " + Quote(s.Shown(c.Selected)) + ", got " +
+                (l.Selection < 0 || l.Selection >= (int)l.Items.size() ? std::string("no selection")
+                                                                       : Quote(s.Shown(l.Items[l.Selection])));
+    else if (c.CheckTop && l.Top != c.Top)
+        wrong = "expected the top row " + std::to_string(c.Top) + ", got " + std::to_string(l.Top);
+    s.Check(step, wrong.empty(), std::string(step.List->What) + ": " + wrong);
+    return false;
 }
 
 
@@ -418,76 +578,6 @@ bool Session::Feed() {
 }
 
 
-void Session::Expect(const Step& step) {
-    switch (step.Kind) {
-    case StepKind::EXPECT_TEXT: {
-        std::string text = host_.ControlText(FieldHandle(step.Field));
-        Check(step, text == step.Text,
-              "field " + std::to_string(step.Field) + ": expected " + Quote(Shown(step.Text)) + ", got " +
-                  Quote(Shown(text)));
-        break;
-    }
-    case StepKind::EXPECT_FOCUS: {
-        uint16_t focus = FocusField();
-        auto name = [](uint16_t f) { return f ? "field " + std::to_string(f) : std::string("no field"); };
-        Check(step, focus == step.Field,
-              "expected the focus in " + name(step.Field) + ", got " + name(focus));
-        break;
-    }
-    case StepKind::EXPECT_RESULT: {
-        std::string want = step.ResultKind == MethodResult::INT      ? std::to_string(step.Number)
-                           : step.ResultKind == MethodResult::STRING ? Quote(Shown(step.Text))
-                                                                     : "none";
-        if (!last_.Called) {
-            Check(step, false, "expected the result " + want + ", but no method was called before");
-            break;
-        }
-        bool held = last_.Result.Result == step.ResultKind &&
-                    (step.ResultKind != MethodResult::INT || last_.Result.Number == step.Number) &&
-                    (step.ResultKind != MethodResult::STRING || last_.Result.Text == step.Text);
-        Check(step, held, "expected the result " + want + ", got " + ResultText(last_.Result));
-        break;
-    }
-    case StepKind::EXPECT_ERROR: {
-        std::string got;
-        for (const sfxhost::RaisedError& e : last_.Errors)
-            got += (got.empty() ? "" : ", ") + Quote(Shown(e.Text)) + " " + std::to_string(e.Number);
-        if (got.empty()) got = "none";
-        if (step.NoneExpected) {
-            Check(step, last_.Errors.empty(), "expected no error, got " + got);
-            break;
-        }
-        bool held = false;
-        for (const sfxhost::RaisedError& e : last_.Errors)
-            if (e.Text == step.Text && (!step.HasNumber || e.Number == step.Number))
-                held = true;
-        Check(step, held,
-              "expected the error " + Quote(Shown(step.Text)) +
-                  (step.HasNumber ? " " + std::to_string(step.Number) : "") + ", got " + got);
-        break;
-    }
-    case StepKind::EXPECT_MESSAGE: {
-        std::string got;
-        for (const std::string& m : last_.Messages) got += (got.empty() ? "" : ", ") + Quote(Shown(m));
-        if (got.empty()) got = "none";
-        if (step.NoneExpected) {
-            Check(step, last_.Messages.empty(), "expected no message, got " + got);
-            break;
-        }
-        bool held = false;
-        for (const std::string& m : last_.Messages)
-            if (step.Contains ? Shown(m).find(Shown(step.Text)) != std::string::npos : m == step.Text) held = true;
-        Check(step, held,
-              std::string("expected a message ") + (step.Contains ? "containing " : "") +
-                  Quote(Shown(step.Text)) + ", got " + got);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-
 // Input that went nowhere: typing or keys with no field to take them, a
 // tap beside every field.
 void Session::Nowhere(const Step& step, uint16_t focus_before) {
@@ -504,33 +594,8 @@ void Session::Nowhere(const Step& step, uint16_t focus_before) {
 
 void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
     Say(step.Where.Describe() + ": " + step.Source + "\n");
-    std::string why;
-    switch (step.Kind) {
-    case StepKind::CLOCK:
-        if (!SetFixedClock(step.Clock, &why)) Say("    skipped: " + why + "\n");
-        return;
-    case StepKind::CLOCK_REAL:
-        if (!UseRealClock(&why)) Say("    skipped: " + why + "\n");
-        return;
-    case StepKind::LOCALE:
-        if (!SetLocale(step.Text, &why)) {
-            if (CanRender()) Fail(step, why);
-            else Say("    skipped: " + why + "\n");
-        } else {
-            locale_ = step.Text;
-            std::string problem = CodePageProblem(LocaleCodePage(locale_));
-            if (!problem.empty()) Say("    note: " + problem + "\n");
-        }
-        return;
-    case StepKind::SHOW:
-        if (CanRender()) Say(Indent(RenderScreen(), "    | "));
-        else Say(std::string("    (") + NoRenderReason() + ")\n");
-        return;
-    default:
-        break;
-    }
     if (!step.IsAction()) {
-        Expect(step);
+        step.Entry->Run(*this, step, nullptr);
         return;
     }
 
@@ -542,45 +607,14 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
     next_ = 0;
     announced_ = nullptr;
     cancels_ = 0;
-    size_t calls = host_.Calls().size(), errors = host_.Errors().size(),
-           messages = host_.Messages().size();
+    Mark();
     uint16_t focus_before = FocusField();
     WhenWaiting([this] { return Feed(); });
-    switch (step.Kind) {
-    case StepKind::TAP_FIELD:
-        TapWindow(FieldWindow(step.Field));
-        host_.RunMessages();
-        break;
-    case StepKind::TAP_POINT:
-        TapClientPoint(FormWindow(), step.X, step.Y);
-        host_.RunMessages();
-        break;
-    case StepKind::TYPE:
-        TypeText(Shown(step.Text));
-        host_.RunMessages();
-        break;
-    case StepKind::KEY:
-        for (const KeyPress& key : step.Keys) PressKey(key.Code, key.Shift);
-        host_.RunMessages();
-        break;
-    case StepKind::CALL: {
-        last_.Called = true;
-        last_.Result = host_.CallMethod(PickerHandle(step.Control), step.Method, step.Args);
-        if (announced_) Say(ClosedLine());
-        announced_ = nullptr;
-        Report(calls, errors, messages);
-        calls = host_.Calls().size(), errors = host_.Errors().size(), messages = host_.Messages().size();
-        Say("    result " + ResultText(last_.Result) + "\n");
-        host_.RunMessages();  // what the script's call left queued
-        break;
-    }
-    default:
-        break;
-    }
+    step.Entry->Run(*this, step, nullptr);
     StopWaiting();
     bool opened = announced_ != nullptr;
     if (announced_) Say(ClosedLine());
-    Report(calls, errors, messages);
+    Report();
     if (!opened) Nowhere(step, focus_before);
     uint16_t focus_after = FocusField();
     if (step.Kind == StepKind::KEY && !opened && focus_before && focus_after && focus_after != focus_before)

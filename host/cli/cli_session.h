@@ -36,6 +36,31 @@ struct Result {
     std::string Failure;  // what went wrong when it did not hold
 };
 
+// The runners of the step table's rows (cli_scenario.cpp), one a row. Each
+// acts its step out in the session; `dialog` is the open picker for a
+// dialog step. True when it queued input for the picker.
+struct StepRunner {
+    static bool Clock(Session& s, const Step& step, HWND dialog);
+    static bool Locale(Session& s, const Step& step, HWND dialog);
+    static bool Tap(Session& s, const Step& step, HWND dialog);
+    static bool Type(Session& s, const Step& step, HWND dialog);
+    static bool Key(Session& s, const Step& step, HWND dialog);
+    static bool Call(Session& s, const Step& step, HWND dialog);
+    static bool Show(Session& s, const Step& step, HWND dialog);
+    static bool ExpectText(Session& s, const Step& step, HWND dialog);
+    static bool ExpectFocus(Session& s, const Step& step, HWND dialog);
+    static bool ExpectResult(Session& s, const Step& step, HWND dialog);
+    static bool ExpectError(Session& s, const Step& step, HWND dialog);
+    static bool ExpectMessage(Session& s, const Step& step, HWND dialog);
+    static bool DialogTap(Session& s, const Step& step, HWND dialog);
+    static bool DialogSelect(Session& s, const Step& step, HWND dialog);
+    static bool DialogKey(Session& s, const Step& step, HWND dialog);
+    static bool DialogShow(Session& s, const Step& step, HWND dialog);
+    static bool DialogCaption(Session& s, const Step& step, HWND dialog);
+    static bool DialogClosed(Session& s, const Step& step, HWND dialog);
+    static bool DialogList(Session& s, const Step& step, HWND dialog);
+};
+
 class Session {
 public:
     Session(FILE* trace, bool trace_calls);
@@ -90,6 +115,7 @@ public:
     bool DialogStep(const Step& step, HWND dialog);
 
 private:
+    friend struct StepRunner;
     void Say(const std::string& text);
     void SayAlways(const std::string& text);
     void Record(const Step& step, bool held, const std::string& failure);
@@ -98,9 +124,11 @@ private:
     std::string ResultText(const sfxhost::MethodResult& r) const;
     void Fail(const Step& step, const std::string& text);
     void Check(const Step& step, bool held, const std::string& failure);
-    void Expect(const Step& step);
     bool Feed();
-    void Report(size_t calls_before, size_t errors_before, size_t messages_before);
+    // Marks the host's calls, errors and messages so far; Report traces
+    // those after the mark and marks again.
+    void Mark();
+    void Report();
     std::string Field(uint32_t focus_value) const;
 
     sfxhost::Host host_;
@@ -119,6 +147,7 @@ private:
     std::function<void(const Result&)> on_result_;
     std::string locale_ = "en-US";
     Outcome last_;
+    size_t calls_mark_ = 0, errors_mark_ = 0, messages_mark_ = 0;
 
     // The dialog steps of the step in progress.
     const Step* opener_ = nullptr;

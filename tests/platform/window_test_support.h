@@ -13,6 +13,7 @@
 #include "coredll_auto.h"
 #include "dialog_template.h"
 #include "message_sequence.h"
+#include "sfxhost/abi.h"
 
 namespace layertest {
 
@@ -54,8 +55,8 @@ inline int Pump() {
     return n;
 }
 
-constexpr int kHourList = 1000;
-constexpr int kMinLabel = 1003;
+constexpr int kHourList = sfxhost::DIALOG_HOUR_LIST;
+constexpr int kMinLabel = sfxhost::DIALOG_MINUTE_LABEL;
 constexpr int kEditId = 1004;
 
 // The picker's shape: OK (default) and Cancel, a label, an hour list.

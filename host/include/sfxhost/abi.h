@@ -156,6 +156,36 @@ inline const MethodShape* FindMethod(int32_t number) {
     return nullptr;
 }
 
+// ---- The picker dialog -------------------------------------------------------
+
+// The control IDs of the picker dialog's children; its buttons are IDOK
+// and IDCANCEL.
+enum : int {
+    DIALOG_HOUR_LIST = 1000,    // hours of the day, or 0 to the hour mode
+    DIALOG_MINUTE_LIST = 1001,  // tens of minutes, or the only minute list
+    DIALOG_UNIT_LIST = 1002,    // units of minutes, minute mode 0 only
+    DIALOG_MINUTE_LABEL = 1003, // "Min" over the minute lists
+};
+
+// ---- The picker's properties --------------------------------------------------
+
+// The values the module takes; others it ignores (HMODE, MMODE), clamps
+// (STARTPOS) or reads as the system's format (TIMEFORMAT).
+enum : int {
+    HMODE_MAX = 100,      // 0: time of day; 1 to 100: hours of a duration
+    STARTPOS_MIN = 1,     // the preset hour's row of the list, from 1
+    STARTPOS_MAX = 10,
+    TIMEFORMAT_MAX = 8,   // 0 to 8: a picture of its own
+    FORMTITLE_BYTES = 31, // the caption keeps this many bytes of FORMTITLE
+};
+inline constexpr int MMODE_VALUES[] = {0, 5, 6, 10, 15};
+
+inline bool IsMinuteMode(int32_t value) {
+    for (int mode : MMODE_VALUES)
+        if (value == mode) return true;
+    return false;
+}
+
 // ---- The picker's per-control record --------------------------------------
 
 // The documented field order of the record a picker instance hands to
@@ -167,11 +197,11 @@ struct PickerRecordView {
     uint8_t AllowEdits;    // flag
     uint8_t EmptyOnly;     // flag
     uint8_t Enabled;       // flag
-    uint8_t StartPos;      // 0 to 9
+    uint8_t StartPos;      // STARTPOS less 1: 0 to 9
     uint32_t LastFocus;    // a focus value; 0: none
-    char FormTitle[32];    // caption: 31 characters and the terminator
-    int32_t HMode;         // 0: time of day; 1 to 100: duration hours
-    int32_t MMode;         // 0, 5, 6, 10 or 15
+    char FormTitle[FORMTITLE_BYTES + 1];  // caption and the terminator
+    int32_t HMode;         // 0: time of day; 1 to HMODE_MAX: duration hours
+    int32_t MMode;         // one of MMODE_VALUES
 };
 static_assert(sizeof(PickerRecordView) == 60, "the record is 60 bytes");
 static_assert(offsetof(PickerRecordView, LastFocus) == 16, "LastFocus after the padding");
