@@ -74,6 +74,9 @@ set(SFX_CE_CXX_FLAGS ${SFX_CE_CODE_FLAGS}
   -fdeclspec -nostdlibinc -isystem ${SFX_MINGW_INCLUDE}
   -D_WIN32 -DWIN32 -D_WIN32_WCE=0x0300 -DUNDER_CE -DARM -D_ARM_ -DUNICODE -D_UNICODE
   -I${PROJECT_SOURCE_DIR}/src -I${SFX_VERSION_INCLUDE})
+if(SFX_WARNINGS_AS_ERRORS)
+  list(APPEND SFX_CE_CXX_FLAGS -Werror)
+endif()
 
 # sfx_wince_dll(TARGET OUTPUT file DEF exports.def SOURCES a.cpp ...
 #               [RUNTIME names ...] [INPUTS objects-or-libraries ...])

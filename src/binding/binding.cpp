@@ -47,7 +47,7 @@ static __attribute__((noinline)) void ActOnMessage(const MSG* message) {
 // that holds the three it acts on: the host call, ActOnMessage for those
 // three, then the flag.
 static __attribute__((noinline)) void FilterInRange(const MSG* message, uint8_t* handled) {
-    if (!Host()->GetInstanceData(&g_ExtLinkage)) return;
+    if (!CurrentInstance()) return;
     UINT number = message->message;
     if (number == WM_KEYDOWN || number == WM_COMMAND || number == WM_LBUTTONDOWN)
         ActOnMessage(message);
@@ -67,7 +67,7 @@ void OnMessageFilter(const MSG* message, uint8_t* handled) {
         FilterInRange(message, handled);
         return;
     }
-    if (!Host()->GetInstanceData(&g_ExtLinkage)) return;
+    if (!CurrentInstance()) return;
     if (handled) *handled = 0;
 }
 

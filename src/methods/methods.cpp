@@ -43,11 +43,11 @@ struct MethodEntry {
 
 
 // Shows the banner and the credit lines in one message.
-static void ShowAbout(const char* banner) {
+static void ShowAbout(void) {
     char text[ABOUT_TEXT_SIZE];
-    size_t length = strlen(banner);
+    size_t length = strlen(ABOUT_BANNER);
     if (length > ABOUT_TEXT_SIZE - 1) length = ABOUT_TEXT_SIZE - 1;
-    memcpy(text, banner, length);
+    memcpy(text, ABOUT_BANNER, length);
     size_t credits = sizeof ABOUT_CREDITS - 1;
     if (credits > ABOUT_TEXT_SIZE - 1 - length) credits = ABOUT_TEXT_SIZE - 1 - length;
     memcpy(text + length, ABOUT_CREDITS, credits);
@@ -57,7 +57,7 @@ static void ShowAbout(const char* banner) {
 
 
 static void About(int32_t, const MethodArgs*) {
-    ShowAbout(ABOUT_BANNER);
+    ShowAbout();
 }
 
 static void PickTime(int32_t, const MethodArgs* a) {

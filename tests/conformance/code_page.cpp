@@ -422,12 +422,12 @@ TEST(LocaleInfo, ValuesOfEachLocale) {
     // Wine's German and Korean data have the designators AM and PM where
     // Windows has none and its own.
     const Case cases[] = {
-        {"en-US", 0x0409, WIDE("AM"), WIDE("PM"), WIDE("h:mm:ss tt"), WIDE("1252")},
-        {"en-GB", 0x0809, WIDE("am"), WIDE("pm"), WIDE("HH:mm:ss"), WIDE("1252")},
+        {"en-US", 0x0409, WIDE("AM"), WIDE("PM"), WIDE("h:mm:ss tt"), WIDE("1252"), {}, {}},
+        {"en-GB", 0x0809, WIDE("am"), WIDE("pm"), WIDE("HH:mm:ss"), WIDE("1252"), {}, {}},
         {"de-DE", 0x0407, WIDE(""), WIDE(""), WIDE("HH:mm:ss"), WIDE("1252"), WIDE("AM"), WIDE("PM")},
         {"ko-KR", 0x0412, WIDE("\uC624\uC804"), WIDE("\uC624\uD6C4"), WIDE("tt h:mm:ss"), WIDE("949"),
          WIDE("AM"), WIDE("PM")},
-        {"ja-JP", 0x0411, WIDE("\u5348\u524D"), WIDE("\u5348\u5F8C"), WIDE("H:mm:ss"), WIDE("932")},
+        {"ja-JP", 0x0411, WIDE("\u5348\u524D"), WIDE("\u5348\u5F8C"), WIDE("H:mm:ss"), WIDE("932"), {}, {}},
     };
     for (const Case& c : cases) {
         const LCTYPE types[] = {LOCALE_S1159, LOCALE_S2359, LOCALE_STIMEFORMAT,

@@ -59,10 +59,10 @@ TEST(GetTimeFormatLocales, StandardFormatOfEachLocale) {
     // Wine's Korean data has the designators AM and PM where Windows has
     // its own.
     const LocaleCase cases[] = {
-        {"en-US", 0x0409, u"9:05:07 PM", u"9:05:07 AM", u"9:05 PM"},
-        {"en-GB", 0x0809, u"21:05:07", u"09:05:07", u"21:05"},
-        {"de-DE", 0x0407, u"21:05:07", u"09:05:07", u"21:05"},
-        {"ja-JP", 0x0411, u"21:05:07", u"9:05:07", u"21:05"},
+        {"en-US", 0x0409, u"9:05:07 PM", u"9:05:07 AM", u"9:05 PM", {}},
+        {"en-GB", 0x0809, u"21:05:07", u"09:05:07", u"21:05", {}},
+        {"de-DE", 0x0407, u"21:05:07", u"09:05:07", u"21:05", {}},
+        {"ja-JP", 0x0411, u"21:05:07", u"9:05:07", u"21:05", {}},
         {"ko-KR", 0x0412, u"\uC624\uD6C4 9:05:07", u"\uC624\uC804 9:05:07", u"\uC624\uD6C4 9:05",
          {u"PM 9:05:07", u"AM 9:05:07", u"PM 9:05"}},
     };

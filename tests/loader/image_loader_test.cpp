@@ -278,7 +278,7 @@ TEST_F(ImageLoader, LoadsElfObjectsThroughTheDynamicLoader) {
     ASSERT_NE(layer, nullptr) << AutoLastLoadError();
     EXPECT_EQ(AutoLastLoadError(), "");
     EXPECT_EQ(layer, GetModuleHandleW(u"libcoredll.so"));
-    EXPECT_EQ(GetProcAddress(layer, "GetLastError"), reinterpret_cast<FARPROC>(&GetLastError));
+    EXPECT_EQ(GetProcAddress(layer, "GetLastError"), reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetLastError)));
     SetLastError(0);
     EXPECT_EQ(GetProcAddress(layer, "NoSuchFunction"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);

@@ -13,7 +13,6 @@ namespace {
 constexpr WORD kOrdinalMark = 0xFFFF;         // an ordinal follows in a template
 constexpr LONG_PTR kDialogFont = 0x0F0E;       // the font handle WM_SETFONT carries
 constexpr size_t kTemplateHeaderBytes = 18;    // DLGTEMPLATE, WORD packed
-constexpr size_t kItemHeaderBytes = 18;        // DLGITEMTEMPLATE, WORD packed
 
 
 // Dialog units to pixels, rounded half away from zero as MulDiv does.

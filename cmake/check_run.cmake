@@ -1,6 +1,8 @@
-# Runs sfxhost and checks its exit status and what it printed:
+# Runs a program (sfxhost, under the target's emulator) and checks its exit
+# status and what it printed:
 #   cmake -DPROGRAM=... -DARGS="a;b" -DEMULATOR="..." -DEXPECT_EXIT=N|nonzero
 #         -DEXPECT_OUTPUT=regex [-DINPUT=file] [-DEXPECT_ABSENT=regex] -P check_run.cmake
+# A crash fails the check whatever the exit status.
 set(input_args)
 if(INPUT)
   set(input_args INPUT_FILE ${INPUT})
