@@ -34,15 +34,10 @@ const char BOUND[] = "%F001.C012";
 
 
 // The picker dialog as the user saw it when it had opened.
-struct DialogSeen {
-    bool Opened = false;
-    std::string Caption;
-    bool OwnerEnabled = true;      // the form window, while the dialog was up
-    int HourItems = 0, HourTop = -1, HourSel = -1;
+struct DialogSeen : testscene::PickerSeen {
+    int HourItems = 0;
     std::vector<std::string> HourLabels;
-    int MinItems = 0, MinSel = -1;
-    bool UnitsVisible = false;
-    int UnitSel = -1;
+    int MinItems = 0;
     std::string MinLabel;
     RECT Window{0, 0, 0, 0};  // the dialog's outer rectangle on the screen
 };
@@ -112,7 +107,7 @@ public:
         }
         WhenPickerOpens(act);
         TapField(edit);
-        return testscene::PickerSeenFrom(seen);
+        return seen;
     }
 
 protected:
