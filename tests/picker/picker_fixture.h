@@ -23,9 +23,12 @@
 #include "instance/instance.h"
 #include "linkage/host_services.h"
 #include "linkage/linkage.h"
+#include "narrow.h"
 #include "picker/picker.h"
 
 namespace picker_test {
+
+using testsupport::Narrow;
 
 // The record GetInstanceData hands out lives in the shared fake host.
 inline PickerInstance& g_record = fakehost::TheState().record;
@@ -87,16 +90,10 @@ inline bool g_fill = true;  // false: create the dialog from the template unfill
 
 inline int ListSlot(int id) { return id - IDC_HOUR_LIST; }
 
-inline std::string NarrowedUnits(const WCHAR* text) {
-    std::string out;
-    for (; text && *text; text++) out += *text < 0x80 ? static_cast<char>(*text) : '?';
-    return out;
-}
-
 inline LRESULT CALLBACK RecordingListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     int id = GetDlgCtrlID(list);
     if (message == LB_ADDSTRING) {
-        g_listCalls.push_back({id, message, 0, NarrowedUnits(reinterpret_cast<const WCHAR*>(lParam))});
+        g_listCalls.push_back({id, message, 0, Narrow(reinterpret_cast<const WCHAR*>(lParam))});
     } else if (message == LB_SETTOPINDEX || message == LB_SETCURSEL) {
         g_listCalls.push_back({id, message, wParam, ""});
     }
@@ -228,12 +225,6 @@ inline void* PickerTest::module_ = nullptr;
 
 /* ---- Reading the dialog ---------------------------------------------- */
 
-inline std::string Narrowed(const std::u16string& text) {
-    std::string out;
-    for (char16_t unit : text) out += unit < 0x80 ? static_cast<char>(unit) : '?';
-    return out;
-}
-
 // Every item of a list box, in order.
 inline std::vector<std::string> ListItems(HWND dialog, int id) {
     HWND list = GetDlgItem(dialog, id);
@@ -245,7 +236,7 @@ inline std::vector<std::string> ListItems(HWND dialog, int id) {
         std::u16string text(static_cast<size_t>(length > 0 ? length : 0) + 1, u'\0');
         SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
         text.resize(static_cast<size_t>(length > 0 ? length : 0));
-        items.push_back(Narrowed(text));
+        items.push_back(Narrow(text));
     }
     return items;
 }
@@ -257,7 +248,7 @@ inline LRESULT ListMessage(HWND dialog, int id, UINT message) {
 inline std::string ItemText(HWND window) {
     WCHAR text[256] = {};
     GetWindowTextW(window, text, 256);
-    return Narrowed(std::u16string(text));
+    return Narrow(std::u16string(text));
 }
 
 // A control's rectangle in the dialog's client coordinates.
