@@ -129,6 +129,27 @@ public:
     }
     bool Ended() const { return ended_; }
 
+    // The scene held ends and goes; a fresh one takes its place, the whole
+    // scene built and, with run, running and recording. The held scene is
+    // there even when the building fails, for its host's load error.
+    static ::testing::AssertionResult Begin(std::unique_ptr<FormScene>& held,
+                                            const Properties& properties,
+                                            const std::string& fieldText = "9:05 PM",
+                                            bool run = true) {
+        End(held);
+        held.reset(new FormScene);
+        ::testing::AssertionResult built = held->Build(properties, fieldText);
+        if (!built || !run) return built;
+        return held->Run(true);
+    }
+
+    // The scene held, if any, ends (the verdict checked) and goes.
+    static void End(std::unique_ptr<FormScene>& held) {
+        if (!held) return;
+        held->End();
+        held.reset();
+    }
+
     // Recorded calls of one slot, in order.
     std::vector<sfxhost::ServiceCall> CallsOf(int slot) const {
         std::vector<sfxhost::ServiceCall> calls;

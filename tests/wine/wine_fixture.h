@@ -431,18 +431,12 @@ protected:
     void TearDown() override { End(); }
 
     void Begin(const Properties& properties, const std::string& fieldText = "9:05 PM") {
-        End();
-        scene_.reset(new testscene::FormScene);
-        ASSERT_TRUE(scene_->Build(properties, fieldText));
+        ::testing::AssertionResult begun = testscene::FormScene::Begin(scene_, properties, fieldText);
         static_cast<testscene::SceneIds&>(*this) = *scene_;
-        ASSERT_TRUE(scene_->Run(true));
+        ASSERT_TRUE(begun);
     }
 
-    void End() {
-        if (!scene_) return;
-        scene_->End();
-        scene_.reset();
-    }
+    void End() { testscene::FormScene::End(scene_); }
 
     sfxhost::Host& host() { return scene_->host(); }
     HWND FormWindow() { return host().FormWindow(form); }
