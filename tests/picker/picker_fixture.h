@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <ostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +23,7 @@
 #include "instance/instance.h"
 #include "linkage/host_services.h"
 #include "linkage/linkage.h"
+#include "message_sequence.h"
 #include "narrow.h"
 #include "picker/picker.h"
 
@@ -66,25 +67,12 @@ inline LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 
-// One message that FillPicker sent to a list (or a text it set), recorded by
-// subclassing the lists before the picker's WM_INITDIALOG runs.
-struct ListCall {
-    int id;
-    UINT message;
-    WPARAM wParam;
-    std::string text;  // LB_ADDSTRING only
-    bool operator==(const ListCall& other) const {
-        return id == other.id && message == other.message && wParam == other.wParam &&
-               text == other.text;
-    }
-};
-
-inline std::ostream& operator<<(std::ostream& out, const ListCall& call) {
-    return out << "{list " << call.id << ", message 0x" << std::hex << call.message << std::dec
-               << ", wParam " << static_cast<intptr_t>(call.wParam) << ", \"" << call.text << "\"}";
-}
-
-inline std::vector<ListCall> g_listCalls;
+// What the three lists received while the picker's WM_INITDIALOG ran (the
+// lists are subclassed just before it), every message in order, and the
+// texts of their LB_ADDSTRING messages by list id.
+inline testsupport::Recorder g_lists;
+inline std::map<int, std::vector<std::string>> g_added;
+inline bool g_recordLists = false;
 inline WNDPROC g_listProcs[3];
 inline bool g_fill = true;  // false: create the dialog from the template unfilled
 
@@ -92,10 +80,10 @@ inline int ListSlot(int id) { return id - IDC_HOUR_LIST; }
 
 inline LRESULT CALLBACK RecordingListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     int id = GetDlgCtrlID(list);
-    if (message == LB_ADDSTRING) {
-        g_listCalls.push_back({id, message, 0, Narrow(reinterpret_cast<const WCHAR*>(lParam))});
-    } else if (message == LB_SETTOPINDEX || message == LB_SETCURSEL) {
-        g_listCalls.push_back({id, message, wParam, ""});
+    if (g_recordLists) {
+        g_lists.Add(list, message, wParam, lParam);
+        if (message == LB_ADDSTRING)
+            g_added[id].push_back(Narrow(reinterpret_cast<const WCHAR*>(lParam)));
     }
     return CallWindowProcW(g_listProcs[ListSlot(id)], list, message, wParam, lParam);
 }
@@ -105,13 +93,18 @@ inline LRESULT CALLBACK RecordingListProc(HWND list, UINT message, WPARAM wParam
 inline INT_PTR CALLBACK RecordingDialogProc(HWND dialog, UINT message, WPARAM wParam,
                                             LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        g_listCalls.clear();
+        g_lists.Clear();
+        g_added.clear();
         for (int id = IDC_HOUR_LIST; id <= IDC_MINUNIT_LIST; id++) {
             HWND list = GetDlgItem(dialog, id);
             g_listProcs[ListSlot(id)] = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(list, GWL_WNDPROC));
             SetWindowLongPtrW(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingListProc));
         }
         if (!g_fill) return TRUE;
+        g_recordLists = true;
+        INT_PTR result = PickerDialogProc(dialog, message, wParam, lParam);
+        g_recordLists = false;
+        return result;
     }
     return PickerDialogProc(dialog, message, wParam, lParam);
 }
@@ -171,7 +164,9 @@ protected:
         g_ExtLinkage.Entry[ENTRY_GLOBALS] = reinterpret_cast<uintptr_t>(&g_globals);
         g_inLoop = nullptr;
         g_inLoopRuns = 0;
-        g_listCalls.clear();
+        g_lists.Clear();
+        g_added.clear();
+        g_recordLists = false;
         g_fill = true;
 
         owner_ = CreateWindowExW(0, u"PickerTestOwner", u"Form", WS_POPUP | WS_VISIBLE, 0, 0, 240,
