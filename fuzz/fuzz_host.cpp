@@ -67,10 +67,8 @@ void LoadModule(sfxhost::Host& host) {
 KeptForm& TheKeptForm(bool secondField) {
     static KeptForm* kept = [secondField] {
         KeptForm* k = new KeptForm;
-        k->form = k->host.AddForm("Form");
-        k->edit = k->host.AddEdit(k->form, 12, "", sfxhost::Rect{10, 20, 110, 40});
-        if (secondField) k->other = k->host.AddEdit(k->form, 13, "", sfxhost::Rect{10, 50, 110, 70});
-        k->picker = k->host.AddExtension(k->form, 3, {});
+        testscene::AddSceneForm(k->host, *k, "", secondField);
+        testscene::AddScenePicker(k->host, *k, {});
         return k;
     }();
     return *kept;

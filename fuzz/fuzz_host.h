@@ -12,6 +12,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "scene_builder.h"
 #include "sfxhost/host.h"
 
 namespace fuzzhost {
@@ -31,10 +32,8 @@ void LoadModule(sfxhost::Host& host);
 // true (other is 0 without it), and the picker control 3. Each input gives
 // them their texts (Host::SetText) and the picker its properties
 // (Host::SetProperties); Finish resets the host for the next one.
-struct KeptForm {
+struct KeptForm : testscene::SceneIds {
     sfxhost::Host host;
-    int form = 0;
-    uint32_t edit = 0, other = 0, picker = 0;
 };
 KeptForm& TheKeptForm(bool secondField);
 

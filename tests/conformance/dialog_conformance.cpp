@@ -60,7 +60,7 @@ protected:
         g_initFocusDefault = true;
         g_initFocusWparam = nullptr;
         g_initSeenBeforeReturn = false;
-        owner_ = MakePopup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
+        owner_ = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 240, 300);
         ASSERT_NE(owner_, nullptr);
         SetActiveWindow(owner_);
     }
@@ -332,7 +332,7 @@ TEST_F(DialogTest, DestroyingTheOwnerDestroysTheDialog) {
     DestroyWindow(owner_);
     EXPECT_FALSE(IsWindow(dialog_));
     EXPECT_FALSE(IsWindow(list));
-    owner_ = MakePopup();
+    owner_ = Popup();
 }
 
 }  // namespace

@@ -152,11 +152,13 @@ TEST(SystemTimeToFileTime, RefusesFieldsOutOfRange) {
         SetLastError(0);
         BOOL ok = SystemTimeToFileTime(&c.time, &ft);
         // Wine checks the day against a leap year's months whatever the year.
+        // Where Wine takes the time, it sets no error and writes the FILETIME.
         EXPECT_EQ_KNOWN_ON_WINE(ok != FALSE, false, c.wineAccepts) << c.name;
-        if (c.wineAccepts && RunningOnWine()) continue;
-        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER) << c.name;
-        EXPECT_EQ(ft.dwLowDateTime, 0xDEADBEEFu) << c.name << ": FILETIME written";
-        EXPECT_EQ(ft.dwHighDateTime, 0xDEADBEEFu) << c.name << ": FILETIME written";
+        EXPECT_EQ_KNOWN_ON_WINE(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER,
+                                c.wineAccepts ? (DWORD)0 : (DWORD)ERROR_INVALID_PARAMETER)
+            << c.name;
+        bool untouched = ft.dwLowDateTime == 0xDEADBEEFu && ft.dwHighDateTime == 0xDEADBEEFu;
+        EXPECT_EQ_KNOWN_ON_WINE(untouched, true, !c.wineAccepts) << c.name << ": FILETIME written";
     }
 }
 

@@ -13,7 +13,7 @@ class ListBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Messages().Clear();
-        parent_ = MakePopup();
+        parent_ = Popup();
         ASSERT_NE(parent_, nullptr);
         HWND probe = MakeChild(parent_, WIDE("LISTBOX"), 0, 1, 0, 0, 50, 100);
         ASSERT_NE(probe, nullptr);

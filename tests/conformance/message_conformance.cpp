@@ -15,8 +15,8 @@ protected:
     void SetUp() override {
         DrainQueue();
         Messages().Clear();
-        a_ = MakePopup();
-        b_ = MakePopup();
+        a_ = Popup();
+        b_ = Popup();
         ASSERT_NE(a_, nullptr);
         ASSERT_NE(b_, nullptr);
     }
@@ -88,14 +88,14 @@ void UserPressesKey(WORD key) {
 // quit ahead of input. The layer follows CE: a known difference from the
 // desktop, marked where it stands.
 TEST_F(MessageTest, InputComesBeforeTheQuitAsOnWindowsCe) {
-    HWND w = MakePopup(nullptr, WS_POPUP | WS_VISIBLE);
+    HWND w = Popup(nullptr, WS_POPUP | WS_VISIBLE);
     ASSERT_NE(w, nullptr);
 #if defined(_WIN32)
     SetForegroundWindow(w);
 #endif
     SetActiveWindow(w);
     SetFocus(w);
-    PumpQueue();  // a shown window's painting, validated
+    Pump();  // a shown window's painting, validated
     UserPressesKey('Q');
 #if defined(_WIN32)
     for (int i = 0; i < 200 && !(HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY); ++i) Sleep(10);
@@ -153,7 +153,7 @@ TEST_F(MessageTest, QuitPassesAnyRangeFilter) {
 TEST_F(MessageTest, SendCallsTheProcedureAndBadHandlesFail) {
     EXPECT_EQ(SendMessageW(a_, WM_USER + 5, 0, 0), 105);
     EXPECT_TRUE(Sequence(Messages().Of({WM_USER + 5}), {To(a_, WM_USER + 5)}));
-    HWND gone = MakePopup();
+    HWND gone = Popup();
     DestroyWindow(gone);
     SetLastError(0);
     EXPECT_EQ(SendMessageW(gone, WM_USER + 5, 0, 0), 0);
@@ -188,7 +188,7 @@ protected:
     void SetUp() override {
         DrainQueue();
         Messages().Clear();
-        top_ = MakePopup(nullptr, WS_POPUP | WS_VISIBLE);
+        top_ = Popup(nullptr, WS_POPUP | WS_VISIBLE);
         ASSERT_NE(top_, nullptr);
         one_ = MakeChild(top_, RecorderClass(), WS_VISIBLE, 11, 0, 0, 20, 20);
         two_ = MakeChild(top_, RecorderClass(), WS_VISIBLE, 12, 30, 0, 20, 20);
@@ -237,7 +237,7 @@ TEST_F(FocusTest, DisabledWindowsTakeNoFocusAndDisablingRemovesIt) {
 
 
 TEST_F(FocusTest, ActivationTellsBothWindows) {
-    HWND other = MakePopup(nullptr, WS_POPUP | WS_VISIBLE);
+    HWND other = Popup(nullptr, WS_POPUP | WS_VISIBLE);
     SetActiveWindow(top_);
     Messages().Clear();
     EXPECT_EQ(SetActiveWindow(other), top_);

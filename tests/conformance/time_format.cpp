@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "narrow.h"
 #include "platform.h"
 
 namespace {
@@ -47,11 +48,7 @@ std::string Format(LCID locale, DWORD flags, const SYSTEMTIME& time, const WCHAR
     return out;
 }
 
-std::string Narrow(const WCHAR* text) {
-    std::string out;
-    for (; *text; text++) out += (char)*text;
-    return out;
-}
+using testsupport::Narrow;
 
 
 struct ElementCase {

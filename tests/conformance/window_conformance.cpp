@@ -25,12 +25,12 @@ protected:
 
 
 TEST_F(WindowTest, DestroyedHandlesFailWithInvalidWindowHandle) {
-    HWND w = MakePopup();
+    HWND w = Popup();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(IsWindow(w));
     EXPECT_TRUE(DestroyWindow(w));
     EXPECT_FALSE(IsWindow(w));
-    HWND next = Keep(MakePopup());
+    HWND next = Keep(Popup());
     EXPECT_NE(next, w) << "a handle is not handed out again at once";
     struct Case {
         const char* call;
@@ -55,7 +55,7 @@ TEST_F(WindowTest, DestroyedHandlesFailWithInvalidWindowHandle) {
 
 TEST_F(WindowTest, ClassNamesIgnoreCase) {
     RecorderClass();
-    HWND a = Keep(CreateWindowExW(0, WIDE("confrecorder"), WIDE(""), WS_POPUP, 0, 0, 10, 10,
+    HWND a = Keep(CreateWindowExW(0, WIDE("testrecorder"), WIDE(""), WS_POPUP, 0, 0, 10, 10,
                                   nullptr, nullptr, nullptr, nullptr));
     EXPECT_NE(a, nullptr);
     HWND b = Keep(CreateWindowExW(0, WIDE("button"), WIDE("b"), WS_POPUP, 0, 0, 10, 10, nullptr,
@@ -63,7 +63,7 @@ TEST_F(WindowTest, ClassNamesIgnoreCase) {
     EXPECT_NE(b, nullptr);
     WNDCLASSW wc{};
     wc.lpfnWndProc = RecordingProc;
-    wc.lpszClassName = WIDE("CONFRECORDER");
+    wc.lpszClassName = WIDE("TESTRECORDER");
     SetLastError(0);
     EXPECT_EQ(RegisterClassW(&wc), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
@@ -78,8 +78,8 @@ TEST_F(WindowTest, ClassNamesIgnoreCase) {
 
 
 TEST_F(WindowTest, ParentOfAChildOwnerOfAPopup) {
-    HWND owner = Keep(MakePopup());
-    HWND popup = Keep(MakePopup(owner));
+    HWND owner = Keep(Popup());
+    HWND popup = Keep(Popup(owner));
     HWND child = MakeChild(owner, RecorderClass(), 0, 5, 0, 0, 10, 10);
     HWND owned = Keep(CreateWindowExW(0, RecorderClass(), WIDE(""), WS_OVERLAPPED, 0, 0, 10, 10,
                                       owner, nullptr, nullptr, nullptr));
@@ -87,13 +87,13 @@ TEST_F(WindowTest, ParentOfAChildOwnerOfAPopup) {
     EXPECT_EQ(GetParent(popup), owner);
     EXPECT_EQ(GetParent(owner), nullptr);
     EXPECT_EQ(GetParent(owned), nullptr) << "an owned overlapped window has no parent";
-    HWND popupOfChild = Keep(MakePopup(child));
+    HWND popupOfChild = Keep(Popup(child));
     EXPECT_EQ(GetParent(popupOfChild), owner) << "the owner is the child's top-level window";
 }
 
 
 TEST_F(WindowTest, RectanglesOfPopupsAndChildren) {
-    HWND plain = Keep(MakePopup(nullptr, WS_POPUP, 10, 20, 200, 150));
+    HWND plain = Keep(Popup(nullptr, WS_POPUP, 10, 20, 200, 150));
     RECT r;
     GetWindowRect(plain, &r);
     EXPECT_EQ(r.left, 10);
@@ -106,7 +106,7 @@ TEST_F(WindowTest, RectanglesOfPopupsAndChildren) {
     EXPECT_EQ(r.right, 200);
     EXPECT_EQ(r.bottom, 150);
 
-    HWND bordered = Keep(MakePopup(nullptr, WS_POPUP | WS_BORDER, 10, 20, 200, 150));
+    HWND bordered = Keep(Popup(nullptr, WS_POPUP | WS_BORDER, 10, 20, 200, 150));
     GetClientRect(bordered, &r);
     EXPECT_EQ(r.right, 200 - 2 * GetSystemMetrics(SM_CXBORDER));
     EXPECT_EQ(r.bottom, 150 - 2 * GetSystemMetrics(SM_CYBORDER));
@@ -132,7 +132,7 @@ TEST_F(WindowTest, RectanglesOfPopupsAndChildren) {
 
 
 TEST_F(WindowTest, StylesIdsAndUserData) {
-    HWND top = Keep(MakePopup());
+    HWND top = Keep(Popup());
     HWND child = MakeChild(top, RecorderClass(), WS_TABSTOP, 42, 0, 0, 10, 10);
     EXPECT_EQ(GetWindowLongW(child, GWL_ID), 42);
     EXPECT_EQ(GetDlgCtrlID(child), 42);
@@ -146,7 +146,7 @@ TEST_F(WindowTest, StylesIdsAndUserData) {
 
 
 TEST_F(WindowTest, AnEditDrawsItsBorderInsideItsClientArea) {
-    HWND top = Keep(MakePopup());
+    HWND top = Keep(Popup());
     HWND edit = MakeChild(top, WIDE("EDIT"), WS_VISIBLE | WS_BORDER, 3, 5, 5, 80, 20);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(DWORD(GetWindowLongW(edit, GWL_STYLE)) & DWORD(WS_BORDER), 0u);
@@ -158,7 +158,7 @@ TEST_F(WindowTest, AnEditDrawsItsBorderInsideItsClientArea) {
 
 
 TEST_F(WindowTest, TextGoesThroughTheWindowProcedure) {
-    HWND w = Keep(MakePopup());
+    HWND w = Keep(Popup());
     EXPECT_TRUE(SetWindowTextW(w, WIDE("Hello")));
     EXPECT_EQ(GetWindowTextLengthW(w), 5);
     WCHAR text[8];
@@ -170,7 +170,7 @@ TEST_F(WindowTest, TextGoesThroughTheWindowProcedure) {
 
 
 TEST_F(WindowTest, VisibilityFollowsTheParents) {
-    HWND top = Keep(MakePopup());
+    HWND top = Keep(Popup());
     HWND child = MakeChild(top, RecorderClass(), WS_VISIBLE, 1, 0, 0, 10, 10);
     EXPECT_FALSE(IsWindowVisible(child)) << "its parent is hidden";
     EXPECT_EQ(ShowWindow(top, SW_SHOW), FALSE);
@@ -187,10 +187,10 @@ TEST_F(WindowTest, VisibilityFollowsTheParents) {
 // the last. Wine, as desktop Windows, begins with WM_NCCREATE and ends with
 // WM_NCDESTROY.
 TEST_F(WindowTest, DestroyTellsTheOwnedWindowsThenTheWindowThenItsChildren) {
-    HWND top = MakePopup();
+    HWND top = Popup();
     HWND c1 = MakeChild(top, RecorderClass(), 0, 1, 0, 0, 10, 10);
     HWND c2 = MakeChild(top, RecorderClass(), 0, 2, 0, 0, 10, 10);
-    HWND popup = MakePopup(top);
+    HWND popup = Popup(top);
     Messages().Clear();
     DestroyWindow(top);
     Messages().Name(top, "top");
@@ -252,8 +252,8 @@ TEST_F(WindowTest, TheOwnerIsActiveAgainWhenAnActivePopupGoesAway) {
         bool destroy;  // else hidden
     } cases[] = {{"destroyed", true}, {"hidden", false}};
     for (const Case& c : cases) {
-        HWND owner = Keep(MakePopup(nullptr, WS_POPUP | WS_VISIBLE));
-        HWND popup = Keep(MakePopup(owner, WS_POPUP | WS_VISIBLE, 30, 40, 100, 80));
+        HWND owner = Keep(Popup(nullptr, WS_POPUP | WS_VISIBLE));
+        HWND popup = Keep(Popup(owner, WS_POPUP | WS_VISIBLE, 30, 40, 100, 80));
         SetActiveWindow(popup);
         ASSERT_EQ(GetActiveWindow(), popup) << c.name;
         EnableWindow(owner, FALSE);

@@ -13,6 +13,8 @@
 
 #include "dialog_template.h"
 #include "message_sequence.h"
+#include "narrow.h"
+#include "recording_window.h"
 #include "running_on_wine.h"
 #include "platform.h"
 
@@ -29,7 +31,7 @@ using testsupport::To;
 // ones, IME, ...) differ between systems for reasons that are no part of
 // these cases. WM_NCCREATE and WM_NCDESTROY are recorded to show that the
 // device's system sends neither.
-inline bool Recorded(UINT m) {
+inline bool ConformanceKinds(UINT m) {
     switch (m) {
     case WM_NCCREATE: case WM_CREATE: case WM_DESTROY: case WM_NCDESTROY: case WM_SETFOCUS: case WM_KILLFOCUS:
     case WM_COMMAND: case WM_INITDIALOG: case WM_SETFONT: case WM_CHAR: case WM_ACTIVATE:
@@ -40,30 +42,14 @@ inline bool Recorded(UINT m) {
     }
 }
 
-inline LRESULT CALLBACK RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (Recorded(m)) Messages().Add(w, m, wp, lp);
-    if (m >= WM_USER && m < WM_USER + 0x100) return LRESULT(m - WM_USER + 100);
-    return DefWindowProcW(w, m, wp, lp);
-}
+// The program's recording windows keep the kinds above.
+inline const bool g_conformanceKinds = (testsupport::RecordedKinds() = ConformanceKinds, true);
 
-// "ConfRecorder": a class whose windows record what they receive.
-inline const WCHAR* RecorderClass() {
-    static const WCHAR* name = [] {
-        static const WCHAR text[] = WIDE("ConfRecorder");
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = RecordingProc;
-        wc.lpszClassName = text;
-        RegisterClassW(&wc);
-        return text;
-    }();
-    return name;
-}
-
-inline HWND MakePopup(HWND owner = nullptr, DWORD style = WS_POPUP, int x = 10, int y = 20,
-                      int cx = 200, int cy = 150) {
-    return CreateWindowExW(0, RecorderClass(), WIDE("popup"), style, x, y, cx, cy, owner, nullptr,
-                           nullptr, nullptr);
-}
+using testsupport::Popup;
+using testsupport::Pump;
+using testsupport::Recorded;
+using testsupport::RecorderClass;
+using testsupport::RecordingProc;
 
 inline HWND MakeChild(HWND parent, const WCHAR* cls, DWORD style, int id, int x, int y, int cx,
                       int cy, const WCHAR* text = WIDE("")) {
@@ -79,26 +65,12 @@ inline void DrainQueue() {
     }
 }
 
-// Dispatches what is queued, as a message loop would.
-inline void PumpQueue() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (m.message == WM_QUIT) continue;
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-}
-
 constexpr WORD kButton = 0x0080;
 constexpr WORD kEdit = 0x0081;
 constexpr WORD kStatic = 0x0082;
 constexpr WORD kListBox = 0x0083;
 
-inline std::string Narrow(const WCHAR* text) {
-    std::string s;
-    for (; text && *text; ++text) s.push_back(*text < 0x80 ? char(*text) : '?');
-    return s;
-}
+using testsupport::Narrow;
 
 }  // namespace conformance
 

@@ -26,23 +26,18 @@
 
 namespace e2e {
 
+using testscene::BOUND_FIELD;
+using testscene::ChooseRow;
+using testscene::PickerStep;
+using testscene::PressButton;
 using testscene::Properties;
 
 
-// The bound field's control reference (form 1, control 12).
-const char BOUND[] = "%F001.C012";
-
-
 // The picker dialog as the user saw it when it had opened.
-struct DialogSeen {
-    bool Opened = false;
-    std::string Caption;
-    bool OwnerEnabled = true;      // the form window, while the dialog was up
-    int HourItems = 0, HourTop = -1, HourSel = -1;
+struct DialogSeen : testscene::PickerSeen {
+    int HourItems = 0;
     std::vector<std::string> HourLabels;
-    int MinItems = 0, MinSel = -1;
-    bool UnitsVisible = false;
-    int UnitSel = -1;
+    int MinItems = 0;
     std::string MinLabel;
     RECT Window{0, 0, 0, 0};  // the dialog's outer rectangle on the screen
 };
@@ -50,15 +45,6 @@ struct DialogSeen {
 
 // What the user does in the open dialog.
 using UserAction = std::function<void(HWND dialog)>;
-
-inline void Tap(HWND dialog, int id) {
-    EXPECT_TRUE(AutoTapWindow(GetDlgItem(dialog, id))) << "control " << id;
-}
-
-inline void TapRow(HWND dialog, int id, int row) {
-    EXPECT_TRUE(AutoTapListRow(GetDlgItem(dialog, id), row))
-        << "row " << row << " of list " << id << " is in view";
-}
 
 // Taps the middle of the caption's close button (X).
 inline void TapCloseBox(HWND dialog) {
@@ -69,21 +55,36 @@ inline void TapCloseBox(HWND dialog) {
             int((info.closeBox.top + info.closeBox.bottom) / 2));
 }
 
+// One step of the user in the open dialog, through the layer's input.
+inline void Act(HWND dialog, const PickerStep& step) {
+    switch (step.kind) {
+    case PickerStep::KEY: AutoKey((UINT)step.id); break;
+    case PickerStep::BUTTON:
+        EXPECT_TRUE(AutoTapWindow(GetDlgItem(dialog, step.id))) << "control " << step.id;
+        break;
+    case PickerStep::ROW:
+        EXPECT_TRUE(AutoTapListRow(GetDlgItem(dialog, step.id), step.row))
+            << "row " << step.row << " of list " << step.id << " is in view";
+        break;
+    case PickerStep::CLOSE_BOX: TapCloseBox(dialog); break;
+    }
+}
+
 inline UserAction PressOk() {
-    return [](HWND d) { Tap(d, IDOK); };
+    return [](HWND d) { Act(d, PressButton(IDOK)); };
 }
 
 inline UserAction PressCancel() {
-    return [](HWND d) { Tap(d, IDCANCEL); };
+    return [](HWND d) { Act(d, PressButton(IDCANCEL)); };
 }
 
 // Tens and units of minute mode 0, then OK.
 inline UserAction Pick(int hour, int tens, int units) {
     return [=](HWND d) {
-        TapRow(d, IDC_HOUR_LIST, hour);
-        TapRow(d, IDC_MIN_LIST, tens);
-        TapRow(d, IDC_MINUNIT_LIST, units);
-        Tap(d, IDOK);
+        Act(d, ChooseRow(IDC_HOUR_LIST, hour));
+        Act(d, ChooseRow(IDC_MIN_LIST, tens));
+        Act(d, ChooseRow(IDC_MINUNIT_LIST, units));
+        Act(d, PressButton(IDOK));
     };
 }
 
@@ -102,17 +103,12 @@ public:
         UserAction act;
         if (!steps.empty()) {
             act = [steps](HWND d) {
-                for (const testscene::PickerStep& step : steps) {
-                    if (step.kind == testscene::PickerStep::KEY) AutoKey((UINT)step.id);
-                    if (step.kind == testscene::PickerStep::BUTTON) Tap(d, step.id);
-                    if (step.kind == testscene::PickerStep::ROW) TapRow(d, step.id, step.row);
-                    if (step.kind == testscene::PickerStep::CLOSE_BOX) TapCloseBox(d);
-                }
+                for (const PickerStep& step : steps) Act(d, step);
             };
         }
         WhenPickerOpens(act);
         TapField(edit);
-        return testscene::PickerSeenFrom(seen);
+        return seen;
     }
 
 protected:
@@ -131,18 +127,16 @@ protected:
         AutoResetWindows();
         if (screen_) AutoSetScreenSize(screen_->width, screen_->height);
         AutoSetTapDelivery(tapDelivery);
-        scene_.reset(new testscene::FormScene);
-        ASSERT_TRUE(scene_->Build(properties, fieldText));
+        ::testing::AssertionResult begun =
+            testscene::FormScene::Begin(scene_, properties, fieldText, run);
         static_cast<testscene::SceneIds&>(*this) = *scene_;
-        if (!run) return;
-        ASSERT_TRUE(scene_->Run(true));
+        ASSERT_TRUE(begun);
     }
 
     // Closes the form, unloads the module and asks the host for its verdict.
     void End() {
         if (!scene_) return;
-        scene_->End();
-        scene_.reset();
+        testscene::FormScene::End(scene_);
         AutoResetWindows();
     }
 
@@ -164,7 +158,7 @@ protected:
             if (act)
                 act(dialog);
             else
-                Tap(dialog, IDCANCEL);
+                Act(dialog, PressButton(IDCANCEL));
             return false;  // one dialog, one look
         });
     }

@@ -98,7 +98,7 @@ TEST_F(Filter, LastFocusMessageByMessage) {
             for (bool flag : {true, false}) {
                 SCOPED_TRACE(std::string(c.what) + (stylus ? ", the stylus still down" : "") +
                              (flag ? "" : ", null handled pointer"));
-                Begin(c.bound ? Properties{{"EDITCTRL", BOUND}} : Properties{});
+                Begin(c.bound ? Properties{{"EDITCTRL", BOUND_FIELD}} : Properties{});
                 if (HasFatalFailure()) return;
                 ASSERT_EQ(host().FocusControl(), 0u) << "no field has the focus";
                 Record()->LastFocus = EARLIER;
@@ -136,8 +136,8 @@ TEST_F(Filter, LastFocusMessageByMessage) {
 
 
 TEST_F(Filter, WithoutAnInstanceTheHandledFlagIsLeftAlone) {
-    Begin({{"EDITCTRL", BOUND}});
-    uint32_t bare = host().AddExtension(form, 4, {{"EDITCTRL", BOUND}});  // never created
+    Begin({{"EDITCTRL", BOUND_FIELD}});
+    uint32_t bare = host().AddExtension(form, 4, {{"EDITCTRL", BOUND_FIELD}});  // never created
     struct Case {
         const char* what;
         UINT message;
@@ -165,7 +165,7 @@ TEST_F(Filter, WithoutAnInstanceTheHandledFlagIsLeftAlone) {
 
 
 TEST_F(Filter, EveryMessageOfARunningFormLeavesTheFlagAtZero) {
-    Begin({{"EDITCTRL", BOUND}, {"ALLOWEDITS", "1"}});
+    Begin({{"EDITCTRL", BOUND_FIELD}, {"ALLOWEDITS", "1"}});
     WhenPickerOpens(PressOk());
     TapField(edit);
     // The dialog took the focus with it; the user taps the field to type.
@@ -193,7 +193,7 @@ TEST_F(Filter, EveryMessageOfARunningFormLeavesTheFlagAtZero) {
 
 
 TEST_F(Filter, FocusOnAnotherFieldIsRecordedWithoutAPicker) {
-    Begin({{"EDITCTRL", BOUND}});
+    Begin({{"EDITCTRL", BOUND_FIELD}});
     Record()->LastFocus = EARLIER;
     WhenPickerOpens();
     host().SetFocusControl(other);
@@ -209,7 +209,7 @@ TEST_F(Filter, TapsOutsideAndArrowKeysLetThePickerOpenAgain) {
     // Edits allowed: after a pick the field can be typed into; coming back
     // to it does not reopen the picker until a tap outside the field or an
     // up or down arrow has cleared LastFocus, or another field had the focus.
-    Begin({{"EDITCTRL", BOUND}, {"ALLOWEDITS", "1"}, {"TIMEFORMAT", "2"}});
+    Begin({{"EDITCTRL", BOUND_FIELD}, {"ALLOWEDITS", "1"}, {"TIMEFORMAT", "2"}});
     WhenPickerOpens(PressOk());
     TapField(edit);
     ASSERT_TRUE(seen.Opened);
@@ -274,7 +274,7 @@ TEST_F(Filter, TapsOutsideAndArrowKeysLetThePickerOpenAgain) {
 TEST_F(Filter, AQuickTapOnAButtonClicksItWhateverThePickersOnTheForm) {
     for (int pickers : {0, 1, 2}) {
         SCOPED_TRACE(std::to_string(pickers) + " pickers on the form");
-        Begin(pickers ? Properties{{"EDITCTRL", BOUND}} : Properties{}, "9:05 PM", false);
+        Begin(pickers ? Properties{{"EDITCTRL", BOUND_FIELD}} : Properties{}, "9:05 PM", false);
         if (HasFatalFailure()) return;
         uint32_t second = pickers == 2 ? host().AddExtension(form, 4, {{"EDITCTRL", "%F001.C013"}}) : 0;
         uint32_t button = host().AddButton(form, 20, "Go", sfxhost::Rect{130, 100, 200, 130});
@@ -324,7 +324,7 @@ TEST_F(Filter, AfterAPickWithEditsAllowedATapBackIntoTheFieldTypes) {
         SCOPED_TRACE(delivery == AutoTapDelivery::STYLUS          ? "stylus"
                      : delivery == AutoTapDelivery::STYLUS_MOVING ? "stylus with moves"
                                                                   : "tap at once");
-        Begin({{"EDITCTRL", BOUND}, {"ALLOWEDITS", "1"}, {"TIMEFORMAT", "2"}}, "9:05 PM", false);
+        Begin({{"EDITCTRL", BOUND_FIELD}, {"ALLOWEDITS", "1"}, {"TIMEFORMAT", "2"}}, "9:05 PM", false);
         if (HasFatalFailure()) return;
         uint32_t button = host().AddButton(form, 20, "Go", sfxhost::Rect{130, 100, 200, 130});
         ASSERT_TRUE(host().OpenForm(form));

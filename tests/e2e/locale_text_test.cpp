@@ -17,7 +17,7 @@ const char JA_AM[] = "\x8C\xDF\x91\x4F";  // 午前 in 932
 
 TEST_F(LocaleText, AKoreanFieldReadsItsAfternoonAndGetsItsTimeInItsCodePage) {
     ASSERT_TRUE(AutoSetLocale("ko-KR"));
-    Begin({{"EDITCTRL", BOUND},
+    Begin({{"EDITCTRL", BOUND_FIELD},
            {"TIMEFORMAT", "1"},
            {"FORMTITLE", "\xC3\xE2\xB9\xDF"}},  // 출발 in 949
           std::string("9:05 ") + KO_PM);
@@ -35,7 +35,7 @@ TEST_F(LocaleText, AKoreanFieldReadsItsAfternoonAndGetsItsTimeInItsCodePage) {
 
 TEST_F(LocaleText, AJapaneseMorningAtTwelveReadsAsMidnight) {
     ASSERT_TRUE(AutoSetLocale("ja-JP"));
-    Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", "4"}}, std::string("12.30 ") + JA_AM);
+    Begin({{"EDITCTRL", BOUND_FIELD}, {"TIMEFORMAT", "4"}}, std::string("12.30 ") + JA_AM);
 
     WhenPickerOpens(Pick(0, 4, 5));
     TapField(edit);
@@ -50,7 +50,7 @@ TEST_F(LocaleText, AJapaneseMorningAtTwelveReadsAsMidnight) {
 // the terminator in code page 949: it is written whole, with its length.
 TEST_F(LocaleText, AKoreanSystemTextOfThirteenBytesIsWritten) {
     ASSERT_TRUE(AutoSetLocale("ko-KR"));
-    Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", "9"}}, std::string("9:05 ") + KO_PM);
+    Begin({{"EDITCTRL", BOUND_FIELD}, {"TIMEFORMAT", "9"}}, std::string("9:05 ") + KO_PM);
 
     WhenPickerOpens(Pick(21, 3, 0));
     TapField(edit);
@@ -66,7 +66,7 @@ TEST_F(LocaleText, AKoreanSystemTextOfThirteenBytesIsWritten) {
 TEST_F(LocaleText, ATextLongerThanTheBufferIsNotWritten) {
     const std::u16string am(30, u'A'), pm(30, u'Z');
     AutoSetUserDesignators(am.c_str(), pm.c_str());
-    Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", "1"}}, "9:05 PM");
+    Begin({{"EDITCTRL", BOUND_FIELD}, {"TIMEFORMAT", "1"}}, "9:05 PM");
 
     WhenPickerOpens(Pick(21, 3, 0));
     TapField(edit);

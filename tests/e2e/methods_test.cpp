@@ -353,9 +353,9 @@ TEST_F(Methods, PickTimeShowsTheTitleAndThePreset) {
 TEST_F(Methods, PickTimeInTheModesOfTheRecord) {
     Begin({{"HMODE", "10"}, {"MMODE", "15"}});
     WhenPickerOpens([](HWND d) {
-        TapRow(d, IDC_HOUR_LIST, 2);
-        TapRow(d, IDC_MIN_LIST, 3);
-        Tap(d, IDOK);
+        Act(d, ChooseRow(IDC_HOUR_LIST, 2));
+        Act(d, ChooseRow(IDC_MIN_LIST, 3));
+        Act(d, PressButton(IDOK));
     });
     MethodResult r = Call(1, {Arg::Int(30), Arg::Int(20), Arg::Str("Duration")});
     EXPECT_EQ(Describe(r), "int 9900");
@@ -414,8 +414,8 @@ TEST_F(Methods, SettingsChangedByScriptReachThePicker) {
     EXPECT_EQ(Describe(Call(21, {Arg::Int(6)})), "int 1");
     EXPECT_EQ(Describe(Call(14, {Arg::Int(1)})), "none");
     WhenPickerOpens([](HWND d) {
-        TapRow(d, IDC_MIN_LIST, 5);
-        Tap(d, IDOK);
+        Act(d, ChooseRow(IDC_MIN_LIST, 5));
+        Act(d, PressButton(IDOK));
     });
     MethodResult r = Call(1, {Arg::Int(60), Arg::Int(0), Arg::Str("Tenths")});
     EXPECT_EQ(Describe(r), "int " + std::to_string(60 * 3600 + 30 * 60));
@@ -503,7 +503,7 @@ TEST_F(Methods, NoSecondPickerWhileOneIsUp) {
         results.push_back(Describe(host().CallMethod(picker, 1, {Arg::Int(1), Arg::Int(2), Arg::Str("B")})));
         results.push_back(Describe(host().CallMethod(picker, 2, {Arg::Int(5400), Arg::Str("C")})));
         activeAfter = GetActiveWindow();
-        Tap(d, IDOK);
+        Act(d, PressButton(IDOK));
     });
     MethodResult r = Call(1, {Arg::Int(9), Arg::Int(30), Arg::Str("A")});
     ASSERT_TRUE(seen.Opened);

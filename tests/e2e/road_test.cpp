@@ -36,7 +36,7 @@ RECT WindowRect(HWND window) {
 
 
 TEST_P(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
-    Begin({{"EDITCTRL", BOUND},
+    Begin({{"EDITCTRL", BOUND_FIELD},
            {"HMODE", "0"},
            {"MMODE", "0"},
            {"STARTPOS", "5"},
@@ -152,7 +152,7 @@ TEST_P(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
 
 
 TEST_P(Road, TwoPickersOnOneFormEachServeTheirOwnField) {
-    Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", "2"}, {"FORMTITLE", "Start"}}, "9:05 PM", false);
+    Begin({{"EDITCTRL", BOUND_FIELD}, {"TIMEFORMAT", "2"}, {"FORMTITLE", "Start"}}, "9:05 PM", false);
     uint32_t second = host().AddExtension(
         form, 4, {{"EDITCTRL", "%F001.C013"}, {"HMODE", "24"}, {"FORMTITLE", "Duration"}});
     host().SetText(other, "1:30");
@@ -174,8 +174,8 @@ TEST_P(Road, TwoPickersOnOneFormEachServeTheirOwnField) {
         {"the first field", edit, Pick(19, 1, 5), "Start", "19:15", "1:30", edit, 0},
         {"the second field", other,
          [](HWND d) {
-             TapRow(d, IDC_HOUR_LIST, 2);
-             Tap(d, IDOK);
+             Act(d, ChooseRow(IDC_HOUR_LIST, 2));
+             Act(d, PressButton(IDOK));
          },
          "Duration", "19:15", "2:30", other, other},
         {"the first field again, cancelled", edit, PressCancel(), "Start", "19:15", "2:30", other, 0},

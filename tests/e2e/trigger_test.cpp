@@ -69,7 +69,7 @@ TEST_F(Trigger, PathsWithTheCurrentTimeAsThePreset) {
 
 
 TEST_F(Trigger, TheFieldHandledLastIsNotReadAgain) {
-    Begin({{"EDITCTRL", BOUND}, {"ALLOWEDITS", "1"}}, "9:05 PM");
+    Begin({{"EDITCTRL", BOUND_FIELD}, {"ALLOWEDITS", "1"}}, "9:05 PM");
     Record()->LastFocus = host().FocusValue(edit);
     WhenPickerOpens();
     TapField(edit);
@@ -79,7 +79,7 @@ TEST_F(Trigger, TheFieldHandledLastIsNotReadAgain) {
 
 
 TEST_F(Trigger, ACancelledPickerTellsTheHostNothing) {
-    Begin({{"EDITCTRL", BOUND}}, "9:05 PM");
+    Begin({{"EDITCTRL", BOUND_FIELD}}, "9:05 PM");
     WhenPickerOpens(PressCancel());
     TapField(edit);
     ASSERT_TRUE(seen.Opened);
@@ -91,7 +91,7 @@ TEST_F(Trigger, ACancelledPickerTellsTheHostNothing) {
 
 
 TEST_F(Trigger, AFieldWithTextUnderEmptyOnlyIsReadAndGivenBack) {
-    Begin({{"EDITCTRL", BOUND}, {"EMPTYONLY", "1"}}, "9:05 PM");
+    Begin({{"EDITCTRL", BOUND_FIELD}, {"EMPTYONLY", "1"}}, "9:05 PM");
     WhenPickerOpens();
     TapField(edit);
     EXPECT_FALSE(seen.Opened);
@@ -128,7 +128,7 @@ TEST_F(Trigger, TheLocaleAndTheUsersSettingsShapeTheWrittenTime) {
         SCOPED_TRACE(std::string("format ") + (c.format ? c.format : "(none)") + ", " + c.locale +
                      (c.designators ? ", user designators" : "") +
                      (c.userFormat ? ", user time format" : "") + ", " + c.text);
-        Properties p = {{"EDITCTRL", BOUND}};
+        Properties p = {{"EDITCTRL", BOUND_FIELD}};
         if (c.format) p["TIMEFORMAT"] = c.format;
         Begin(p, c.text);
         if (HasFatalFailure()) return;
@@ -147,7 +147,7 @@ TEST_F(Trigger, TheLocaleAndTheUsersSettingsShapeTheWrittenTime) {
 
 
 TEST_F(Trigger, ADurationTextIsCopiedAndItsBlockGivenBack) {
-    Begin({{"EDITCTRL", BOUND}, {"HMODE", "24"}}, "1:30");
+    Begin({{"EDITCTRL", BOUND_FIELD}, {"HMODE", "24"}}, "1:30");
     WhenPickerOpens(PressOk());
     TapField(edit);
     ASSERT_TRUE(seen.Opened);
@@ -212,7 +212,7 @@ TEST_F(Trigger, TypedTextsBecomeThePickersPreset) {
     for (const TypedCase& c : cases) {
         SCOPED_TRACE("\"" + c.text.substr(0, 20) + (c.text.size() > 20 ? "...\"" : "\"") +
                      ", hour mode " + std::to_string(c.hourMode));
-        Begin({{"EDITCTRL", BOUND}, {"HMODE", std::to_string(c.hourMode)}}, c.text);
+        Begin({{"EDITCTRL", BOUND_FIELD}, {"HMODE", std::to_string(c.hourMode)}}, c.text);
         if (HasFatalFailure()) return;
         WhenPickerOpens(PressCancel());
         TapField(edit);
@@ -245,7 +245,7 @@ TEST_F(Trigger, ATimeTooLongForTheFieldIsNotWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("format ") + c.format + ", written \"" + c.written + "\"");
-        Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", c.format}}, "9:05 PM");
+        Begin({{"EDITCTRL", BOUND_FIELD}, {"TIMEFORMAT", c.format}}, "9:05 PM");
         if (HasFatalFailure()) return;
         AutoSetUserDesignators(u"AM", c.pm.c_str());
         WhenPickerOpens(PressOk());
@@ -290,13 +290,13 @@ TEST_F(Trigger, NothingIsWrittenWhenTheInstanceIsGoneAfterThePicker) {
         {"the instance destroyed, then OK",
          [&](HWND d) {
              destroy();
-             Tap(d, IDOK);
+             Act(d, PressButton(IDOK));
          },
          true},
         {"the instance destroyed, then Cancel",
          [&](HWND d) {
              destroy();
-             Tap(d, IDCANCEL);
+             Act(d, PressButton(IDCANCEL));
          },
          true},
         // The form's window is closed: the host closes the form, its
@@ -305,7 +305,7 @@ TEST_F(Trigger, NothingIsWrittenWhenTheInstanceIsGoneAfterThePicker) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Begin({{"EDITCTRL", BOUND}, {"HMODE", "24"}}, "1:30");
+        Begin({{"EDITCTRL", BOUND_FIELD}, {"HMODE", "24"}}, "1:30");
         if (HasFatalFailure()) return;
         WhenPickerOpens(c.act);
         TapField(edit);
@@ -335,7 +335,7 @@ TEST_F(Trigger, NothingIsWrittenWhenTheInstanceIsGoneAfterThePicker) {
 TEST_F(Trigger, AQuitWhileThePickerIsUpCancelsItAndReachesTheHostsLoop) {
     for (int code : {1, 0, 7}) {
         SCOPED_TRACE("WM_QUIT " + std::to_string(code));
-        Begin({{"EDITCTRL", BOUND}, {"TIMEFORMAT", "2"}}, "9:05 PM");
+        Begin({{"EDITCTRL", BOUND_FIELD}, {"TIMEFORMAT", "2"}}, "9:05 PM");
         if (HasFatalFailure()) return;
         WhenPickerOpens([code](HWND) { PostQuitMessage(code); });
         TapField(edit);
@@ -360,7 +360,7 @@ TEST_F(Trigger, AQuitWhileThePickerIsUpCancelsItAndReachesTheHostsLoop) {
 // runs no trigger: nothing but the filter's own record look-up, no second
 // picker, LastFocus untouched.
 TEST_F(Trigger, NoTriggerRunsWhileAPickerIsUp) {
-    Begin({{"EDITCTRL", BOUND}}, "9:05 PM");
+    Begin({{"EDITCTRL", BOUND_FIELD}}, "9:05 PM");
     Record()->LastFocus = EARLIER;
     std::vector<std::string> during;
     HWND active = nullptr;
@@ -375,7 +375,7 @@ TEST_F(Trigger, NoTriggerRunsWhileAPickerIsUp) {
         EXPECT_EQ(host().Filter(picker, m), 0);
         during = host().Briefs();
         active = GetActiveWindow();
-        Tap(d, IDCANCEL);
+        Act(d, PressButton(IDCANCEL));
     });
     sfxhost::MethodResult r = host().CallMethod(picker, 1, {sfxhost::Arg::Int(9), sfxhost::Arg::Int(30),
                                                             sfxhost::Arg::Str("Script")});

@@ -25,26 +25,34 @@ std::vector<std::string> Numbers(int first, int last, int step = 1) {
     return out;
 }
 
-// The recorded top-row and selection messages of one list, in order.
-std::vector<ListCall> ScrollAndSelect(int id) {
-    std::vector<ListCall> out;
-    for (const ListCall& call : g_listCalls) {
-        if (call.id == id && call.message != LB_ADDSTRING) out.push_back(call);
-    }
-    return out;
+using testsupport::Expected;
+using testsupport::Sequence;
+using testsupport::To;
+
+// Everything one list of the dialog received while it was filled, in order.
+std::vector<testsupport::Message> Received(HWND dialog, int id) {
+    return g_lists.To(GetDlgItem(dialog, id));
 }
 
 // The texts that FillPicker added to one list, in order.
-std::vector<std::string> Added(int id) {
-    std::vector<std::string> out;
-    for (const ListCall& call : g_listCalls) {
-        if (call.id == id && call.message == LB_ADDSTRING) out.push_back(call.text);
+std::vector<std::string> Added(int id) { return g_added[id]; }
+
+// What filling a list sends it: its items; when it is sized to its rows,
+// the item height asked for and the new size (a WM_MOVE, which the list's
+// unchanged top left need not bring, optional); then the top row (row -1:
+// none) and the selection.
+std::vector<Expected> Filling(HWND list, size_t items, bool sized, int topRow, int selection) {
+    using testsupport::Optional;
+    std::vector<Expected> out(items, To(list, LB_ADDSTRING));
+    if (sized) {
+        out.push_back(To(list, LB_GETITEMHEIGHT));
+        out.push_back(Optional(To(list, WM_MOVE)));
+        out.push_back(To(list, WM_SIZE));
     }
+    if (topRow >= 0) out.push_back(To(list, LB_SETTOPINDEX, WPARAM(topRow)));
+    out.push_back(To(list, LB_SETCURSEL, WPARAM(selection)));
     return out;
 }
-
-ListCall Top(int id, WPARAM row) { return {id, LB_SETTOPINDEX, row, ""}; }
-ListCall Sel(int id, WPARAM row) { return {id, LB_SETCURSEL, row, ""}; }
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -75,14 +83,16 @@ protected:
 
     // The controls' rectangles as the template alone gives them.
     RECT TemplateRect(int id) {
-        std::vector<ListCall> calls = g_listCalls;  // of the dialog under test
+        testsupport::Recorder lists = g_lists;  // of the dialog under test
+        std::map<int, std::vector<std::string>> added = g_added;
         g_fill = false;
         HWND dialog = OpenFilled(0, 0, 4, 0, 0);
         g_fill = true;
         EXPECT_NE(dialog, nullptr);
         RECT r = ClientRectOf(dialog, id);
         DestroyWindow(dialog);
-        g_listCalls = calls;
+        g_lists = lists;
+        g_added = added;
         return r;
     }
 
@@ -133,10 +143,10 @@ TEST_P(FillPickerTest, HourListForEveryHourMode) {
 
         EXPECT_EQ(Added(IDC_HOUR_LIST), c.items);
         EXPECT_EQ(ListItems(dialog, IDC_HOUR_LIST), c.items);
-        std::vector<ListCall> expected;
-        if (c.topRow >= 0) expected.push_back(Top(IDC_HOUR_LIST, c.topRow));
-        expected.push_back(Sel(IDC_HOUR_LIST, c.initHour));
-        EXPECT_EQ(ScrollAndSelect(IDC_HOUR_LIST), expected) << "top row first, then the selection";
+        HWND hours = GetDlgItem(dialog, IDC_HOUR_LIST);
+        EXPECT_TRUE(Sequence(Received(dialog, IDC_HOUR_LIST),
+                             Filling(hours, c.items.size(), c.rows > 0, c.topRow, c.initHour)))
+            << "the items, the top row, then the selection";
         EXPECT_EQ(ListMessage(dialog, IDC_HOUR_LIST, LB_GETCURSEL), c.initHour);
         if (c.topRow < 0) {
             EXPECT_EQ(ListMessage(dialog, IDC_HOUR_LIST, LB_GETTOPINDEX), 0);
@@ -175,20 +185,26 @@ TEST_P(FillPickerTest, MinuteListsForEveryMinuteMode) {
         ASSERT_NE(dialog, nullptr);
 
         EXPECT_EQ(ListItems(dialog, IDC_MIN_LIST), c.items);
-        EXPECT_EQ(ScrollAndSelect(IDC_MIN_LIST), std::vector<ListCall>{Sel(IDC_MIN_LIST, c.selection)})
-            << "a selection and no top row";
+        EXPECT_TRUE(Sequence(Received(dialog, IDC_MIN_LIST),
+                             Filling(GetDlgItem(dialog, IDC_MIN_LIST), c.items.size(), c.rows > 0, -1,
+                                     c.selection)))
+            << "the items and a selection, no top row";
         EXPECT_EQ(ListMessage(dialog, IDC_MIN_LIST, LB_GETCURSEL), c.selection);
         ExpectListSize(dialog, IDC_MIN_LIST, c.rows, "minute list");
 
         EXPECT_EQ(ListItems(dialog, IDC_MINUNIT_LIST), c.unitItems);
         if (c.unitSelection >= 0) {
             EXPECT_TRUE(HasVisibleStyle(dialog, IDC_MINUNIT_LIST)) << "units list shown";
-            EXPECT_EQ(ScrollAndSelect(IDC_MINUNIT_LIST),
-                      std::vector<ListCall>{Sel(IDC_MINUNIT_LIST, c.unitSelection)});
+            EXPECT_TRUE(Sequence(Received(dialog, IDC_MINUNIT_LIST),
+                                 Filling(GetDlgItem(dialog, IDC_MINUNIT_LIST), c.unitItems.size(),
+                                         false, -1, c.unitSelection)));
             ExpectListSize(dialog, IDC_MINUNIT_LIST, 0, "units list");
         } else {
             EXPECT_FALSE(HasVisibleStyle(dialog, IDC_MINUNIT_LIST)) << "units list hidden";
-            EXPECT_TRUE(ScrollAndSelect(IDC_MINUNIT_LIST).empty());
+            HWND units = GetDlgItem(dialog, IDC_MINUNIT_LIST);
+            EXPECT_TRUE(Sequence(Received(dialog, IDC_MINUNIT_LIST),
+                                 {To(units, WM_SHOWWINDOW, FALSE)}))
+                << "the units list is hidden, not filled";
         }
         EXPECT_EQ(ItemText(GetDlgItem(dialog, IDC_MIN_LABEL)), c.label);
         DestroyWindow(dialog);
@@ -211,7 +227,7 @@ TEST_P(FillPickerTest, WithoutRecordOrGlobalsNothingIsFilled) {
         OfferHostData(c.record, c.globals);
         HWND dialog = OpenFilled(0, 0, 4, 9, 30);
         ASSERT_NE(dialog, nullptr) << "the dialog is still created";
-        EXPECT_TRUE(g_listCalls.empty()) << "no list was touched";
+        EXPECT_TRUE(Sequence(g_lists.All(), {})) << "no list was touched";
         EXPECT_TRUE(ListItems(dialog, IDC_HOUR_LIST).empty());
         EXPECT_EQ(ItemText(GetDlgItem(dialog, IDC_MIN_LABEL)), "Min");
         DestroyWindow(dialog);

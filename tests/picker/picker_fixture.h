@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <ostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,9 +23,13 @@
 #include "instance/instance.h"
 #include "linkage/host_services.h"
 #include "linkage/linkage.h"
+#include "message_sequence.h"
+#include "narrow.h"
 #include "picker/picker.h"
 
 namespace picker_test {
+
+using testsupport::Narrow;
 
 // The record GetInstanceData hands out lives in the shared fake host.
 inline PickerInstance& g_record = fakehost::TheState().record;
@@ -63,42 +67,23 @@ inline LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 
-// One message that FillPicker sent to a list (or a text it set), recorded by
-// subclassing the lists before the picker's WM_INITDIALOG runs.
-struct ListCall {
-    int id;
-    UINT message;
-    WPARAM wParam;
-    std::string text;  // LB_ADDSTRING only
-    bool operator==(const ListCall& other) const {
-        return id == other.id && message == other.message && wParam == other.wParam &&
-               text == other.text;
-    }
-};
-
-inline std::ostream& operator<<(std::ostream& out, const ListCall& call) {
-    return out << "{list " << call.id << ", message 0x" << std::hex << call.message << std::dec
-               << ", wParam " << static_cast<intptr_t>(call.wParam) << ", \"" << call.text << "\"}";
-}
-
-inline std::vector<ListCall> g_listCalls;
+// What the three lists received while the picker's WM_INITDIALOG ran (the
+// lists are subclassed just before it), every message in order, and the
+// texts of their LB_ADDSTRING messages by list id.
+inline testsupport::Recorder g_lists;
+inline std::map<int, std::vector<std::string>> g_added;
+inline bool g_recordLists = false;
 inline WNDPROC g_listProcs[3];
 inline bool g_fill = true;  // false: create the dialog from the template unfilled
 
 inline int ListSlot(int id) { return id - IDC_HOUR_LIST; }
 
-inline std::string NarrowedUnits(const WCHAR* text) {
-    std::string out;
-    for (; text && *text; text++) out += *text < 0x80 ? static_cast<char>(*text) : '?';
-    return out;
-}
-
 inline LRESULT CALLBACK RecordingListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     int id = GetDlgCtrlID(list);
-    if (message == LB_ADDSTRING) {
-        g_listCalls.push_back({id, message, 0, NarrowedUnits(reinterpret_cast<const WCHAR*>(lParam))});
-    } else if (message == LB_SETTOPINDEX || message == LB_SETCURSEL) {
-        g_listCalls.push_back({id, message, wParam, ""});
+    if (g_recordLists) {
+        g_lists.Add(list, message, wParam, lParam);
+        if (message == LB_ADDSTRING)
+            g_added[id].push_back(Narrow(reinterpret_cast<const WCHAR*>(lParam)));
     }
     return CallWindowProcW(g_listProcs[ListSlot(id)], list, message, wParam, lParam);
 }
@@ -108,13 +93,18 @@ inline LRESULT CALLBACK RecordingListProc(HWND list, UINT message, WPARAM wParam
 inline INT_PTR CALLBACK RecordingDialogProc(HWND dialog, UINT message, WPARAM wParam,
                                             LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        g_listCalls.clear();
+        g_lists.Clear();
+        g_added.clear();
         for (int id = IDC_HOUR_LIST; id <= IDC_MINUNIT_LIST; id++) {
             HWND list = GetDlgItem(dialog, id);
             g_listProcs[ListSlot(id)] = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(list, GWL_WNDPROC));
             SetWindowLongPtrW(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingListProc));
         }
         if (!g_fill) return TRUE;
+        g_recordLists = true;
+        INT_PTR result = PickerDialogProc(dialog, message, wParam, lParam);
+        g_recordLists = false;
+        return result;
     }
     return PickerDialogProc(dialog, message, wParam, lParam);
 }
@@ -174,7 +164,9 @@ protected:
         g_ExtLinkage.Entry[ENTRY_GLOBALS] = reinterpret_cast<uintptr_t>(&g_globals);
         g_inLoop = nullptr;
         g_inLoopRuns = 0;
-        g_listCalls.clear();
+        g_lists.Clear();
+        g_added.clear();
+        g_recordLists = false;
         g_fill = true;
 
         owner_ = CreateWindowExW(0, u"PickerTestOwner", u"Form", WS_POPUP | WS_VISIBLE, 0, 0, 240,
@@ -228,12 +220,6 @@ inline void* PickerTest::module_ = nullptr;
 
 /* ---- Reading the dialog ---------------------------------------------- */
 
-inline std::string Narrowed(const std::u16string& text) {
-    std::string out;
-    for (char16_t unit : text) out += unit < 0x80 ? static_cast<char>(unit) : '?';
-    return out;
-}
-
 // Every item of a list box, in order.
 inline std::vector<std::string> ListItems(HWND dialog, int id) {
     HWND list = GetDlgItem(dialog, id);
@@ -245,7 +231,7 @@ inline std::vector<std::string> ListItems(HWND dialog, int id) {
         std::u16string text(static_cast<size_t>(length > 0 ? length : 0) + 1, u'\0');
         SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
         text.resize(static_cast<size_t>(length > 0 ? length : 0));
-        items.push_back(Narrowed(text));
+        items.push_back(Narrow(text));
     }
     return items;
 }
@@ -257,7 +243,7 @@ inline LRESULT ListMessage(HWND dialog, int id, UINT message) {
 inline std::string ItemText(HWND window) {
     WCHAR text[256] = {};
     GetWindowTextW(window, text, 256);
-    return Narrowed(std::u16string(text));
+    return Narrow(std::u16string(text));
 }
 
 // A control's rectangle in the dialog's client coordinates.

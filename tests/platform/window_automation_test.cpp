@@ -33,7 +33,7 @@ TEST_F(AutomationTest, TapOnAListRowSelectsItAndNotifies) {
 
 TEST_F(AutomationTest, TapArrivesAsButtonDownAndUpWithClientAndScreenPoints) {
     HWND form = Popup(nullptr, WS_POPUP | WS_VISIBLE | WS_BORDER, 20, 30, 200, 200);
-    HWND pad = CreateWindowExW(0, u"LayerRecorder", u"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, form,
+    HWND pad = CreateWindowExW(0, RecorderClass(), u"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, form,
                                nullptr, nullptr, nullptr);
     AutoTap(20 + 1 + 10 + 5, 30 + 1 + 10 + 6);
     MSG down, up, none;
@@ -485,7 +485,7 @@ TEST_F(AutomationDeathTest, GetMessageWithNothingLeftFailsLoudly) {
             MSG m;
             GetMessageW(&m, nullptr, 0, 0);
         },
-        "would wait for ever(.|\n)*LayerRecorder \"Waiting form\"");
+        "would wait for ever(.|\n)*TestRecorder \"Waiting form\"");
 }
 
 

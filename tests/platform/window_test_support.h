@@ -13,6 +13,7 @@
 #include "coredll_auto.h"
 #include "dialog_template.h"
 #include "message_sequence.h"
+#include "recording_window.h"
 #include "sfxhost/abi.h"
 
 namespace layertest {
@@ -22,37 +23,15 @@ using testsupport::Messages;
 using testsupport::Sequence;
 using testsupport::To;
 
-inline LRESULT CALLBACK RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    Messages().Add(w, m, wp, lp);
-    return DefWindowProcW(w, m, wp, lp);
-}
-
-inline HWND Popup(HWND owner, DWORD style, int x, int y, int cx, int cy) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = RecordingProc;
-    wc.lpszClassName = u"LayerRecorder";
-    RegisterClassW(&wc);  // again after every reset
-    return CreateWindowExW(0, u"LayerRecorder", u"Form", style, x, y, cx, cy, owner, nullptr,
-                           nullptr, nullptr);
-}
+using testsupport::Popup;
+using testsupport::Pump;
+using testsupport::RecorderClass;
+using testsupport::RecordingProc;
 
 inline HWND Child(HWND parent, const char16_t* cls, DWORD style, int id, int x, int y, int cx,
                   int cy, const char16_t* text = u"") {
     return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, parent,
                            reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
-}
-
-// Reads and dispatches everything queued, as a message loop does.
-inline int Pump() {
-    MSG m;
-    int n = 0;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        ++n;
-        if (m.message == WM_QUIT) continue;
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-    return n;
 }
 
 constexpr int kHourList = sfxhost::DIALOG_HOUR_LIST;

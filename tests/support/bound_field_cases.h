@@ -51,7 +51,8 @@ inline PickerSteps Escape() { return {PressKey(VK_ESCAPE)}; }
 inline PickerSteps CloseBox() { return {PressCloseBox()}; }
 
 
-// The picker as the user saw it when it had opened.
+// The picker as the user saw it when it had opened; each driver's own record
+// of the open picker extends it.
 struct PickerSeen {
     bool Opened = false;
     std::string Caption;
@@ -59,23 +60,6 @@ struct PickerSeen {
     int HourTop = -1, HourSel = -1, MinSel = -1, UnitSel = -1;
     bool UnitsVisible = false;
 };
-
-
-// What a driver's own record of the open picker says, in the table's terms:
-// each driver's record has these fields beside its own.
-template <class DriverSeen>
-PickerSeen PickerSeenFrom(const DriverSeen& seen) {
-    PickerSeen out;
-    out.Opened = seen.Opened;
-    out.Caption = seen.Caption;
-    out.OwnerEnabled = seen.OwnerEnabled;
-    out.HourTop = seen.HourTop;
-    out.HourSel = seen.HourSel;
-    out.MinSel = seen.MinSel;
-    out.UnitSel = seen.UnitSel;
-    out.UnitsVisible = seen.UnitsVisible;
-    return out;
-}
 
 
 // The user at the running scene: a fresh scene per case, one tap on the

@@ -17,24 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "scene_builder.h"
 #include "sfxhost/host.h"
 
 namespace testscene {
 
-using Properties = std::map<std::string, std::string>;
-
 // The module file, beside the test program in the build folder.
 const char MODULE_FILE[] = "ztk_hourdial.sfx";
-
-// Where the two fields stand on the form.
-const sfxhost::Rect FIELD_RECT{10, 20, 110, 40};
-const sfxhost::Rect OTHER_FIELD_RECT{10, 60, 110, 80};
-
-// The scene's form and controls, for the fixtures that name them.
-struct SceneIds {
-    int form = 0;
-    uint32_t edit = 0, other = 0, picker = 0;
-};
 
 // What the filter saw of a tap on a field, whichever driver made it: the
 // button-down on the field's window and the field's EN_SETFOCUS, with every
@@ -80,16 +69,11 @@ public:
     ::testing::AssertionResult Open() { return Fresh(host().Open(MODULE_FILE)); }
 
     // Form 1 and its two edit fields, the first holding fieldText.
-    void AddForm(const std::string& fieldText = "9:05 PM") {
-        form = host().AddForm("Form");
-        edit = host().AddEdit(form, 12, fieldText, FIELD_RECT);
-        other = host().AddEdit(form, 13, "", OTHER_FIELD_RECT);
-    }
+    void AddForm(const std::string& fieldText = "9:05 PM") { AddSceneForm(host(), *this, fieldText); }
 
     // Picker control 3 with these properties.
     uint32_t AddPicker(const Properties& properties) {
-        picker = host().AddExtension(form, 3, properties);
-        return picker;
+        return AddScenePicker(host(), *this, properties);
     }
 
     // The whole scene, loaded and started, not yet running.
@@ -128,6 +112,27 @@ public:
         EXPECT_EQ(host().Verdict(), "clean");
     }
     bool Ended() const { return ended_; }
+
+    // The scene held ends and goes; a fresh one takes its place, the whole
+    // scene built and, with run, running and recording. The held scene is
+    // there even when the building fails, for its host's load error.
+    static ::testing::AssertionResult Begin(std::unique_ptr<FormScene>& held,
+                                            const Properties& properties,
+                                            const std::string& fieldText = "9:05 PM",
+                                            bool run = true) {
+        End(held);
+        held.reset(new FormScene);
+        ::testing::AssertionResult built = held->Build(properties, fieldText);
+        if (!built || !run) return built;
+        return held->Run(true);
+    }
+
+    // The scene held, if any, ends (the verdict checked) and goes.
+    static void End(std::unique_ptr<FormScene>& held) {
+        if (!held) return;
+        held->End();
+        held.reset();
+    }
 
     // Recorded calls of one slot, in order.
     std::vector<sfxhost::ServiceCall> CallsOf(int slot) const {

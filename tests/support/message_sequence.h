@@ -163,6 +163,13 @@ inline std::string MessageName(UINT m) {
     case WM_KEYDOWN: return "WM_KEYDOWN";
     case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
     case WM_LBUTTONUP: return "WM_LBUTTONUP";
+    case WM_SIZE: return "WM_SIZE";
+    case WM_MOVE: return "WM_MOVE";
+    case WM_SHOWWINDOW: return "WM_SHOWWINDOW";
+    case LB_ADDSTRING: return "LB_ADDSTRING";
+    case LB_SETCURSEL: return "LB_SETCURSEL";
+    case LB_SETTOPINDEX: return "LB_SETTOPINDEX";
+    case LB_GETITEMHEIGHT: return "LB_GETITEMHEIGHT";
     default: break;
     }
     char text[32];

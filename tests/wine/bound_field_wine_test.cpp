@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-const char BOUND[] = "%F001.C012";
+using testscene::BOUND_FIELD;
 
 
 std::string SystemTimeText(WORD hour, WORD minute) {
@@ -38,7 +38,7 @@ protected:
     // and driven by these steps; the field's text afterwards.
     std::string TapAndPick(Properties properties, const std::string& fieldText,
                            std::vector<Step> steps) {
-        properties["EDITCTRL"] = BOUND;
+        properties["EDITCTRL"] = BOUND_FIELD;
         properties["FORMTITLE"] = "Start time";
         Begin(properties, fieldText);
         DialogSeen look = TapField(edit, "Start time", std::move(steps));
@@ -102,7 +102,7 @@ TEST_F(BoundField, TheRecordIsAskedForAnewBeforeEachAccess) {
 TEST_F(BoundField, AClickOnAButtonClicksItWithPickersOnTheForm) {
     for (int pickers : {1, 2}) {
         SCOPED_TRACE(std::to_string(pickers) + " pickers");
-        Begin({{"EDITCTRL", BOUND}});
+        Begin({{"EDITCTRL", BOUND_FIELD}});
         host().CloseForm(form);
         if (pickers == 2) host().AddExtension(form, 4, {{"EDITCTRL", "%F001.C013"}});
         uint32_t button = host().AddButton(form, 20, "Go", sfxhost::Rect{130, 100, 200, 130});
@@ -144,7 +144,7 @@ TEST_F(BoundField, NothingIsWrittenWhenTheInstanceIsGone) {
     };
     for (const Case& c : {Case{"the instance destroyed, then Enter", false}, Case{"the form closed", true}}) {
         SCOPED_TRACE(c.what);
-        Properties properties = {{"EDITCTRL", BOUND}, {"HMODE", "24"}, {"FORMTITLE", "Start time"}};
+        Properties properties = {{"EDITCTRL", BOUND_FIELD}, {"HMODE", "24"}, {"FORMTITLE", "Start time"}};
         Begin(properties, "1:30");
         std::vector<Step> steps;
         if (c.closeForm) {

@@ -25,6 +25,7 @@
 #include "picker/picker_ids.h"  // the dialog template's control ids
 #include "bound_field_cases.h"
 #include "form_scene.h"
+#include "narrow.h"
 #include "sfxhost/host.h"
 
 namespace winetest {
@@ -43,11 +44,7 @@ inline std::wstring Wide(const std::string& text) {
 }
 
 
-inline std::string Narrow(const WCHAR* text) {
-    std::string narrow;
-    for (; *text; ++text) narrow += (char)*text;
-    return narrow;
-}
+using testsupport::Narrow;
 
 
 inline std::string TextOf(HWND window) {
@@ -252,21 +249,16 @@ inline Step ClickCloseBox() {
 
 
 // The picker dialog as the user found it when it had opened.
-struct DialogSeen {
-    bool Opened = false;
-    std::string Caption;
-    bool OwnerEnabled = true;   // the owner, while the dialog was up
+struct DialogSeen : testscene::PickerSeen {
     HWND Owner = nullptr;       // the dialog's owner window
     bool Foreground = false;    // the dialog was the foreground window
     HWND Capture = nullptr;     // the window that had the mouse captured
     int Focus = 0;              // id of the control with the focus
     RECT Window = {0, 0, 0, 0};
-    int HourItems = 0, HourTop = -1, HourSel = -1, HourRows = 0;
-    int MinItems = 0, MinSel = -1, MinRows = 0;
+    int HourItems = 0, HourRows = 0;
+    int MinItems = 0, MinRows = 0;
     int MinItemHeight = 0, MinOuterHeight = 0;  // the minute list's item and window heights
     LONG MinExStyle = 0;
-    bool UnitsVisible = false;
-    int UnitSel = -1;
     std::string MinLabel;
 };
 
@@ -432,25 +424,19 @@ public:
                 EXPECT_EQ(seen.Capture, nullptr) << "the field let the capture go";
             }
         }
-        return testscene::PickerSeenFrom(seen);
+        return seen;
     }
 
 protected:
     void TearDown() override { End(); }
 
     void Begin(const Properties& properties, const std::string& fieldText = "9:05 PM") {
-        End();
-        scene_.reset(new testscene::FormScene);
-        ASSERT_TRUE(scene_->Build(properties, fieldText));
+        ::testing::AssertionResult begun = testscene::FormScene::Begin(scene_, properties, fieldText);
         static_cast<testscene::SceneIds&>(*this) = *scene_;
-        ASSERT_TRUE(scene_->Run(true));
+        ASSERT_TRUE(begun);
     }
 
-    void End() {
-        if (!scene_) return;
-        scene_->End();
-        scene_.reset();
-    }
+    void End() { testscene::FormScene::End(scene_); }
 
     sfxhost::Host& host() { return scene_->host(); }
     HWND FormWindow() { return host().FormWindow(form); }
