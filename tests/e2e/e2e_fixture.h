@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "coredll_auto.h"
-#include "picker/picker_ids.h"  // the dialog template's control ids
+#include "sfxhost/abi.h"  // the dialog's control ids
 #include "bound_field_cases.h"
 #include "form_scene.h"
 #include "screens.h"
@@ -81,9 +81,9 @@ inline UserAction PressCancel() {
 // Tens and units of minute mode 0, then OK.
 inline UserAction Pick(int hour, int tens, int units) {
     return [=](HWND d) {
-        Act(d, ChooseRow(IDC_HOUR_LIST, hour));
-        Act(d, ChooseRow(IDC_MIN_LIST, tens));
-        Act(d, ChooseRow(IDC_MINUNIT_LIST, units));
+        Act(d, ChooseRow(sfxhost::DIALOG_HOUR_LIST, hour));
+        Act(d, ChooseRow(sfxhost::DIALOG_MINUTE_LIST, tens));
+        Act(d, ChooseRow(sfxhost::DIALOG_UNIT_LIST, units));
         Act(d, PressButton(IDOK));
     };
 }
@@ -208,21 +208,21 @@ private:
         if (AutoInspect(dialog, &info)) seen.Caption = info.text;
         seen.OwnerEnabled = IsWindowEnabled(host().FormWindow(form)) != 0;
         GetWindowRect(dialog, &seen.Window);
-        if (AutoInspect(GetDlgItem(dialog, IDC_HOUR_LIST), &info)) {
+        if (AutoInspect(GetDlgItem(dialog, sfxhost::DIALOG_HOUR_LIST), &info)) {
             seen.HourItems = (int)info.items.size();
             seen.HourTop = info.topIndex;
             seen.HourSel = info.selection;
             seen.HourLabels = info.items;
         }
-        if (AutoInspect(GetDlgItem(dialog, IDC_MIN_LIST), &info)) {
+        if (AutoInspect(GetDlgItem(dialog, sfxhost::DIALOG_MINUTE_LIST), &info)) {
             seen.MinItems = (int)info.items.size();
             seen.MinSel = info.selection;
         }
-        if (AutoInspect(GetDlgItem(dialog, IDC_MINUNIT_LIST), &info)) {
+        if (AutoInspect(GetDlgItem(dialog, sfxhost::DIALOG_UNIT_LIST), &info)) {
             seen.UnitsVisible = info.visible;
             seen.UnitSel = info.selection;
         }
-        if (AutoInspect(GetDlgItem(dialog, IDC_MIN_LABEL), &info)) seen.MinLabel = info.text;
+        if (AutoInspect(GetDlgItem(dialog, sfxhost::DIALOG_MINUTE_LABEL), &info)) seen.MinLabel = info.text;
     }
 
     std::unique_ptr<testscene::FormScene> scene_;

@@ -353,8 +353,8 @@ TEST_F(Methods, PickTimeShowsTheTitleAndThePreset) {
 TEST_F(Methods, PickTimeInTheModesOfTheRecord) {
     Begin({{"HMODE", "10"}, {"MMODE", "15"}});
     WhenPickerOpens([](HWND d) {
-        Act(d, ChooseRow(IDC_HOUR_LIST, 2));
-        Act(d, ChooseRow(IDC_MIN_LIST, 3));
+        Act(d, ChooseRow(sfxhost::DIALOG_HOUR_LIST, 2));
+        Act(d, ChooseRow(sfxhost::DIALOG_MINUTE_LIST, 3));
         Act(d, PressButton(IDOK));
     });
     MethodResult r = Call(1, {Arg::Int(30), Arg::Int(20), Arg::Str("Duration")});
@@ -414,7 +414,7 @@ TEST_F(Methods, SettingsChangedByScriptReachThePicker) {
     EXPECT_EQ(Describe(Call(21, {Arg::Int(6)})), "int 1");
     EXPECT_EQ(Describe(Call(14, {Arg::Int(1)})), "none");
     WhenPickerOpens([](HWND d) {
-        Act(d, ChooseRow(IDC_MIN_LIST, 5));
+        Act(d, ChooseRow(sfxhost::DIALOG_MINUTE_LIST, 5));
         Act(d, PressButton(IDOK));
     });
     MethodResult r = Call(1, {Arg::Int(60), Arg::Int(0), Arg::Str("Tenths")});

@@ -174,7 +174,7 @@ TEST_P(Road, TwoPickersOnOneFormEachServeTheirOwnField) {
         {"the first field", edit, Pick(19, 1, 5), "Start", "19:15", "1:30", edit, 0},
         {"the second field", other,
          [](HWND d) {
-             Act(d, ChooseRow(IDC_HOUR_LIST, 2));
+             Act(d, ChooseRow(sfxhost::DIALOG_HOUR_LIST, 2));
              Act(d, PressButton(IDOK));
          },
          "Duration", "19:15", "2:30", other, other},

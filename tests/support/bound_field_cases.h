@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "form_scene.h"
-#include "picker/picker_ids.h"  // the dialog template's control ids
+#include "sfxhost/abi.h"  // the dialog's control ids
 #include "sfxhost/host.h"
 
 namespace testscene {
@@ -249,8 +249,8 @@ inline std::vector<BoundFieldCase> TriggerPaths() {
     return {
         Tap("edits not allowed, OK", bound).Opens(Ok()).Preset(21, 0, 5).FirstHourInView(14).Writes("21:05"),
         Tap("edits not allowed, rows picked", bound)
-            .Opens({ChooseRow(IDC_HOUR_LIST, 16), ChooseRow(IDC_MIN_LIST, 4),
-                    ChooseRow(IDC_MINUNIT_LIST, 2), PressButton(IDOK)})
+            .Opens({ChooseRow(sfxhost::DIALOG_HOUR_LIST, 16), ChooseRow(sfxhost::DIALOG_MINUTE_LIST, 4),
+                    ChooseRow(sfxhost::DIALOG_UNIT_LIST, 2), PressButton(IDOK)})
             .Preset(21, 0, 5)
             .Writes("16:42"),
         Tap("Enter is OK", bound).Opens(Enter()).Preset(21, 0, 5).FirstHourInView(14).Writes("21:05"),
@@ -384,7 +384,7 @@ inline std::vector<BoundFieldCase> WrittenDurations() {
             .Writes("1:45"),
         Tap("tenths picked", Bound({{"HMODE", "10"}, {"MMODE", "6"}}))
             .Text("")
-            .Opens({ChooseRow(IDC_HOUR_LIST, 3), ChooseRow(IDC_MIN_LIST, 5), PressButton(IDOK)})
+            .Opens({ChooseRow(sfxhost::DIALOG_HOUR_LIST, 3), ChooseRow(sfxhost::DIALOG_MINUTE_LIST, 5), PressButton(IDOK)})
             .Preset(0, 0, -1)
             .Writes("3:30"),
         Tap("the format property does not apply", Bound({{"HMODE", "24"}, {"TIMEFORMAT", "1"}}))

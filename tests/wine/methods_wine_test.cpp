@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"TabsAndArrowsThroughEveryList",
                 {VK_TAB, VK_TAB, VK_DOWN, VK_TAB, VK_DOWN, VK_TAB, VK_DOWN, VK_RETURN},
                 TEN_FORTY_ONE,
-                {IDCANCEL, IDC_HOUR_LIST, IDC_HOUR_LIST, IDC_MIN_LIST, IDC_MIN_LIST,
-                 IDC_MINUNIT_LIST, IDC_MINUNIT_LIST}},
+                {IDCANCEL, sfxhost::DIALOG_HOUR_LIST, sfxhost::DIALOG_HOUR_LIST, sfxhost::DIALOG_MINUTE_LIST, sfxhost::DIALOG_MINUTE_LIST,
+                 sfxhost::DIALOG_UNIT_LIST, sfxhost::DIALOG_UNIT_LIST}},
         KeyCase{"UpAtMidnightStaysAtTheTop", {VK_TAB, VK_TAB, VK_UP, VK_UP, VK_RETURN},
                 7 * 3600 + 30 * 60, {}},
         KeyCase{"EscapeAfterChangesCancels", {VK_TAB, VK_TAB, VK_DOWN, VK_ESCAPE}, -1, {}}),
@@ -100,23 +100,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScriptPicker, ClickedRowsAndOkGiveTheirTime) {
     User* user = nullptr;
-    int result = PickNineThirty({ClickRow(IDC_HOUR_LIST, 7), ClickRow(IDC_MIN_LIST, 1),
-                                 ClickRow(IDC_MINUNIT_LIST, 5), ClickControl(IDOK)},
+    int result = PickNineThirty({ClickRow(sfxhost::DIALOG_HOUR_LIST, 7), ClickRow(sfxhost::DIALOG_MINUTE_LIST, 1),
+                                 ClickRow(sfxhost::DIALOG_UNIT_LIST, 5), ClickControl(IDOK)},
                                 nullptr, &user);
     EXPECT_EQ(result, 7 * 3600 + 15 * 60);
     ASSERT_GE(user->hourSelAfterStep.size(), 1u);
     EXPECT_EQ(user->hourSelAfterStep[0], 7) << "the clicked row is selected at once";
-    EXPECT_EQ(user->focusAfterStep[0], IDC_HOUR_LIST) << "and the clicked list has the focus";
+    EXPECT_EQ(user->focusAfterStep[0], sfxhost::DIALOG_HOUR_LIST) << "and the clicked list has the focus";
 }
 
 
 TEST_F(ScriptPicker, ClickedCancelGivesNothingWhateverWasChosen) {
-    EXPECT_EQ(PickNineThirty({ClickRow(IDC_HOUR_LIST, 7), ClickControl(IDCANCEL)}), -1);
+    EXPECT_EQ(PickNineThirty({ClickRow(sfxhost::DIALOG_HOUR_LIST, 7), ClickControl(IDCANCEL)}), -1);
 }
 
 
 TEST_F(ScriptPicker, EnterAfterAClickInAListTakesTheClickedRow) {
-    EXPECT_EQ(PickNineThirty({ClickRow(IDC_MINUNIT_LIST, 7), Press(VK_RETURN)}),
+    EXPECT_EQ(PickNineThirty({ClickRow(sfxhost::DIALOG_UNIT_LIST, 7), Press(VK_RETURN)}),
               9 * 3600 + 37 * 60);
 }
 
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                  9, 0, 2, 4, 2, false, "Min", 2 * 3600 + 45 * 60},
         ModeCase{"Hours8Tenths", {{"HMODE", "8"}, {"MMODE", "6"}},
                  {Arg::Int(1), Arg::Int(59), TITLE},
-                 {ClickRow(IDC_MIN_LIST, 5), Press(VK_RETURN)},
+                 {ClickRow(sfxhost::DIALOG_MINUTE_LIST, 5), Press(VK_RETURN)},
                  9, 0, 1, 10, 9, false, "", 3600 + 30 * 60},
         ModeCase{"Hours8TenMinutes", {{"HMODE", "8"}, {"MMODE", "10"}},
                  {Arg::Int(5), Arg::Int(35), TITLE},

@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "running_on_wine.h"
-#include "picker/picker_ids.h"  // the dialog template's control ids
+#include "sfxhost/abi.h"  // the dialog's control ids
 #include "bound_field_cases.h"
 #include "form_scene.h"
 #include "narrow.h"
@@ -311,7 +311,7 @@ private:
         if (next_ > 0) {
             HWND focus = GetFocus();
             focusAfterStep.push_back(focus ? GetDlgCtrlID(focus) : 0);
-            hourSelAfterStep.push_back(Selection(dialog, IDC_HOUR_LIST));
+            hourSelAfterStep.push_back(Selection(dialog, sfxhost::DIALOG_HOUR_LIST));
         }
         // Input goes to the window in front: the user waits until the picker
         // is there (the system may still be activating it) before each step.
@@ -357,11 +357,11 @@ private:
         HWND focus = GetFocus();
         seen.Focus = focus ? GetDlgCtrlID(focus) : 0;
         GetWindowRect(dialog, &seen.Window);
-        HWND hours = GetDlgItem(dialog, IDC_HOUR_LIST);
+        HWND hours = GetDlgItem(dialog, sfxhost::DIALOG_HOUR_LIST);
         seen.HourItems = (int)SendMessageW(hours, LB_GETCOUNT, 0, 0);
         seen.HourTop = (int)SendMessageW(hours, LB_GETTOPINDEX, 0, 0);
         seen.HourSel = (int)SendMessageW(hours, LB_GETCURSEL, 0, 0);
-        HWND minutes = GetDlgItem(dialog, IDC_MIN_LIST);
+        HWND minutes = GetDlgItem(dialog, sfxhost::DIALOG_MINUTE_LIST);
         seen.MinItems = (int)SendMessageW(minutes, LB_GETCOUNT, 0, 0);
         seen.MinSel = (int)SendMessageW(minutes, LB_GETCURSEL, 0, 0);
         seen.HourRows = RowsInView(hours);
@@ -371,10 +371,10 @@ private:
         GetWindowRect(minutes, &outer);
         seen.MinOuterHeight = outer.bottom - outer.top;
         seen.MinExStyle = GetWindowLongW(minutes, GWL_EXSTYLE);
-        HWND units = GetDlgItem(dialog, IDC_MINUNIT_LIST);
+        HWND units = GetDlgItem(dialog, sfxhost::DIALOG_UNIT_LIST);
         seen.UnitsVisible = IsWindowVisible(units) != 0;
         seen.UnitSel = (int)SendMessageW(units, LB_GETCURSEL, 0, 0);
-        seen.MinLabel = TextOf(GetDlgItem(dialog, IDC_MIN_LABEL));
+        seen.MinLabel = TextOf(GetDlgItem(dialog, sfxhost::DIALOG_MINUTE_LABEL));
     }
 
     static User* current_;
