@@ -100,7 +100,6 @@ void Session::Fail(const Step& step, const std::string& text) {
 
 
 void Session::Check(const Step& step, bool held, const std::string& failure) {
-    ++expectations_;
     if (held) {
         ++held_;
         Say("    ok\n");

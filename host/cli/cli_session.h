@@ -99,7 +99,6 @@ public:
     std::string Shown(const std::string& host_text) const;
 
     int Failures() const { return failures_; }
-    int Expectations() const { return expectations_; }
     sfxhost::Host& Host() { return host_; }
     const FormSpec& Form() const { return form_; }
     HWND FormWindow() const;
@@ -141,7 +140,6 @@ private:
     std::map<uint16_t, uint32_t> fields_, pickers_;
     std::vector<HWND> labels_;
     int failures_ = 0;
-    int expectations_ = 0;
     int held_ = 0;
     bool quiet_ = false;
     std::function<void(const Result&)> on_result_;
