@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "module_fixture.h"
+#include "module_resource.h"
 #include "module_version.h"
 #include "platform.h"
 
@@ -187,15 +188,7 @@ protected:
 
     // The version resource's bytes as LoadResource gives them.
     std::vector<uint8_t> ResourceBytes() {
-        HRSRC resource = FindResourceW(module_, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(RT_VERSION_TYPE));
-        EXPECT_NE(resource, nullptr) << "FindResourceW error " << GetLastError();
-        if (!resource) return {};
-        DWORD size = SizeofResource(module_, resource);
-        HGLOBAL data = LoadResource(module_, resource);
-        EXPECT_NE(data, nullptr);
-        if (!data) return {};
-        const uint8_t* bytes = static_cast<const uint8_t*>(LockResource(data));
-        return std::vector<uint8_t>(bytes, bytes + size);
+        return testsupport::ModuleResourceBytes(module_, 1, MAKEINTRESOURCEW(RT_VERSION_TYPE));
     }
 
     static void* loaded_;

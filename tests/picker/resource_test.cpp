@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "module_resource.h"
 #include "platform.h"
 
 #if !defined(_WIN32)
@@ -44,16 +45,7 @@ protected:
 
     // The template bytes as LoadResource gives them.
     std::vector<unsigned char> TemplateBytes() {
-        HRSRC resource = FindResourceW(module_, MAKEINTRESOURCEW(DIALOG_ID), DIALOG_TYPE);
-        EXPECT_NE(resource, nullptr) << "FindResourceW error " << GetLastError();
-        if (!resource) return {};
-        DWORD size = SizeofResource(module_, resource);
-        HGLOBAL data = LoadResource(module_, resource);
-        EXPECT_NE(data, nullptr);
-        if (!data) return {};
-        const unsigned char* bytes = static_cast<const unsigned char*>(LockResource(data));
-        EXPECT_EQ(static_cast<const void*>(bytes), data) << "LockResource gives the loaded address";
-        return std::vector<unsigned char>(bytes, bytes + size);
+        return testsupport::ModuleResourceBytes(module_, DIALOG_ID, DIALOG_TYPE);
     }
 
     static void* loaded_;
