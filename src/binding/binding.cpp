@@ -108,10 +108,18 @@ enum TriggerOutcome {
 };
 
 
+// 1 for a time of day, also without a record; 0 for a duration.
+static int IsTimeOfDay(void) {
+    int32_t hourMode = HMODE_TIME_OF_DAY;
+    ReadHMode(&hourMode);
+    return hourMode == HMODE_TIME_OF_DAY;
+}
+
+
 // The picker's preset for the field's text: the clock's time for a time of
 // day under UseCurrTime, else the text read as a time, 0 for no text.
 static TimeValue PresetFor(const char* text) {
-    if (CurrentUseCurrTime() && CurrentHMode() == HMODE_TIME_OF_DAY) return NowTimeValue();
+    if (CurrentUseCurrTime() && IsTimeOfDay()) return NowTimeValue();
     if (text && text[0]) return (TimeValue)ParseTimeText(text);
     return 0;
 }
@@ -123,7 +131,7 @@ static TimeValue PresetFor(const char* text) {
 // for a duration).
 static int WriteTime(uint32_t focus, int32_t seconds) {
     char buffer[TIME_TEXT_SIZE] = "";
-    if (CurrentHMode() == HMODE_TIME_OF_DAY) {
+    if (IsTimeOfDay()) {
         if (!FormatTimeOfDay(buffer, (TimeValue)seconds, CurrentTimeFormat(), TIME_TEXT_UNITS)) return 0;
     } else {
         char* duration = FormatDuration(seconds);

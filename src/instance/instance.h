@@ -56,7 +56,9 @@ struct PickerInstance {
 // to it is kept. Every access to a field goes through one of the readers and
 // writers below, and each asks the host for the current record anew: one
 // GetInstanceData per access. Without a current record a reader gives the
-// value its comment names, and a writer does nothing. Inline: each is one
+// value its comment names, and a writer does nothing. Each field has one
+// reader: CurrentName() where a default serves, ReadName(&out) where the
+// caller does something else without a record. Inline: each is one
 // host call and one load or store, and the filter's own path uses them.
 
 // The current control's record; null if none.
@@ -92,10 +94,6 @@ inline uint8_t CurrentEnabled(void) {
 inline uint32_t CurrentLastFocus(void) {
     PickerInstance* r = CurrentInstance();
     return r ? r->LastFocus : 0;
-}
-inline int32_t CurrentHMode(void) {  // HMODE_TIME_OF_DAY without a record
-    PickerInstance* r = CurrentInstance();
-    return r ? r->HMode : HMODE_TIME_OF_DAY;
 }
 
 // Readers for callers that do something else without a record: 1 and the
