@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "cli_check.h"
 #include "cli_driver.h"
 #include "cli_session.h"
@@ -27,13 +29,12 @@ const DialogItem DIALOG_BUTTONS[3] = {
 
 
 bool Step::InDialog() const {
-    return Kind >= StepKind::DIALOG_TAP_ROW;
+    return Entry && (Entry->Role == StepRole::DIALOG_INPUT || Entry->Role == StepRole::DIALOG_LOOK);
 }
 
 
 bool Step::IsAction() const {
-    return Kind == StepKind::TAP_FIELD || Kind == StepKind::TAP_POINT || Kind == StepKind::TYPE ||
-           Kind == StepKind::KEY || Kind == StepKind::CALL;
+    return Entry && Entry->Role == StepRole::ACTION;
 }
 
 
@@ -412,7 +413,6 @@ bool ReadCall(const StepWords& in, Step* step, std::string* why) {
         *why = "write call PICKER METHOD [ARGUMENTS...]";
         return false;
     }
-    step->Kind = StepKind::CALL;
     if (!ReadPicker(in.Form, w[1], &step->Control, why)) return false;
     if (w[2].Quoted || !ParseInt(w[2].Text, &step->Method)) {
         *why = "the method number must be an integer, not '" + w[2].Text + "'";
@@ -422,13 +422,12 @@ bool ReadCall(const StepWords& in, Step* step, std::string* why) {
 }
 
 
-bool ReadShow(const StepWords& in, Step* step, std::string* why) {
-    if (in.W.size() != 1) {
-        *why = "show takes nothing";
-        return false;
-    }
-    step->Kind = StepKind::SHOW;
-    return true;
+// A step that is its keyword alone: show, dialog show.
+bool ReadKeywordAlone(const StepWords& in, Step* step, std::string* why) {
+    const char* keyword = step->Entry->Keyword;
+    if (in.W.size() == 1 + (size_t)std::count(keyword, keyword + strlen(keyword), ' ')) return true;
+    *why = std::string(keyword) + " takes nothing";
+    return false;
 }
 
 
@@ -438,7 +437,6 @@ bool ReadExpectText(const StepWords& in, Step* step, std::string* why) {
         *why = "write expect text FIELD \"TEXT\"";
         return false;
     }
-    step->Kind = StepKind::EXPECT_TEXT;
     step->Text = w[3].Text;
     return ReadField(in.Form, w[2], false, &step->Field, why);
 }
@@ -450,14 +448,12 @@ bool ReadExpectFocus(const StepWords& in, Step* step, std::string* why) {
         *why = "write expect focus FIELD, or expect focus none";
         return false;
     }
-    step->Kind = StepKind::EXPECT_FOCUS;
     return ReadField(in.Form, w[2], true, &step->Field, why);
 }
 
 
 bool ReadExpectResult(const StepWords& in, Step* step, std::string* why) {
     const std::vector<Word>& w = in.W;
-    step->Kind = StepKind::EXPECT_RESULT;
     if (w.size() == 3 && w[2].Quoted) {
         step->ResultKind = MethodResult::STRING;
         step->Text = w[2].Text;
@@ -478,7 +474,6 @@ bool ReadExpectResult(const StepWords& in, Step* step, std::string* why) {
 
 bool ReadExpectError(const StepWords& in, Step* step, std::string* why) {
     const std::vector<Word>& w = in.W;
-    step->Kind = StepKind::EXPECT_ERROR;
     if (w.size() == 3 && !w[2].Quoted && w[2].Text == "none") {
         step->NoneExpected = true;
         return true;
@@ -501,7 +496,6 @@ bool ReadExpectError(const StepWords& in, Step* step, std::string* why) {
 
 bool ReadExpectMessage(const StepWords& in, Step* step, std::string* why) {
     const std::vector<Word>& w = in.W;
-    step->Kind = StepKind::EXPECT_MESSAGE;
     size_t at = 2;
     if (w.size() > 2 && !w[2].Quoted && w[2].Text == "contains") step->Contains = true, at = 3;
     if (w.size() == at + 1 && !w[at].Quoted && w[at].Text == "none") {
@@ -519,10 +513,7 @@ bool ReadExpectMessage(const StepWords& in, Step* step, std::string* why) {
 
 bool ReadDialogTap(const StepWords& in, Step* step, std::string* why) {
     const std::vector<Word>& w = in.W;
-    if (w.size() == 3 && (step->Button = FindItem(DIALOG_BUTTONS, 3, w[2].Text))) {
-        step->Kind = StepKind::DIALOG_TAP_BUTTON;
-        return true;
-    }
+    if (w.size() == 3 && (step->Button = FindItem(DIALOG_BUTTONS, 3, w[2].Text))) return true;
     if (w.size() != 4 || !(step->List = FindItem(DIALOG_LISTS, 3, w[2].Text))) {
         *why = "dialog tap takes ok, cancel, close, or a list (hour, min, unit) and a row";
         return false;
@@ -538,24 +529,12 @@ bool ReadDialogSelect(const StepWords& in, Step* step, std::string* why) {
         *why = "dialog select takes a list (hour, min, unit) and a row";
         return false;
     }
-    step->Kind = StepKind::DIALOG_SELECT_ROW;
     return ReadDialogRow(w, step, why);
 }
 
 
 bool ReadDialogKey(const StepWords& in, Step* step, std::string* why) {
-    step->Kind = StepKind::DIALOG_KEY;
     return ReadKeys(in.W, 2, "dialog key", step, why);
-}
-
-
-bool ReadDialogShow(const StepWords& in, Step* step, std::string* why) {
-    if (in.W.size() != 2) {
-        *why = "dialog show takes nothing";
-        return false;
-    }
-    step->Kind = StepKind::DIALOG_SHOW;
-    return true;
 }
 
 
@@ -568,7 +547,6 @@ bool ReadDialogCaption(const StepWords& in, Step* step, std::string* why) {
         *why = DIALOG_EXPECT_USAGE;
         return false;
     }
-    step->Kind = StepKind::DIALOG_EXPECT_CAPTION;
     step->Text = w[3].Text;
     return true;
 }
@@ -590,7 +568,6 @@ bool ReadDialogList(const StepWords& in, Step* step, std::string* why) {
         *why = DIALOG_EXPECT_USAGE;
         return false;
     }
-    step->Kind = StepKind::DIALOG_EXPECT_LIST;
     return ReadListCheck(w, 3, &step->Check, why);
 }
 
@@ -725,50 +702,50 @@ bool ReadScenario(const std::string& path, const FormSpec& form, std::vector<Ste
 
 // ---- The step table ------------------------------------------------------------
 
-// Every step: its keyword, reader, runner (cli_session.cpp), checker
+// Every step: its keyword, role, reader, runner (cli_session.cpp), checker
 // (cli_check.cpp) and help lines. docs/sfxhost.md lists the same lines, in
 // its tables of the scenario file (a test compares them).
 const StepRow STEP_TABLE[] = {
-    {"clock", ReadClockStep, &StepRunner::Clock, nullptr,
+    {"clock", StepRole::FORM, ReadClockStep, &StepRunner::Clock, nullptr,
      "clock HH:MM[:SS] [YYYY-MM-DD]\tfixes the clock (the date is 2024-01-15 unless given; from 1904 to 2039); clock real reads the real clock again. A time or date that does not exist (24:00, 7:42x, 2023-02-29) is bad input"},
-    {"locale", ReadLocale, &StepRunner::Locale, nullptr,
+    {"locale", StepRole::FORM, ReadLocale, &StepRunner::Locale, nullptr,
      "locale NAME\tthe locale for the system's time format: en-US (the default), en-GB, de-DE, ko-KR, ja-JP"},
-    {"tap", ReadTap, &StepRunner::Tap, CheckTapOpens,
+    {"tap", StepRole::ACTION, ReadTap, &StepRunner::Tap, CheckTapOpens,
      "tap FIELD\ttaps the middle of edit field FIELD\n"
      "tap X Y\ttaps a point of the form (its client pixels)"},
-    {"type", ReadType, &StepRunner::Type, nullptr,
+    {"type", StepRole::ACTION, ReadType, &StepRunner::Type, nullptr,
      "type \"TEXT\"\ttypes the text into the field with the focus"},
-    {"key", ReadKeyStep, &StepRunner::Key, nullptr,
+    {"key", StepRole::ACTION, ReadKeyStep, &StepRunner::Key, nullptr,
      "key KEY ...\tpresses keys: Tab Enter Esc Up Down Left Right Back Space Home End PageUp PageDown, shift+KEY with Shift. Tab in a field moves the focus to the next field (shift+Tab the previous), round the end, as on the form: the picker opens when its bound field takes the focus"},
-    {"call", ReadCall, &StepRunner::Call, nullptr,
+    {"call", StepRole::ACTION, ReadCall, &StepRunner::Call, nullptr,
      "call PICKER METHOD [ARG ...]\tcalls a script method of picker control PICKER; arguments are integers or quoted texts, checked against the method's arguments (method 1: hour, minute, title)"},
-    {"show", ReadShow, &StepRunner::Show, nullptr,
+    {"show", StepRole::FORM, ReadKeywordAlone, &StepRunner::Show, nullptr,
      "show\tdraws the screen into the trace"},
-    {"expect text", ReadExpectText, &StepRunner::ExpectText, nullptr,
+    {"expect text", StepRole::FORM, ReadExpectText, &StepRunner::ExpectText, nullptr,
      "expect text FIELD \"TEXT\"\tthe field holds exactly this text"},
-    {"expect focus", ReadExpectFocus, &StepRunner::ExpectFocus, nullptr,
+    {"expect focus", StepRole::FORM, ReadExpectFocus, &StepRunner::ExpectFocus, nullptr,
      "expect focus FIELD / expect focus none\tthis field has the focus / no field has it"},
-    {"expect result", ReadExpectResult, &StepRunner::ExpectResult, nullptr,
+    {"expect result", StepRole::FORM, ReadExpectResult, &StepRunner::ExpectResult, nullptr,
      "expect result N / \"TEXT\" / none\tthe last action's method call returned this integer, this text, or nothing"},
-    {"expect error", ReadExpectError, &StepRunner::ExpectError, nullptr,
+    {"expect error", StepRole::FORM, ReadExpectError, &StepRunner::ExpectError, nullptr,
      "expect error \"TEXT\" [N] / expect error none\tthe last action raised this script error (with this number) / raised none"},
-    {"expect message", ReadExpectMessage, &StepRunner::ExpectMessage, nullptr,
+    {"expect message", StepRole::FORM, ReadExpectMessage, &StepRunner::ExpectMessage, nullptr,
      "expect message \"TEXT\" / contains \"TEXT\" / none\tthe last action showed this message / one containing the text / none"},
-    {"dialog tap", ReadDialogTap, &StepRunner::DialogTap, nullptr,
+    {"dialog tap", StepRole::DIALOG_INPUT, ReadDialogTap, &StepRunner::DialogTap, nullptr,
      "dialog tap LIST ROW\ttaps a row of a list: hour, min (the tens, or the only minute list) or unit (the units of minutes); ROW counts from 0, or is the row's text in quotes (dialog tap min \"45\"); the row must be in view, else the failure names the keys that scroll to it\n"
      "dialog tap ok / dialog tap cancel\ttaps a button\n"
      "dialog tap close\ttaps the caption's close button (X), which cancels the picker"},
-    {"dialog select", ReadDialogSelect, &StepRunner::DialogSelect, nullptr,
+    {"dialog select", StepRole::DIALOG_INPUT, ReadDialogSelect, &StepRunner::DialogSelect, nullptr,
      "dialog select LIST ROW\tputs the row in view and selects it the way a user would: taps the row in view nearest to it, then presses Up or Down until it is reached (the trace says which)"},
-    {"dialog key", ReadDialogKey, &StepRunner::DialogKey, nullptr,
+    {"dialog key", StepRole::DIALOG_INPUT, ReadDialogKey, &StepRunner::DialogKey, nullptr,
      "dialog key KEY ...\tpresses keys in the dialog: Tab and the arrows move the focus (the arrows choose in a list), Enter presses the button with the focus (OK while the focus is in a list or on OK; Cancel after Tab or Right put it on Cancel), Esc is Cancel"},
-    {"dialog show", ReadDialogShow, &StepRunner::DialogShow, nullptr,
+    {"dialog show", StepRole::DIALOG_LOOK, ReadKeywordAlone, &StepRunner::DialogShow, nullptr,
      "dialog show\tdraws the dialog into the trace"},
-    {"dialog expect caption", ReadDialogCaption, &StepRunner::DialogCaption, nullptr,
+    {"dialog expect caption", StepRole::DIALOG_LOOK, ReadDialogCaption, &StepRunner::DialogCaption, nullptr,
      "dialog expect caption \"TEXT\"\tthe dialog's caption"},
-    {"dialog expect closed", ReadDialogClosed, &StepRunner::DialogClosed, nullptr,
+    {"dialog expect closed", StepRole::DIALOG_LOOK, ReadDialogClosed, &StepRunner::DialogClosed, nullptr,
      "dialog expect closed\tthe picker has closed (after OK, Cancel, the close button, Enter or Esc)"},
-    {"dialog expect", ReadDialogList, &StepRunner::DialogList, nullptr,
+    {"dialog expect", StepRole::DIALOG_LOOK, ReadDialogList, &StepRunner::DialogList, nullptr,
      "dialog expect LIST CHECK ...\titems \"A\" \"B\" ... (all of them, in order), count N, selection N or selection none, selected \"TEXT\", top N (the first row in view), hidden"},
 };
 const size_t STEP_COUNT = sizeof STEP_TABLE / sizeof STEP_TABLE[0];

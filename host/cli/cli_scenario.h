@@ -60,15 +60,26 @@ struct Finding;
 class Session;
 
 // One row of the step table: a step as written and its functions.
-//   Read:  the words into *step (setting its Kind); false with *why.
+//   Read:  the words into *step, whose Entry is this row already (and
+//          its Kind, for a kind treated apart); false with *why.
 //   Run:   acts the step out; `dialog` is the open picker for a dialog
 //          step, else null. True when it queued input for the picker.
 //   Check: for check and run, findings about the step at `index` of a
 //          scenario that cannot do what it is written for; may be null.
 //   Help:  its lines for the help and docs/sfxhost.md, one a syntax,
 //          "SYNTAX\tWHAT IT DOES", several parted by newlines.
+// Where a step stands in a scenario, for the reading of its order and for
+// the dialog steps the picker never reached.
+enum class StepRole {
+    FORM,          // acts on the form or the session, or looks at them
+    ACTION,        // may open the picker: tap, type, key, call
+    DIALOG_INPUT,  // input to the open picker
+    DIALOG_LOOK,   // looks at the open picker
+};
+
 struct StepRow {
     const char* Keyword;  // "tap", "expect text", "dialog expect caption"
+    StepRole Role;
     bool (*Read)(const StepWords& in, Step* step, std::string* why);
     bool (*Run)(Session& session, const Step& step, HWND dialog);
     void (*Check)(const FormSpec& form, const std::vector<Step>& steps, size_t index,
@@ -84,30 +95,19 @@ const StepRow* FindStepRow(const std::string& keyword);
 // True when `word` begins a step ("tap", "dialog").
 bool IsStepWord(const std::string& word);
 
-// The kinds of step, for the code that treats some apart.
+// The kinds of step that some code treats apart; OTHER for the rest, which
+// their row tells apart.
 enum class StepKind {
-    CLOCK,          // fixed clock (Clock)
-    CLOCK_REAL,     // the real clock
-    LOCALE,         // Text: locale name
-    TAP_FIELD,      // Field
-    TAP_POINT,      // X, Y in the form's client area
-    TYPE,           // Text into the focus
-    KEY,            // Keys
-    CALL,           // Control, Method, Args
-    SHOW,           // draw the screen
-    EXPECT_TEXT,    // Field, Text
-    EXPECT_FOCUS,   // Field (0: none)
-    EXPECT_RESULT,  // Result
-    EXPECT_ERROR,   // Text, Number (HasNumber); NoneExpected for "expect error none"
-    EXPECT_MESSAGE, // Text; Contains
-    DIALOG_TAP_ROW,     // List, Row or RowText
-    DIALOG_SELECT_ROW,  // List, Row or RowText: scrolled into view and selected
-    DIALOG_TAP_BUTTON,  // Button
-    DIALOG_KEY,         // Keys
-    DIALOG_SHOW,
-    DIALOG_EXPECT_CAPTION,  // Text
-    DIALOG_EXPECT_LIST,     // List, Check
-    DIALOG_EXPECT_CLOSED,   // nothing: the dialog must have closed
+    OTHER,
+    CLOCK,           // fixed clock (Clock)
+    CLOCK_REAL,      // the real clock
+    LOCALE,          // Text: locale name
+    TAP_FIELD,       // Field
+    TAP_POINT,       // X, Y in the form's client area
+    TYPE,            // Text into the focus
+    KEY,             // Keys
+    DIALOG_TAP_ROW,  // List, Row or RowText: the row must be in view
+    DIALOG_EXPECT_CLOSED,  // nothing: the dialog must have closed
 };
 
 // The dialog's lists and buttons by name.
@@ -120,7 +120,7 @@ extern const DialogItem DIALOG_LISTS[3];    // hour, min, unit
 extern const DialogItem DIALOG_BUTTONS[3];  // ok, cancel, close (id 0: the caption's X)
 
 struct Step {
-    StepKind Kind = StepKind::SHOW;
+    StepKind Kind = StepKind::OTHER;
     const StepRow* Entry = nullptr;  // its row of the step table
     Place Where;
     std::string Source;  // the line as written, for the trace

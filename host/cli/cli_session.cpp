@@ -626,7 +626,7 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
         const Step& s = *pending_[next_];
         Say(s.Where.Describe() + ": " + s.Source + "\n");
         if (s.Kind == StepKind::DIALOG_EXPECT_CLOSED) Check(s, FindDialog() == nullptr, "the picker is still open");
-        else if (s.Kind >= StepKind::DIALOG_SHOW) Check(s, false, "the picker is not open");
+        else if (s.Entry->Role == StepRole::DIALOG_LOOK) Check(s, false, "the picker is not open");
         else Fail(s, "the picker is not open");
     }
     pending_.clear();
