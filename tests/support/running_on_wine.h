@@ -3,7 +3,7 @@
 #ifndef TESTS_SUPPORT_RUNNING_ON_WINE_H
 #define TESTS_SUPPORT_RUNNING_ON_WINE_H
 
-#include "platform.h"
+#include "sfxhost/system.h"
 
 // Wine's ntdll exports wine_get_version; Windows' does not.
 inline bool RunningOnWine() {

@@ -8,8 +8,6 @@
 #ifndef TESTS_WINE_FIXTURE_H
 #define TESTS_WINE_FIXTURE_H
 
-#include <windows.h>
-
 #include <stdint.h>
 #include <string.h>
 
@@ -27,6 +25,7 @@
 #include "form_scene.h"
 #include "narrow.h"
 #include "sfxhost/host.h"
+#include "sfxhost/system.h"
 
 namespace winetest {
 
