@@ -314,7 +314,9 @@ inline ::testing::AssertionResult SequenceKnownOnWine(const std::vector<Message>
         return ::testing::AssertionFailure()
                << "the known difference is gone: Wine gives Windows' sequence now; drop the mark";
     ::testing::AssertionResult onWine = Sequence(seen, wine);
-    if (onWine) printf("known difference on Wine: the sequence is Wine's own, not Windows'\n");
+    if (onWine)
+        printf("known difference on Wine: the sequence is Wine's own, not Windows':\n%s",
+               Listing(seen).c_str());
     return onWine;
 }
 
