@@ -151,8 +151,12 @@ TEST_F(MessageTest, QuitPassesAnyRangeFilter) {
 
 
 TEST_F(MessageTest, SendCallsTheProcedureAndBadHandlesFail) {
-    EXPECT_EQ(SendMessageW(a_, WM_USER + 5, 0, 0), 105);
-    EXPECT_TRUE(Sequence(Messages().Of({WM_USER + 5}), {To(a_, WM_USER + 5)}));
+    {
+        EveryKind every;
+        Messages().Clear();
+        EXPECT_EQ(SendMessageW(a_, WM_USER + 5, 0, 0), 105);
+    }
+    EXPECT_TRUE(Sequence(Messages().All(), {To(a_, WM_USER + 5, 0)})) << "that message alone";
     HWND gone = Popup();
     DestroyWindow(gone);
     SetLastError(0);
@@ -202,23 +206,30 @@ protected:
         DestroyWindow(top_);
         DrainQueue();
     }
-    std::vector<testsupport::Message> FocusMessages() {
-        return Messages().Of({WM_SETFOCUS, WM_KILLFOCUS});
-    }
     HWND top_ = nullptr, one_ = nullptr, two_ = nullptr;
 };
 
 
+// Every message of a step. The desktop's IME tells the windows that lose and
+// gain the focus of their input context (WM_IME_SETCONTEXT, Windows CE .NET
+// 4.0 and later with an IME); the layer has no IME, so those are optional.
 TEST_F(FocusTest, SetFocusTellsTheOldThenTheNewAndReturnsThePrevious) {
+    EveryKind every;
     SetFocus(one_);
     Messages().Clear();
     EXPECT_EQ(SetFocus(two_), one_);
     EXPECT_EQ(GetFocus(), two_);
-    EXPECT_TRUE(Sequence(FocusMessages(), {To(one_, WM_KILLFOCUS), To(two_, WM_SETFOCUS)}));
+    EXPECT_TRUE(Sequence(Messages().All(),
+                         {To(one_, WM_KILLFOCUS, WPARAM(two_)),
+                          Optional(To(one_, testsupport::kImeSetContext, FALSE)),
+                          Optional(To(two_, testsupport::kImeSetContext, TRUE)),
+                          To(two_, WM_SETFOCUS, WPARAM(one_))}));
     Messages().Clear();
     EXPECT_EQ(SetFocus(nullptr), two_);
     EXPECT_EQ(GetFocus(), nullptr);
-    EXPECT_TRUE(Sequence(FocusMessages(), {To(two_, WM_KILLFOCUS)}));
+    EXPECT_TRUE(Sequence(Messages().All(),
+                         {To(two_, WM_KILLFOCUS, 0),
+                          Optional(To(two_, testsupport::kImeSetContext, FALSE))}));
 }
 
 
@@ -236,15 +247,31 @@ TEST_F(FocusTest, DisabledWindowsTakeNoFocusAndDisablingRemovesIt) {
 }
 
 
+// WM_ACTIVATE goes to the window deactivated, then to the one activated,
+// whose default handling gives it the focus (CE 3.0 SDK, WM_ACTIVATE:
+// "Default Action"). Every message of the step is compared; the desktop's own
+// ones are optional: the caption's active look (WM_NCACTIVATE: CE sends
+// applications no non-client messages), the palette (WM_QUERYNEWPALETTE) and
+// the IME's context.
 TEST_F(FocusTest, ActivationTellsBothWindows) {
+    EveryKind every;
     HWND other = Popup(nullptr, WS_POPUP | WS_VISIBLE);
     SetActiveWindow(top_);
     Messages().Clear();
     EXPECT_EQ(SetActiveWindow(other), top_);
     EXPECT_EQ(GetActiveWindow(), other);
+    EXPECT_EQ(GetFocus(), other);
     Messages().Name(other, "other");
-    EXPECT_TRUE(Sequence(Messages().Of({WM_ACTIVATE}),
-                         {To(top_, WM_ACTIVATE, WA_INACTIVE), To(other, WM_ACTIVATE, WA_ACTIVE)}));
+    EXPECT_TRUE(Sequence(Messages().All(),
+                         {Optional(To(top_, testsupport::kNcActivate, FALSE)),
+                          To(top_, WM_ACTIVATE, WA_INACTIVE),
+                          Optional(To(other, testsupport::kQueryNewPalette)),
+                          Optional(To(other, testsupport::kNcActivate, TRUE)),
+                          To(other, WM_ACTIVATE, WA_ACTIVE),
+                          To(top_, WM_KILLFOCUS, WPARAM(other)),
+                          Optional(To(top_, testsupport::kImeSetContext, FALSE)),
+                          Optional(To(other, testsupport::kImeSetContext, TRUE)),
+                          To(other, WM_SETFOCUS, WPARAM(top_))}));
     DestroyWindow(other);
 }
 

@@ -192,13 +192,16 @@ TEST_F(WindowTest, DestroyTellsTheOwnedWindowsThenTheWindowThenItsChildren) {
     HWND c2 = MakeChild(top, RecorderClass(), 0, 2, 0, 0, 10, 10);
     HWND popup = Popup(top);
     Messages().Clear();
-    DestroyWindow(top);
+    {
+        EveryKind every;
+        DestroyWindow(top);
+    }
     Messages().Name(top, "top");
     Messages().Name(popup, "popup");
     Messages().Name(c1, "c1");
     Messages().Name(c2, "c2");
     EXPECT_SEQUENCE_KNOWN_ON_WINE(
-        Messages().Of({WM_DESTROY, WM_NCDESTROY}),
+        Messages().All(),
         (std::vector<testsupport::Expected>{To(popup, WM_DESTROY), To(top, WM_DESTROY),
                                             Any(WM_DESTROY), Any(WM_DESTROY)}),
         (std::vector<testsupport::Expected>{To(popup, WM_DESTROY), To(popup, WM_NCDESTROY),
@@ -211,16 +214,22 @@ TEST_F(WindowTest, DestroyTellsTheOwnedWindowsThenTheWindowThenItsChildren) {
 
 
 // The text a window is created with is its text by WM_CREATE, without the
-// WM_NCCREATE that sets it on the desktop.
+// WM_NCCREATE that sets it on the desktop. CreateWindowEx sends WM_CREATE
+// (CE 5.0 reference, CreateWindowEx: "sends WM_CREATE messages to the window
+// being created"), the only message of a hidden window's creation; the
+// desktop's sends WM_NCCREATE and WM_NCCALCSIZE before it, and Wine's
+// WM_SIZE and WM_MOVE after it.
 std::string g_textAtCreate;
 
+// Recorded as it arrives; WM_CREATE then asks for the text (WM_GETTEXT).
 LRESULT CALLBACK TextAtCreateProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    LRESULT result = RecordingProc(w, m, wp, lp);
     if (m == WM_CREATE) {
         WCHAR text[16] = {0};
         GetWindowTextW(w, text, 16);
         g_textAtCreate = Narrow(text);
     }
-    return RecordingProc(w, m, wp, lp);
+    return result;
 }
 
 TEST_F(WindowTest, CreateIsTheFirstMessageAndTheTextIsSetBeforeIt) {
@@ -229,20 +238,22 @@ TEST_F(WindowTest, CreateIsTheFirstMessageAndTheTextIsSetBeforeIt) {
     wc.lpszClassName = WIDE("ConfTextAtCreate");
     RegisterClassW(&wc);
     g_textAtCreate.clear();
+    EveryKind every;
     Messages().Clear();
     HWND w = Keep(CreateWindowExW(0, WIDE("ConfTextAtCreate"), WIDE("Hello"), WS_POPUP, 0, 0, 10,
                                   10, nullptr, nullptr, nullptr, nullptr));
     ASSERT_NE(w, nullptr);
     Messages().Name(w, "window");
     EXPECT_SEQUENCE_KNOWN_ON_WINE(
-        Messages().Of({WM_NCCREATE, WM_CREATE}),
-        (std::vector<testsupport::Expected>{To(w, WM_CREATE)}),
-        (std::vector<testsupport::Expected>{To(w, WM_NCCREATE), To(w, WM_CREATE)}));
+        Messages().All(), (std::vector<testsupport::Expected>{To(w, WM_CREATE), To(w, WM_GETTEXT)}),
+        (std::vector<testsupport::Expected>{To(w, WM_NCCREATE), To(w, testsupport::kNcCalcSize),
+                                            To(w, WM_CREATE), To(w, WM_GETTEXT), To(w, WM_SIZE),
+                                            To(w, WM_MOVE)}));
     EXPECT_EQ(g_textAtCreate, "Hello");
     Messages().Clear();
     DestroyWindow(w);
     EXPECT_SEQUENCE_KNOWN_ON_WINE(
-        Messages().To(w), (std::vector<testsupport::Expected>{To(w, WM_DESTROY)}),
+        Messages().All(), (std::vector<testsupport::Expected>{To(w, WM_DESTROY)}),
         (std::vector<testsupport::Expected>{To(w, WM_DESTROY), To(w, WM_NCDESTROY)}));
 }
 

@@ -22,6 +22,7 @@ namespace conformance {
 
 using testsupport::Any;
 using testsupport::Command;
+using testsupport::EveryKind;
 using testsupport::Messages;
 using testsupport::Optional;
 using testsupport::Sequence;

@@ -172,8 +172,8 @@ TEST_F(AutomationTest, TapsGoToTheTopMostWindowAndThroughLabels) {
     Messages().Clear();
     AutoTap(60, 60);
     Pump();
-    EXPECT_TRUE(Sequence(Messages().Of({WM_LBUTTONDOWN}), {To(cover, WM_LBUTTONDOWN)}))
-        << "the later pop-up lies above the form";
+    EXPECT_TRUE(Sequence(Messages().All(), {To(cover, WM_LBUTTONDOWN), To(cover, WM_LBUTTONUP)}))
+        << "the later pop-up lies above the form; it is active already";
     EXPECT_TRUE(Sequence(Messages().CommandsTo(form), {}));
 
     DestroyWindow(cover);

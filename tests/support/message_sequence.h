@@ -4,8 +4,8 @@
 //
 //   Messages().Clear();
 //   DestroyWindow(top);
-//   EXPECT_TRUE(Sequence(Messages().Of({WM_DESTROY, WM_NCDESTROY}),
-//                        {To(popup, WM_DESTROY), To(popup, WM_NCDESTROY), ...}));
+//   EXPECT_TRUE(Sequence(Messages().All(),
+//                        {To(popup, WM_DESTROY), Optional(To(popup, WM_NCDESTROY)), ...}));
 //
 // An expected entry compares the message, and the window, wParam and lParam
 // only where it says so. An optional entry may be missing from what was seen;
@@ -145,6 +145,14 @@ inline bool Matches(const Expected& e, const Message& m) {
     return true;
 }
 
+// Desktop messages the device's headers do not name, sent around creation,
+// focus and activation: Windows CE sends applications no non-client
+// messages, and the layer has no IME and no palette.
+constexpr UINT kNcActivate = 0x0086;
+constexpr UINT kImeSetContext = 0x0281;
+constexpr UINT kQueryNewPalette = 0x030F;
+constexpr UINT kNcCalcSize = 0x0083;
+
 inline std::string MessageName(UINT m) {
     switch (m) {
     case WM_CREATE: return "WM_CREATE";
@@ -166,12 +174,31 @@ inline std::string MessageName(UINT m) {
     case WM_SIZE: return "WM_SIZE";
     case WM_MOVE: return "WM_MOVE";
     case WM_SHOWWINDOW: return "WM_SHOWWINDOW";
+    case WM_SETTEXT: return "WM_SETTEXT";
+    case WM_GETTEXT: return "WM_GETTEXT";
+    case WM_PAINT: return "WM_PAINT";
+    case WM_GETDLGCODE: return "WM_GETDLGCODE";
     case LB_ADDSTRING: return "LB_ADDSTRING";
     case LB_SETCURSEL: return "LB_SETCURSEL";
     case LB_SETTOPINDEX: return "LB_SETTOPINDEX";
     case LB_GETITEMHEIGHT: return "LB_GETITEMHEIGHT";
     default: break;
     }
+    // Kinds the device's headers do not name, by their desktop numbers.
+    static const struct {
+        UINT message;
+        const char* name;
+    } others[] = {
+        {0x0014, "WM_ERASEBKGND"}, {0x001C, "WM_ACTIVATEAPP"}, {0x001F, "WM_CANCELMODE"},
+        {0x0020, "WM_SETCURSOR"}, {0x0021, "WM_MOUSEACTIVATE"}, {0x0024, "WM_GETMINMAXINFO"},
+        {0x0046, "WM_WINDOWPOSCHANGING"}, {0x0047, "WM_WINDOWPOSCHANGED"}, {0x007F, "WM_GETICON"},
+        {kNcCalcSize, "WM_NCCALCSIZE"}, {0x0084, "WM_NCHITTEST"}, {0x0085, "WM_NCPAINT"},
+        {kNcActivate, "WM_NCACTIVATE"}, {0x0088, "WM_SYNCPAINT"}, {0x0210, "WM_PARENTNOTIFY"},
+        {kImeSetContext, "WM_IME_SETCONTEXT"}, {0x0282, "WM_IME_NOTIFY"},
+        {kQueryNewPalette, "WM_QUERYNEWPALETTE"},
+    };
+    for (const auto& o : others)
+        if (o.message == m) return o.name;
     char text[32];
     if (m >= WM_USER)
         snprintf(text, sizeof text, "WM_USER+%u", unsigned(m - WM_USER));
@@ -208,6 +235,13 @@ inline std::string Describe(const Expected& e) {
     if (e.message == WM_COMMAND && (e.flags & kLParam))
         s += " from " + Messages().NameOf(reinterpret_cast<HWND>(e.lParam));
     if (e.flags & kOptional) s += " (optional)";
+    return s;
+}
+
+// The messages seen, one a line, as a failed comparison lists them.
+inline std::string Listing(const std::vector<Message>& seen) {
+    std::string s;
+    for (const Message& m : seen) s += "   " + Describe(m) + "\n";
     return s;
 }
 
@@ -280,7 +314,9 @@ inline ::testing::AssertionResult SequenceKnownOnWine(const std::vector<Message>
         return ::testing::AssertionFailure()
                << "the known difference is gone: Wine gives Windows' sequence now; drop the mark";
     ::testing::AssertionResult onWine = Sequence(seen, wine);
-    if (onWine) printf("known difference on Wine: the sequence is Wine's own, not Windows'\n");
+    if (onWine)
+        printf("known difference on Wine: the sequence is Wine's own, not Windows':\n%s",
+               Listing(seen).c_str());
     return onWine;
 }
 

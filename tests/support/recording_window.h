@@ -19,6 +19,15 @@ inline KindFilter& RecordedKinds() {
 }
 inline bool Recorded(UINT m) { return !RecordedKinds() || RecordedKinds()(m); }
 
+// Every kind is recorded while one lives, for a step compared whole.
+struct EveryKind {
+    KindFilter kept = RecordedKinds();
+    EveryKind() { RecordedKinds() = nullptr; }
+    ~EveryKind() { RecordedKinds() = kept; }
+    EveryKind(const EveryKind&) = delete;
+    EveryKind& operator=(const EveryKind&) = delete;
+};
+
 // Records what is kept; answers a private message WM_USER + n with 100 + n.
 inline LRESULT CALLBACK RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (Recorded(m)) Messages().Add(w, m, wp, lp);
