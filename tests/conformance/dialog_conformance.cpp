@@ -99,7 +99,9 @@ TEST_F(DialogTest, CreatedHiddenWithInitDialogBeforeReturnAndDefaultFocus) {
     EXPECT_EQ(GetFocus(), Item(IDOK)) << "TRUE from WM_INITDIALOG: focus on the first tab stop";
     EXPECT_EQ(GetParent(dialog_), owner_) << "a pop-up's parent is its owner";
 
-    // WM_SETFONT reaches the dialog before WM_INITDIALOG.
+    // WM_SETFONT reaches the dialog before WM_INITDIALOG. Only these two are
+    // compared: the rest of a dialog's creation on the desktop is its frame's
+    // (non-client and sizing messages).
     EXPECT_TRUE(Sequence(Messages().To(dialog_, {WM_SETFONT, WM_INITDIALOG}),
                          {To(dialog_, WM_SETFONT), To(dialog_, WM_INITDIALOG)}));
 

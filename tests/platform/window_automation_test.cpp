@@ -398,6 +398,8 @@ TEST_F(AutomationTest, TheCloseButtonCancelsADialog) {
     EXPECT_EQ(m.wParam, WPARAM(0)) << "IDCANCEL ended the loop";
     Messages().Name(dialog, "dialog");
     HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    // What the close button does; the tap's own pointer messages are not
+    // pinned here.
     EXPECT_TRUE(Sequence(Messages().To(dialog, {WM_CLOSE, WM_COMMAND}),
                          {To(dialog, WM_CLOSE), Command(dialog, IDCANCEL, BN_CLICKED, cancel)}));
     EXPECT_TRUE(IsWindow(dialog)) << "the dialog procedure decides what IDCANCEL does";

@@ -57,15 +57,6 @@ public:
             if (keep(m)) out.push_back(m);
         return out;
     }
-    // The messages of these kinds, to any window.
-    std::vector<Message> Of(std::initializer_list<UINT> kinds) const {
-        std::vector<UINT> k(kinds);
-        return Where([&](const Message& m) {
-            for (UINT x : k)
-                if (m.message == x) return true;
-            return false;
-        });
-    }
     // The messages to one window, of these kinds or of every kind.
     std::vector<Message> To(HWND w, std::initializer_list<UINT> kinds = {}) const {
         std::vector<UINT> k(kinds);
