@@ -7,7 +7,8 @@
 #                   (as the ELF and win64 modules are at link time)
 #   clang++ -S      that module as ARMv4 assembly (ARM mode, APCS, no bx)
 #   ce-asm-filter   ELF-only directives dropped, sections renamed for PE,
-#                   the unwind entries (.pdata) of the functions written
+#                   epilogs made one ldm sp! into pc, the unwind entries
+#                   (.pdata) of the functions written
 #   as              a PE/COFF object
 #   ld              the DLL: Windows CE GUI subsystem 3.0, entry DllMain, the
 #                   exception directory on .pdata
@@ -62,11 +63,14 @@ file(WRITE ${SFX_CE_LD_SCRIPT} "${ld_script}")
 set(SFX_CE_FILTER ${PROJECT_SOURCE_DIR}/scripts/ce-asm-filter.awk)
 # Prologs of the one form the system's unwinder reads back (stmdb sp! of
 # the saved registers and lr, then sub sp): no frame pointer, and no
-# shrink-wrapping, which would move the saving away from the entry.
+# shrink-wrapping, which would move the saving away from the entry. No tail
+# calls: a function that saved lr and leaves by a branch after restoring it
+# has no epilog the unwinder knows (the filter makes the rest of the
+# epilogs its one form, ldm sp!, {..., pc}).
 set(SFX_CE_CODE_FLAGS
   --target=armv4-none-eabi -mabi=apcs-gnu -marm -mfloat-abi=soft
   -fno-unwind-tables -fno-asynchronous-unwind-tables -Os -ffunction-sections -fdata-sections
-  -fomit-frame-pointer -mllvm -enable-shrink-wrap=false)
+  -fomit-frame-pointer -fno-optimize-sibling-calls -mllvm -enable-shrink-wrap=false)
 set(SFX_CE_CXX_FLAGS ${SFX_CE_CODE_FLAGS}
   -fshort-wchar -fsigned-char -mms-bitfields
   -std=c++17 -fno-exceptions -fno-rtti
@@ -104,7 +108,9 @@ function(sfx_wince_dll target)
     list(APPEND bitcode ${dir}/${stem}.bc)
   endforeach()
 
-  # What stays external: DllMain, the exports, the runtime routines.
+  # What stays external: DllMain, the exports, the runtime routines (read
+  # when configuring: a change of the exports configures again).
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${D_DEF})
   file(STRINGS ${D_DEF} def_lines)
   set(keep DllMain ${D_RUNTIME})
   set(in_exports FALSE)

@@ -26,8 +26,13 @@
 # The prolog must be what the unwinder reads back ("ARM Prolog"): an stmdb
 # sp! of the saved registers with lr (clang's push, written as stmdb), then
 # any sub sp, sp, #n, at the function's start; nothing else may move sp
-# before the epilog. A function that uses the stack otherwise, or calls
-# without saving lr, stops the build. Entries are sorted as the linker
+# before the epilog. The epilog must be what the unwinder emulates when a
+# fault's pc lies in it ("ARM Epilog"): an add sp, sp, #n when the prolog
+# had one, then one ldm sp! that loads the saved registers and pc (clang's
+# pop {..., lr} then mov pc, lr, written as that one instruction); a leaf
+# returns by mov pc, lr. A function that uses the stack otherwise, calls
+# without saving lr, or leaves otherwise after restoring lr (a tail call, a
+# jump through another register) stops the build. Entries are sorted as the linker
 # sorts the .text$NAME sections (run it with LC_ALL=C), and only functions
 # that --gc-sections keeps get one (an entry would keep its function):
 # those reachable from the symbols in `roots` (space-separated; all when
@@ -81,6 +86,14 @@ function section(line,    args, n, name, group, kind) {
     }
     if (group != "") kind = kind "\n\t.linkonce\tdiscard"
     return kind
+}
+
+# Comments between the two instructions of a return are kept before it.
+restoring != "" && /^[ \t]*@/ { emit($0); next }
+
+# Nothing but the jump back may follow the registers restored into lr.
+restoring != "" && !/^[ \t]+[a-z]/ {
+    fail("an epilog the unwinder cannot read: " restoring " not followed by mov pc, lr")
 }
 
 # Function symbols and their ends, for the unwind data.
@@ -151,14 +164,33 @@ function section(line,    args, n, name, group, kind) {
     next
 }
 
-# Instructions: the prolog's length and whether the function needs an entry.
+# Instructions: the prolog's length and whether the function needs an entry;
+# the epilogs in the one form the unwinder emulates.
 function_name != "" && /^[ \t]+[a-z]/ {
     refer($0)
+    if (restoring != "") {
+        if (!is_return($0) || condition($0, "mov") != restore_condition)
+            fail("an epilog the unwinder cannot read: " restoring " not followed by mov pc, lr")
+        emit("\tldm" restore_condition "\tsp!, {" restore_list "}")
+        restoring = ""
+        next
+    }
+    if (unlinked) {
+        unlinked = 0
+        if (saves_lr[function_name] ? !is_restore($0) : (!is_return($0) || condition($0, "mov") != unlink_condition))
+            fail("the stack moved outside the prolog and the epilog of " function_name)
+        if (!saves_lr[function_name]) {
+            emit($0)
+            next
+        }
+        after_unlink = 1
+    }
     if (in_prolog && prolog[function_name] == 0 && is_save($0)) {
         if ($0 !~ /lr[ \t]*}/) fail("registers saved without lr, which the unwinder cannot read")
         sub(/push[ \t]+/, "stmdb\tsp!, ")
         prolog[function_name] = 1
         saves_lr[function_name] = 1
+        saved[function_name] = register_list($0)
         emit($0)
         next
     }
@@ -173,6 +205,20 @@ function_name != "" && /^[ \t]+[a-z]/ {
     }
     if (is_call($0) && !saves_lr[function_name]) {
         fail(function_name " calls without saving lr in its prolog")
+    }
+    if (is_unlink($0)) {
+        if (!prolog[function_name]) fail("the stack moved in " function_name ", which has no prolog")
+        unlinked = 1
+        unlink_condition = condition($0, "add")
+        emit($0)
+        next
+    }
+    if (is_restore($0)) {
+        epilog($0)
+        next
+    }
+    if (is_return($0) && saves_lr[function_name]) {
+        fail(function_name " returns without restoring the registers its prolog saved")
     }
     emit($0)
     next
@@ -189,7 +235,7 @@ function enter(line,    name) {
     sub(/[ \t]*,.*/, "", name)
     sub(/\n.*/, "", name)
     current = name
-    if (name !~ /^\.text/) function_name = ""
+    if (function_name != "" && name != function_section[function_name]) function_name = ""
 }
 
 # The symbols a line names, as references from the current section.
@@ -211,6 +257,85 @@ function is_call(line) {
            line ~ /^[ \t]+mov[a-z]*[ \t]+lr,[ \t]*pc/
 }
 
+# add sp, sp, #n (with or without a condition): the stack unlinked by an
+# epilog.
+function is_unlink(line) {
+    return line ~ /^[ \t]+add(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?[ \t]+sp,[ \t]*sp,[ \t]*#/
+}
+
+# A load of registers that moves sp up: pop, ldm sp! (ia/fd) or a single
+# ldr from [sp], #4.
+function is_restore(line) {
+    return line ~ /^[ \t]+pop[a-z]*[ \t]/ ||
+           line ~ /^[ \t]+ldm(ia|fd)?[a-z]*[ \t]+sp![ \t]*,/ ||
+           line ~ /^[ \t]+ldr[a-z]*[ \t]+[a-z0-9]+,[ \t]*\[sp\],[ \t]*#4[ \t]*$/
+}
+
+# mov pc, lr (with or without a condition).
+function is_return(line) {
+    return line ~ /^[ \t]+mov[a-z]*[ \t]+pc,[ \t]*lr[ \t]*$/
+}
+
+# The condition of an instruction whose mnemonic starts with op ("popeq" ->
+# "eq"; "" when always); an s or a mode after it is not one.
+function condition(line, op,    m) {
+    m = line
+    sub(/^[ \t]+/, "", m)
+    sub(/[ \t].*/, "", m)
+    m = substr(m, length(op) + 1)
+    if (m ~ /^(ia|fd)/) m = substr(m, 3)
+    m = substr(m, 1, 2)
+    return m ~ /^(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)$/ ? m : ""
+}
+
+# The registers between the braces of a push, pop, stm or ldm, normalised
+# ("r4, r5, lr"); a single ldr's register.
+function register_list(line,    list) {
+    list = line
+    if (list ~ /{/) {
+        sub(/^[^{]*{[ \t]*/, "", list)
+        sub(/[ \t]*}.*$/, "", list)
+    } else {
+        sub(/^[ \t]+ldr[a-z]*[ \t]+/, "", list)
+        sub(/,.*$/, "", list)
+    }
+    gsub(/[ \t]*,[ \t]*/, ", ", list)
+    return list
+}
+
+# An epilog: the registers the prolog saved loaded again, lr's place into
+# pc, in one ldm sp! (CE 5.0, "ARM Epilog": a stack unlink, then one
+# instruction that restores the registers and the return address). clang
+# writes it for ARMv4 as pop {..., lr} then mov pc, lr; the two become
+# ldm sp!, {..., pc}. Any other way out of a function that saved registers
+# (a tail call after the pop, a jump through another register) stops the
+# build.
+function epilog(line,    list, cond, op) {
+    if (!saves_lr[function_name]) fail("registers restored in " function_name ", which saves nothing")
+    op = line
+    sub(/^[ \t]+/, "", op)
+    op = substr(op, 1, 3)
+    cond = condition(line, op)
+    if (after_unlink && unlink_condition != cond) fail("an epilog whose unlink and restore differ in condition")
+    after_unlink = 0
+    list = register_list(line)
+    if (list ~ /(^|, )pc$/) {
+        sub(/, pc$|^pc$/, "", list)
+        if (list != "") list = list ", "
+        if (list "lr" != saved[function_name])
+            fail("an epilog restores {" list "pc}, but the prolog of " function_name " saved {" saved[function_name] "}")
+        emit("\tldm" cond "\tsp!, {" list "pc}")
+        return
+    }
+    if (list != saved[function_name])
+        fail("an epilog restores {" list "}, but the prolog of " function_name " saved {" saved[function_name] "}")
+    restoring = line
+    sub(/^[ \t]+/, "", restoring)
+    restore_condition = cond
+    restore_list = list
+    sub(/lr$/, "pc", restore_list)
+}
+
 # sub sp, sp, #n: the stack frame allocated after the saving.
 function is_stack_link(line) {
     return line ~ /^[ \t]+sub[ \t]+sp,[ \t]*sp,[ \t]*#/
@@ -227,6 +352,10 @@ function keep(where,    words, n, i) {
 
 END {
     if (failed) exit 1
+    if (restoring != "") {
+        printf "%s: an epilog the unwinder cannot read at the end: %s\n", FILENAME, restoring > "/dev/stderr"
+        exit 1
+    }
     if (roots == "") {
         for (i = 1; i <= function_count; ++i) kept[function_section[functions[i]]] = 1
     } else {

@@ -1,7 +1,10 @@
 // divide_probe.cpp: a device DLL whose functions divide with C's operators,
 // so that the calls the compiler makes for them run the device build's own
 // division routines. Operands and results go by address: nothing wider than
-// a register crosses between the test and the DLL.
+// a register crosses between the test and the DLL. ProbeSelf gives the DLL
+// an absolute address of its own, so that it carries base relocations
+// whatever its functions become: the device's loader refuses a DLL without
+// them.
 #include <stdint.h>
 
 #include "platform.h"
@@ -9,6 +12,17 @@
 extern "C" {
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
     return TRUE;
+}
+
+
+const void* ProbeSelf();
+
+// Written with the address the file asks for, moved by the loader.
+const void* const g_Self = reinterpret_cast<const void*>(&ProbeSelf);
+
+// Where the loader placed ProbeSelf, as the relocated word says.
+const void* ProbeSelf() {
+    return g_Self;
 }
 
 

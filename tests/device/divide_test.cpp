@@ -181,6 +181,16 @@ TEST_F(DeviceRuntime, EveryRoutineMatchesTheOperatorsOfC) {
     Check(CASES(UNSIGNED64), [&](uint64_t n, uint64_t d, uint64_t* q, uint64_t* r) { divideU64(&n, &d, q, r); },
           "__aeabi_uldivmod");
 }
+
+
+// The word that holds the probe's own address was moved with the probe.
+TEST_F(DeviceRuntime, TheProbesAddressOfItselfIsRelocated) {
+    typedef const void* (*Self)();
+    Self self = Find<Self>("ProbeSelf");
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self(), reinterpret_cast<const void*>(self));
+    EXPECT_NE(reinterpret_cast<uintptr_t>(probe), 0x10000000u) << "loaded at the base the file asks for";
+}
 #endif
 
 }  // namespace

@@ -1,13 +1,13 @@
 // unwind_test.cpp: the device file's unwind data, the entries of its
 // exception directory, read from the file and held against its code and its
 // link map; then used the way the system uses it. A small virtual unwinder,
-// written from the documented rules (CE 5.0, "Virtual Unwinding" and "ARM
-// Prolog"), walks back through the module's frames from every call the
+// written from the documented rules (CE 5.0, "Virtual Unwinding", "ARM
+// Prolog" and "ARM Epilog"), walks back through the module's frames from every call the
 // module makes to a host service or to COREDLL while a tapped bound field's
 // picker runs, and must reach the host's frame that called the module, each
 // return address after a call to the function of the frame before it.
-// Edited copies of the file (an entry missing, a prolog length wrong) must
-// fail both checks.
+// Edited copies of the file (an entry missing, a prolog length wrong, an
+// epilog in two instructions) must fail both checks.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -265,6 +265,25 @@ bool WritesPc(uint32_t w) {
            (w & 0x0FFFFFF0) == 0x012FFF10;
 }
 const uint32_t MOV_LR_PC = 0xE1A0E00F;
+// ldm sp!, {list} (ia, any condition), and the single load ldr rT, [sp], #4:
+// a restore of saved registers.
+bool IsRestore(uint32_t w) {
+    return (w & 0x0FFF0000) == 0x08BD0000 || (w & 0x0FFF0FFF) == 0x049D0004;
+}
+// ldm sp!, {..., pc} without lr: the epilog's one instruction.
+bool IsEpilogRestore(uint32_t w) { return (w & 0x0FFF0000) == 0x08BD0000 && (w & 0x8000) && !(w & 0x4000); }
+// add sp, sp, #n (any condition): the epilog's stack unlink.
+bool IsUnlink(uint32_t w) { return (w & 0x0FFFF000) == 0x028DD000; }
+// mov pc, lr (any condition).
+bool IsReturn(uint32_t w) { return (w & 0x0FFFFFFF) == 0x01A0F00E; }
+
+// Whether the instructions at at are an epilog the unwinder emulates (CE
+// 5.0, "ARM Epilog"): a stack unlink, then one ldm sp! that loads pc; or
+// that ldm alone.
+bool AtEpilog(const std::function<uint32_t(uint32_t)>& code, uint32_t at) {
+    uint32_t w = code(at);
+    return IsEpilogRestore(w) || (IsUnlink(w) && IsEpilogRestore(code(at + 4)));
+}
 
 // The instructions of the prolog the unwinder reads: the saving, then any
 // number of sub sp.
@@ -314,6 +333,15 @@ std::vector<std::string> EntryProblems(const std::vector<uint8_t>& b, const std:
         if (e.Prolog != prolog)
             problems.push_back("PrologLen of " + name + " is " + std::to_string(e.Prolog) + ", its prolog has " +
                                std::to_string(prolog));
+        // Every way out of a function that saved lr: the documented epilog.
+        bool saves = e.Prolog > 0 && IsSave(code(e.Start));
+        for (uint32_t at = e.Start + 4 * e.Prolog; saves && at < e.Start + piece->second->Size; at += 4) {
+            uint32_t w = code(at);
+            bool unlink = IsUnlink(w) && !IsEpilogRestore(code(at + 4));
+            if (unlink || (IsRestore(w) && !IsEpilogRestore(w)) || IsReturn(w))
+                problems.push_back("an epilog of " + name + " that the unwinder cannot read at " +
+                                   hex(at - file.ImageBase));
+        }
     }
     for (const Piece& p : pieces) {
         bool nonLeaf = false;
@@ -346,6 +374,25 @@ std::vector<uint8_t> WithInfo(std::vector<uint8_t> b, size_t index, const std::f
     return b;
 }
 
+// The address (at the file's image base) of the first epilog's ldm in the
+// function piece, or 0.
+uint32_t FirstEpilogRestore(const std::vector<uint8_t>& b, const Piece& piece) {
+    PeFile file = ReadPeFile(b);
+    for (uint32_t at = piece.Start; at < piece.Start + piece.Size; at += 4)
+        if (IsEpilogRestore(U32(b, file.Offset(at - file.ImageBase)))) return at;
+    return 0;
+}
+
+// A copy whose ldm sp!, {..., pc} at va (at the file's image base) loads lr
+// in place of pc: the first half of an epilog of two instructions, which
+// the unwinder does not read as one.
+std::vector<uint8_t> WithRestoreIntoLr(std::vector<uint8_t> b, uint32_t va) {
+    PeFile file = ReadPeFile(b);
+    uint32_t at = file.Offset(va - file.ImageBase);
+    Put32(b, at, (U32(b, at) & ~0x8000u) | 0x4000u);
+    return b;
+}
+
 uint32_t PrologBy(uint32_t info, int change) { return (info & ~0xFFu) | ((info + change) & 0xFF); }
 uint32_t LengthBy(uint32_t info, int change) {
     uint32_t words = ((info >> 8) & 0x3FFFFF) + change;
@@ -372,6 +419,13 @@ protected:
                     if (entries[i].Start == p.Start) return i;
         ADD_FAILURE() << "no entry for " << name;
         return 0;
+    }
+
+    const Piece& PieceNamed(const std::string& name) const {
+        for (const Piece& p : pieces)
+            if (p.Name == name) return p;
+        ADD_FAILURE() << "no function " << name << " in the map";
+        return pieces.front();
     }
 
     std::vector<uint8_t> bytes;
@@ -412,6 +466,9 @@ TEST_F(DeviceFile, TheCheckSeesEachFaultInAnEditedCopy) {
          "FuncLen of _Z9RunPickeriiPKc"},
         {"the filter's entry marked 16-bit", WithInfo(bytes, filter, [](uint32_t i) { return i & ~(1u << 30); }),
          "not 32-bit"},
+        {"the picker's epilog in two instructions",
+         WithRestoreIntoLr(bytes, FirstEpilogRestore(bytes, PieceNamed("_Z9RunPickeriiPKc"))),
+         "an epilog of _Z9RunPickeriiPKc that the unwinder cannot read"},
         {"the entries of the filter and the picker swapped",
          [&] {
              std::vector<uint8_t> b = bytes;
@@ -526,12 +583,17 @@ const Entry* EntryFor(const std::vector<Entry>& entries, uint32_t pc) {
 }
 
 // Walks back from the capture's call with these entries (at the mapped
-// addresses): for a function with an entry, its prolog's instructions that
-// have run are executed backwards (a store of registers by stmdb sp! or str
-// [sp, #-4]! loads them again, sub sp is added back, mov between registers
-// copied back; the rest is ignored); without one, lr already holds the
-// return address. Ends at the first return address outside the module.
-Walk Unwind(const Capture& c, const std::vector<Entry>& entries) {
+// addresses). For a function with an entry whose pc lies in an epilog (an
+// add sp, sp, #n then an ldm sp! that loads pc, or that ldm alone; CE 5.0,
+// "ARM Epilog"), the epilog is run forwards. Otherwise its prolog's
+// instructions that have run are executed backwards (a store of registers
+// by stmdb sp! or str [sp, #-4]! loads them again, sub sp is added back,
+// mov between registers copied back; the rest is ignored), and lr then
+// holds the return address, as it does in a function without an entry.
+// The code is read through code (the mapped module unless told). Ends at
+// the first return address outside the module.
+Walk Unwind(const Capture& c, const std::vector<Entry>& entries,
+            const std::function<uint32_t(uint32_t)>& code = Code) {
     Walk walk;
     uint32_t r[16];
     memcpy(r, c.Registers, sizeof r);
@@ -546,35 +608,57 @@ Walk Unwind(const Capture& c, const std::vector<Entry>& entries) {
         *value = c.Stack[(at - c.StackBase) / 4];
         return true;
     };
-    walk.Frames.push_back({r[15], r[13]});
-    while (InImage(r[15]) && walk.Frames.size() < 64) {
-        uint32_t pc = r[15], sp = r[13];
-        if (const Entry* e = EntryFor(entries, pc)) {
-            uint32_t ran = std::min(e->Prolog, (pc - e->Start) / 4);
-            for (uint32_t k = ran; k-- > 0;) {
-                uint32_t w = Code(e->Start + 4 * k);
-                if ((w & 0xFFFF0000) == 0xE92D0000) {  // stmdb sp!, {list}
-                    uint32_t at = r[13];
-                    for (int reg = 0; reg < 16; ++reg)
-                        if (w & (1u << reg)) {
-                            if (!load(at, &r[reg])) return walk;
-                            at += 4;
-                        }
-                    r[13] = at;
-                } else if ((w & 0xFFFF0FFF) == 0xE52D0004) {  // str rT, [sp, #-4]!
-                    if (!load(r[13], &r[(w >> 12) & 15])) return walk;
-                    r[13] += 4;
-                } else if ((w & 0xFFFFF000) == 0xE24DD000) {  // sub sp, sp, #n
-                    r[13] += Immediate(w);
-                } else if ((w & 0xFFFFF000) == 0xE28DD000) {  // add sp, sp, #n
-                    r[13] -= Immediate(w);
-                } else if ((w & 0xFFFF0FF0) == 0xE1A00000) {  // mov rD, rM
-                    uint32_t d = (w >> 12) & 15, m = w & 15;
-                    if (d != 15 && m != 15) r[m] = r[d];
-                }
+    // ldm sp! of the registers in w's list, lowest first.
+    auto loadList = [&](uint32_t w) {
+        uint32_t at = r[13];
+        for (int reg = 0; reg < 16; ++reg)
+            if (w & (1u << reg)) {
+                if (!load(at, &r[reg])) return false;
+                at += 4;
+            }
+        r[13] = at;
+        return true;
+    };
+    auto runEpilog = [&](uint32_t pc) {
+        uint32_t w = code(pc);
+        if (IsUnlink(w)) {
+            r[13] += Immediate(w);
+            w = code(pc + 4);
+        }
+        return loadList(w);
+    };
+    auto undoProlog = [&](const Entry& e, uint32_t pc) {
+        uint32_t ran = std::min(e.Prolog, (pc - e.Start) / 4);
+        for (uint32_t k = ran; k-- > 0;) {
+            uint32_t w = code(e.Start + 4 * k);
+            if ((w & 0xFFFF0000) == 0xE92D0000) {  // stmdb sp!, {list}
+                if (!loadList(w)) return false;
+            } else if ((w & 0xFFFF0FFF) == 0xE52D0004) {  // str rT, [sp, #-4]!
+                if (!load(r[13], &r[(w >> 12) & 15])) return false;
+                r[13] += 4;
+            } else if ((w & 0xFFFFF000) == 0xE24DD000) {  // sub sp, sp, #n
+                r[13] += Immediate(w);
+            } else if ((w & 0xFFFFF000) == 0xE28DD000) {  // add sp, sp, #n
+                r[13] -= Immediate(w);
+            } else if ((w & 0xFFFF0FF0) == 0xE1A00000) {  // mov rD, rM
+                uint32_t d = (w >> 12) & 15, m = w & 15;
+                if (d != 15 && m != 15) r[m] = r[d];
             }
         }
         r[15] = r[14];
+        return true;
+    };
+    walk.Frames.push_back({r[15], r[13]});
+    while (InImage(r[15]) && walk.Frames.size() < 64) {
+        uint32_t pc = r[15], sp = r[13];
+        const Entry* e = EntryFor(entries, pc);
+        if (e && pc >= e->Start + 4 * e->Prolog && AtEpilog(code, pc)) {
+            if (!runEpilog(pc)) return walk;
+        } else if (e) {
+            if (!undoProlog(*e, pc)) return walk;
+        } else {
+            r[15] = r[14];
+        }
         if (r[15] == pc && r[13] == sp) {
             walk.Problem = "no progress: a frame without an entry in the middle of the stack";
             return walk;
@@ -789,14 +873,72 @@ TEST_F(UnwindRun, EveryCallFromTheModuleUnwindsToTheHostsFrame) {
     ASSERT_TRUE(loop) << "no GetMessageW from the picker's loop";
     Walk walk = Unwind(*loop, mapped);
     EXPECT_EQ(Names(walk), "_Z9RunPickeriiPKc < _Z17PickFromTimeValuejPKc < _ZL12ActOnMessagePK6tagMSG < "
-                           "_ZL13FilterInRangePK6tagMSGPh");
-    // The filter the host called left no frame: it tail-calls FilterInRange.
+                           "_ZL13FilterInRangePK6tagMSGPh < _Z15OnMessageFilterPK6tagMSGPh");
+    // The outermost frame of the module is the filter the host called (no
+    // tail calls in the device build).
     ASSERT_GE(walk.Frames.size(), 2u);
     const Entry* outermost = EntryFor(mapped, walk.Frames[walk.Frames.size() - 2].Pc);
     ASSERT_TRUE(outermost);
     EXPECT_TRUE(Reaches(pieces, delta, (uint32_t)scene.host().Handler(sfxhost::ENTRY_FILTER),
                         [&](uint32_t to) { return to == outermost->Start; }))
         << "the outermost frame of the module is not reached from the filter the host called";
+}
+
+
+// A return address after a function's last call lands on its epilog. A
+// walk started there, and one started past the epilog's stack unlink
+// (where undoing the prolog would count the frame twice), must go on as
+// the walk through that frame did; with the epilog's ldm edited to load lr
+// (an epilog of two instructions), the walk from past the unlink must not.
+TEST_F(UnwindRun, WalksFromInsideAnEpilog) {
+    TapAndPick();
+    if (HasFatalFailure()) return;
+    ASSERT_GT(g_Captures.size(), 10u);
+    auto same = [](const std::vector<Frame>& a, const std::vector<Frame>& b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [](const Frame& x, const Frame& y) { return x.Pc == y.Pc && x.Sp == y.Sp; });
+    };
+    auto from = [](const Capture& c, uint32_t sp, uint32_t pc) {
+        Capture start = c;
+        start.Registers[13] = sp;
+        start.Registers[14] = pc;
+        return start;
+    };
+    PeFile file = ReadPeFile(bytes);
+    std::set<uint32_t> epilogs, unlinks;
+    for (const Capture& c : g_Captures) {
+        Walk walk = Unwind(c, mapped);
+        ASSERT_EQ(WalkProblem(walk, mapped, pieces, delta), "") << g_StubName[c.Stub];
+        for (size_t i = 0; i < walk.Frames.size() && InImage(walk.Frames[i].Pc); ++i) {
+            const Frame f = walk.Frames[i];
+            const Entry* e = EntryFor(mapped, f.Pc);
+            if (!e || f.Pc < e->Start + 4 * e->Prolog || !AtEpilog(Code, f.Pc)) continue;
+            epilogs.insert(f.Pc);
+            std::vector<Frame> rest(walk.Frames.begin() + i, walk.Frames.end());
+            Walk there = Unwind(from(c, f.Sp, f.Pc), mapped);
+            EXPECT_TRUE(there.Problem.empty() && same(there.Frames, rest))
+                << g_StubName[c.Stub] << ": from the epilog at " << std::hex << f.Pc - delta << ": "
+                << there.Problem << " " << Names(there);
+            uint32_t w = Code(f.Pc);
+            if (!IsUnlink(w)) continue;
+            unlinks.insert(f.Pc);
+            rest.front() = {f.Pc + 4, f.Sp + Immediate(w)};
+            Capture past = from(c, f.Sp + Immediate(w), f.Pc + 4);
+            Walk unlinked = Unwind(past, mapped);
+            EXPECT_TRUE(unlinked.Problem.empty() && same(unlinked.Frames, rest))
+                << g_StubName[c.Stub] << ": past the unlink at " << std::hex << f.Pc - delta << ": "
+                << unlinked.Problem << " " << Names(unlinked);
+            std::vector<uint8_t> edited = WithRestoreIntoLr(bytes, f.Pc + 4 - delta);
+            auto editedCode = [&](uint32_t va) { return U32(edited, file.Offset(va - delta - file.ImageBase)); };
+            Walk broken = Unwind(past, mapped, editedCode);
+            EXPECT_FALSE(broken.Problem.empty() && same(broken.Frames, rest))
+                << "the epilog at " << std::hex << f.Pc - delta << " read in two instructions";
+        }
+    }
+    // The trigger's road returns through epilogs, some with an unlink.
+    EXPECT_GE(epilogs.size(), 3u);
+    EXPECT_GE(unlinks.size(), 1u);
 }
 
 

@@ -71,6 +71,10 @@ inline std::vector<Edit> Refused() {
              SetDirectory(f, 5, 0, 0);
          },
          "a fixed image (its relocations stripped)"},
+        {"without-relocations", [](Bytes& f) { SetDirectory(f, 5, 0, 0); }, "no relocation directory"},
+        {"empty-relocations",
+         [](Bytes& f) { SetDirectory(f, 5, pe_builder::Get32(f, OptionalAt(f) + pe_builder::DIRECTORIES + 8 * 5), 0); },
+         "no relocation directory"},
     };
 }
 
@@ -80,8 +84,6 @@ inline std::vector<Edit> Taken() {
         {"version-3-0", [](Bytes& f) { SetSubsystemVersion(f, 3, 0); }, ""},
         {"version-2-11", [](Bytes& f) { SetSubsystemVersion(f, 2, 11); }, ""},
         {"version-0-0", [](Bytes& f) { SetSubsystemVersion(f, 0, 0); }, ""},
-        // Not marked fixed: nothing to move (it is not run).
-        {"without-relocations", [](Bytes& f) { SetDirectory(f, 5, 0, 0); }, ""},
     };
 }
 

@@ -208,6 +208,13 @@ bool IsDeviceImage(const Headers& headers, std::string* error) {
     if (headers.characteristics & FILE_RELOCS_STRIPPED)
         return Fail(error, "a fixed image (its relocations stripped), and the device never loads a DLL "
                            "at its preferred base");
+    // A DLL is copied into the process's slot, never at a base chosen at
+    // link time (0x10000000 lies outside every slot): without fixups it
+    // could not run, whatever its header claims.
+    const Directory& relocations = headers.directories[DIRECTORY_BASERELOC];
+    if (relocations.rva == 0 || relocations.size == 0)
+        return Fail(error, "no relocation directory, and the device never loads a DLL at its "
+                           "preferred base");
     return true;
 }
 

@@ -1,7 +1,8 @@
 # Runs the device build's assembly filter on small fixtures: input.s must
 # come out as expected.s (and assemble, when the device assembler is given),
-# with unwind entries, sorted by section name, for the functions that save
-# registers or use the stack and for none of the leaf ones; with roots
+# with each epilog one ldm sp! into pc, and unwind entries, sorted by
+# section name, for the functions that save registers or use the stack and
+# for none of the leaf ones; with roots
 # given, only the functions they reach keep an entry. Each refused_*.s must
 # stop the filter with a message that names its line and what is wrong.
 #   cmake -DAWK=awk -DFILTER=ce-asm-filter.awk -DHERE=<this folder> -DOUT=<scratch folder>
@@ -40,7 +41,11 @@ set(refused
   "refused_constructors.s:1: no PE section for \\.init_array"
   "refused_late_save.s:6: the stack moved outside the prolog at the start of Late"
   "refused_call_without_lr.s:5: Bare calls without saving lr"
-  "refused_save_without_lr.s:4: registers saved without lr")
+  "refused_save_without_lr.s:4: registers saved without lr"
+  "refused_tail_call.s:7: an epilog the unwinder cannot read: pop	{r4, lr} not followed by mov pc, lr"
+  "refused_return_through_register.s:8: an epilog the unwinder cannot read"
+  "refused_stray_unlink.s:8: the stack moved outside the prolog and the epilog of Stray"
+  "refused_bare_return.s:6: Leaves returns without restoring the registers its prolog saved")
 foreach(case ${refused})
   string(REGEX MATCH "^[^:]+" fixture "${case}")
   execute_process(COMMAND ${AWK} -v output=${OUT}/${fixture}.out -f ${FILTER} ${HERE}/${fixture}

@@ -15,8 +15,7 @@ Twice:
 	ldr	r1, .LCPI0_0
 	add	r0, r0, r4
 	add	sp, sp, #264
-	pop	{r4, lr}
-	mov	pc, lr
+	ldm	sp!, {r4, pc}
 	.p2align	2
 .LCPI0_0:
 	.long	g_Count
@@ -40,10 +39,24 @@ Calls:
 	stmdb	sp!, {lr}
 	mov	lr, pc
 	mov	pc, r0
-	pop	{lr}
-	mov	pc, lr
+	ldm	sp!, {pc}
 	@NO_APP
 .Lfunc_end2:
+
+	.section	.text$Guarded,"xr"
+	.globl	Guarded
+	.p2align	2
+	.code	32
+Guarded:
+	stmdb	sp!, {r4, r5, lr}
+	sub	sp, sp, #4
+	movs	r4, r0
+	addeq	sp, sp, #4
+	ldmeq	sp!, {r4, r5, pc}
+	bl	Add
+	add	sp, sp, #4
+	ldm	sp!, {r4, r5, pc}
+.Lfunc_end3:
 
 	.section	.text$_Z6Inlinev,"xr"
 	.linkonce	discard
@@ -65,5 +78,7 @@ g_Zero:
 	.section	.pdata,"dr"
 	.long	Calls
 	.long	1 | (((.Lfunc_end2 - Calls) / 4) << 8) | (1 << 30)
+	.long	Guarded
+	.long	2 | (((.Lfunc_end3 - Guarded) / 4) << 8) | (1 << 30)
 	.long	Twice
 	.long	3 | (((.Lfunc_end0 - Twice) / 4) << 8) | (1 << 30)

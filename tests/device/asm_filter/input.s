@@ -63,6 +63,27 @@ Calls:
 	.cantunwind
 	.fnend
 
+	.section	.text.Guarded,"ax",%progbits
+	.globl	Guarded
+	.p2align	2
+	.type	Guarded,%function
+	.code	32
+Guarded:
+	.fnstart
+	push	{r4, r5, lr}
+	sub	sp, sp, #4
+	movs	r4, r0
+	addeq	sp, sp, #4
+	popeq	{r4, r5, lr}
+	moveq	pc, lr
+	bl	Add
+	add	sp, sp, #4
+	pop	{r4, r5, pc}
+.Lfunc_end3:
+	.size	Guarded, .Lfunc_end3-Guarded
+	.cantunwind
+	.fnend
+
 	.section	.text._Z6Inlinev,"axG",%progbits,_Z6Inlinev,comdat
 	.hidden	_Z6Inlinev
 _Z6Inlinev:
