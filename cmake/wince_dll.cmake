@@ -10,8 +10,10 @@
 #                   epilogs made one ldm sp! into pc, the unwind entries
 #                   (.pdata) of the functions written
 #   as              a PE/COFF object
-#   ld              the DLL: Windows CE GUI subsystem 3.0, entry DllMain, the
-#                   exception directory on .pdata
+#   ld              the DLL: Windows CE GUI subsystem 3.0, entry DllMain, in
+#                   three sections (cmake/wince_dll.ld)
+#   pe_directories  the export, resource and exception directories pointed
+#                   at their tables inside the code section
 #
 # with Debian's clang, LLVM tools and mingw-w64 headers and the arm-mingw32ce
 # binutils that scripts/bootstrap builds (SFX_CE_TOOLS_DIR,
@@ -33,32 +35,29 @@ endforeach()
 find_path(SFX_MINGW_INCLUDE windows.h PATHS /usr/share/mingw-w64/include
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
-# The linker's own script with one change: the initialised data go into the
-# section of the imports (both written: the loader fills in the import
-# addresses), not into a section of their own. Each section is padded to the
-# 512-byte file alignment, and the module's 80 bytes of data would cost a
-# whole block of the device file's 16 KB. A loader finds the imports through
-# the header's directory entry, whatever section holds them.
-execute_process(COMMAND ${SFX_CE_LD} --verbose OUTPUT_VARIABLE ld_verbose RESULT_VARIABLE ld_result)
-string(FIND "${ld_verbose}" "==================================================" script_start)
-string(FIND "${ld_verbose}" "==================================================" script_end REVERSE)
-if(NOT ld_result EQUAL 0 OR script_start EQUAL -1 OR script_end LESS_EQUAL script_start)
-  message(FATAL_ERROR "${SFX_CE_LD} --verbose gave no linker script")
+# The link's script, the project's own: three sections (code and
+# read-only data; imports and data; relocations) where the linker's own
+# script makes eight, each padded to the 512-byte file alignment and mapped
+# in pages of its own (cmake/wince_dll.ld says which goes where). The
+# directories of the tables the script moves into the code section are set
+# after the link by pe_directories, built here for the build machine with
+# the device build's clang.
+set(SFX_CE_LD_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/wince_dll.ld)
+set(SFX_CE_DIRECTORIES ${CMAKE_BINARY_DIR}/pe_directories)
+if(NOT TARGET sfx_pe_directories)
+  set(directories_flags -std=c++17 -O2 -Wall -Wextra)
+  if(SFX_WARNINGS_AS_ERRORS)
+    list(APPEND directories_flags -Werror)
+  endif()
+  add_custom_command(
+    OUTPUT ${SFX_CE_DIRECTORIES}
+    COMMAND ${SFX_CE_CLANG} ${directories_flags} ${PROJECT_SOURCE_DIR}/cmake/pe_directories.cpp
+            -o ${SFX_CE_DIRECTORIES}
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/pe_directories.cpp
+    COMMENT "Building pe_directories for the build machine"
+    VERBATIM)
+  add_custom_target(sfx_pe_directories DEPENDS ${SFX_CE_DIRECTORIES})
 endif()
-math(EXPR script_start "${script_start} + 50")
-math(EXPR script_length "${script_end} - ${script_start}")
-string(SUBSTRING "${ld_verbose}" ${script_start} ${script_length} ld_script)
-string(REGEX MATCH "\n  [.]data BLOCK[(]__section_alignment__[)] :\n  {\n([^}]*)  }\n" data_block "${ld_script}")
-set(data_inputs "${CMAKE_MATCH_1}")
-set(last_import "    KEEP (SORT(*)(.idata$7))\n")
-string(FIND "${ld_script}" "${last_import}" at_imports)
-if(data_block STREQUAL "" OR NOT data_inputs MATCHES "[*][(][.]data[)]" OR at_imports EQUAL -1)
-  message(FATAL_ERROR "${SFX_CE_LD}'s script has not the .data and .idata sections expected")
-endif()
-string(REPLACE "${data_block}" "\n" ld_script "${ld_script}")
-string(REPLACE "${last_import}" "${last_import}${data_inputs}" ld_script "${ld_script}")
-set(SFX_CE_LD_SCRIPT ${CMAKE_BINARY_DIR}/wince_dll.ld)
-file(WRITE ${SFX_CE_LD_SCRIPT} "${ld_script}")
 
 set(SFX_CE_FILTER ${PROJECT_SOURCE_DIR}/scripts/ce-asm-filter.awk)
 # Prologs of the one form the system's unwinder reads back (stmdb sp! of
@@ -88,8 +87,8 @@ endif()
 # RUNTIME names the routines that the code generator calls (and what only
 # assembly calls), which must survive the whole-program step. No ASLR or NX
 # flags, which CE does not know; no time stamp, so that the same sources give
-# the same file; the data among the imports (SFX_CE_LD_SCRIPT); a link map
-# beside the objects.
+# the same file; three sections (SFX_CE_LD_SCRIPT), their directories set
+# after the link; a link map beside the objects.
 function(sfx_wince_dll target)
   cmake_parse_arguments(D "" "OUTPUT;DEF" "SOURCES;RUNTIME;INPUTS" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target})
@@ -143,14 +142,20 @@ function(sfx_wince_dll target)
     COMMENT "Generating the device code of ${target}"
     VERBATIM)
 
+  # The export, resource and exception directories on the ranges that the
+  # script marks (0 export, 2 resource, 3 exception).
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
   add_custom_command(
     OUTPUT ${D_OUTPUT}
     COMMAND ${SFX_CE_LD} --dll -e DllMain --subsystem wince:3.0 --major-os-version 3 --minor-os-version 0
             --disable-dynamicbase --disable-nxcompat --no-insert-timestamp --gc-sections -s
-            -T ${SFX_CE_LD_SCRIPT} -Map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map
+            -T ${SFX_CE_LD_SCRIPT} -Map ${map}
             -o ${D_OUTPUT} ${D_DEF} ${object} ${D_INPUTS}
-    DEPENDS ${D_DEF} ${object} ${D_INPUTS} ${SFX_CE_LD_SCRIPT}
+    COMMAND ${SFX_CE_DIRECTORIES} ${D_OUTPUT} ${map} 0=__sfx_edata_start,__sfx_edata_end
+            2=__sfx_rsrc_start,__sfx_rsrc_end 3=__sfx_pdata_start,__sfx_pdata_end
+    DEPENDS ${D_DEF} ${object} ${D_INPUTS} ${SFX_CE_LD_SCRIPT} ${SFX_CE_DIRECTORIES}
     COMMENT "Linking the device DLL ${D_OUTPUT}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${D_OUTPUT})
+  add_dependencies(${target} sfx_pe_directories)
 endfunction()

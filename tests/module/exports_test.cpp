@@ -5,7 +5,8 @@
 // g_ExtLinkage, undecorated; a PE file's export directory carries the
 // module's name, ZTK_HourDial.sfx, and its resources the dialog template and
 // the version. The device file is marked for CE 3.0, relocatable, without
-// thread-local storage, and its exception directory covers its code.
+// thread-local storage, and its exception directory covers its code; it
+// leaves room under its budget, in few sections.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -111,6 +112,15 @@ struct ModuleFile {
     // empty where the entries are not the device's 8-byte ones.
     std::vector<std::pair<uint32_t, uint32_t>> Functions;
     std::vector<std::pair<uint32_t, uint32_t>> Code;  // executable sections: rva, size
+    // Every section: its rva, its size in memory, and its characteristics.
+    struct Section {
+        uint32_t Rva = 0, Size = 0, Flags = 0;
+    };
+    std::vector<Section> Sections;
+    uint32_t HeaderBytes = 0;       // SizeOfHeaders
+    uint32_t SectionAlignment = 0;
+    // The export, resource and exception directories' ranges (rva, size).
+    std::pair<uint32_t, uint32_t> ExportRange, ResourceRange, ExceptionRange;
 };
 
 
@@ -210,9 +220,15 @@ ModuleFile ReadPe(const std::vector<uint8_t>& bytes) {
         r.bad = true;
         return 0;
     };
+    file.HeaderBytes = r.U32(optional + 60);
+    file.SectionAlignment = r.U32(optional + 32);
+    file.ExportRange = {r.U32(directories), r.U32(directories + 4)};
+    file.ResourceRange = {r.U32(directories + 16), r.U32(directories + 20)};
+    file.ExceptionRange = {r.U32(directories + 24), r.U32(directories + 28)};
     for (uint16_t i = 0; i < sections; ++i) {
         uint64_t s = section_table + 40u * i;
         uint32_t address = r.U32(s + 12), size = r.U32(s + 8);
+        file.Sections.push_back({address, std::max(size, r.U32(s + 16)), r.U32(s + 36)});
         if (r.U32(s + 36) & 0x20000000) {  // IMAGE_SCN_MEM_EXECUTE
             file.Code.push_back({address, size});
             if (entry >= address && entry < address + size) file.EntryInCode = true;
@@ -426,9 +442,44 @@ TEST_F(PeModule, TheDeviceFileIsForCe3RelocatableAndUnwindable) {
         covered += f.second;
     }
     // The jumps to COREDLL and the few leaf functions need none; the rest of
-    // the code is the functions that have entries.
-    EXPECT_GT(covered, (code_end - code_start) * 8 / 10)
-        << covered << " of " << (code_end - code_start) << " bytes of code covered";
+    // the code is the functions that have entries. The tables that share
+    // the code's section are not code.
+    uint32_t code = code_end - code_start;
+    for (const auto& table : {file.ExportRange, file.ResourceRange, file.ExceptionRange})
+        if (table.first >= code_start && table.first + table.second <= code_end) code -= table.second;
+    EXPECT_GT(covered, code * 8 / 10) << covered << " of " << code << " bytes of code covered";
+}
+
+
+// Room under the budget: a file of at most 14848 bytes (1.5 KB under the
+// 16 KB), its headers in one 512-byte block, and at most 6 pages of the
+// device's RAM where CE copies the sections in, each section into whole
+// pages of its own. The export, resource and exception tables lie in the
+// code's section, read-only, and only the imports' section is written.
+TEST_F(PeModule, TheDeviceFileLeavesRoomInItsBudget) {
+    const uint32_t GOAL = 14848, PAGE = 4096;
+    EXPECT_LE(bytes.size(), GOAL) << "the file has grown past its goal";
+    EXPECT_LE(file.HeaderBytes, 512u);
+    ASSERT_EQ(file.SectionAlignment, PAGE);
+    uint32_t pages = 0;
+    for (const auto& section : file.Sections) pages += (section.Size + PAGE - 1) / PAGE;
+    EXPECT_LE(pages, 6u) << pages << " pages mapped, in " << file.Sections.size() << " sections";
+    ASSERT_EQ(file.Code.size(), 1u);
+    uint32_t code_start = file.Code[0].first, code_end = code_start + file.Code[0].second;
+    for (const auto& table : {file.ExportRange, file.ResourceRange, file.ExceptionRange}) {
+        EXPECT_GT(table.second, 0u);
+        EXPECT_GE(table.first, code_start) << std::hex << table.first;
+        EXPECT_LE(table.first + table.second, code_end) << std::hex << table.first;
+    }
+    int written = 0;
+    for (const auto& section : file.Sections) {
+        const uint32_t WRITE = 0x80000000u, EXECUTE = 0x20000000u;
+        if (section.Flags & WRITE) {
+            ++written;
+            EXPECT_FALSE(section.Flags & EXECUTE) << "code in a written section";
+        }
+    }
+    EXPECT_EQ(written, 1) << "the imports' section, with the data, is the one written";
 }
 #endif
 
