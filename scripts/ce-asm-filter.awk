@@ -32,11 +32,11 @@
 # pop {..., lr} then mov pc, lr, written as that one instruction); a leaf
 # returns by mov pc, lr. A function that uses the stack otherwise, calls
 # without saving lr, or leaves otherwise after restoring lr (a tail call, a
-# jump through another register) stops the build. Entries are sorted as the linker
-# sorts the .text$NAME sections (run it with LC_ALL=C), and only functions
-# that --gc-sections keeps get one (an entry would keep its function):
-# those reachable from the symbols in `roots` (space-separated; all when
-# empty).
+# jump through another register) stops the build. Entries are sorted as
+# the linker sorts the .text$NAME sections (run it with LC_ALL=C), and only
+# functions that --gc-sections keeps get one (an entry would keep its
+# function): those reachable from the symbols in `roots` (space-separated;
+# all when empty).
 #
 #   awk -f ce-asm-filter.awk input.s > output.s
 #   awk -v output=output.s -v roots="DllMain Export" -f ce-asm-filter.awk input.s
