@@ -300,7 +300,8 @@ void Checker::Binding(const PickerSpec& p) {
     long meant = MeantNumber(r);
     if (!shaped && meant > 999 && form_.FindEdit(meant))
         Warn(Where(p, "EDITCTRL"), what + " binds nothing: field " + std::to_string(meant) +
-                                       " cannot be bound, a reference has three digits (fields 1 to 999)" + fields);
+                                       " cannot be bound, a reference has three digits (fields 1 to 999; " +
+                                       FieldList(form_) + ")");
     else if (!shaped && meant > 0 && form_.FindEdit(meant)) {
         char fixed[16];
         snprintf(fixed, sizeof fixed, "%%F001.C%03ld", meant);

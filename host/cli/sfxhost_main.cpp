@@ -492,9 +492,11 @@ void Commands(CLI::App* app, Options* o) {
     check->add_flag("-q,--quiet", o->Quiet, "no summary line");
     check->add_option("--locale", o->Locale,
                       "the locale whose code page and designators the form's texts are checked in, when no "
-                      "scenario chooses one (en-US)");
+                      "scenario chooses one (en-US)")
+        ->type_name("NAME");
     check->add_option("--script-only", o->ScriptOnly,
                       "a picker meant to open only from a script (no EDITCTRL); may be repeated")
+        ->type_name("PICKER")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     check->add_option("FORM", o->Form, "the form file")->required();
