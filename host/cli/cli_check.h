@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli_form.h"
+#include "cli_opens.h"
 #include "cli_scenario.h"
 #include "sfxhost/system.h"
 
@@ -26,29 +27,23 @@ struct Finding {
 };
 
 // Every finding of the form, in the order of its lines; the form's texts
-// are UTF-8, handed to the module in `code_page`.
-std::vector<Finding> CheckForm(const FormSpec& form, UINT code_page);
+// are UTF-8, handed to the module in the code page of `locale` ("en-US"),
+// whose designators write the half of the day. The pickers in `script_only`
+// are meant to open only from a script.
+std::vector<Finding> CheckForm(const FormSpec& form, const std::string& locale,
+                               const std::vector<uint16_t>& script_only = {});
 
 // A scenario's steps that cannot do what they are written for: dialog
-// steps after a tap on a field that no picker binds.
+// steps after a tap whose picker will not open.
 std::vector<Finding> CheckScenario(const FormSpec& form, const std::vector<Step>& steps);
 
 // The step table's checker of a tap (steps[index]): dialog steps after a
-// tap on a field that no picker binds.
+// tap whose picker will not open (ShutReason).
 void CheckTapOpens(const FormSpec& form, const std::vector<Step>& steps, size_t index,
                    std::vector<Finding>* found);
 
 // How many of the findings are warnings (not notes).
 int CountWarnings(const std::vector<Finding>& findings);
-
-// The edit field a picker's EDITCTRL value binds, read the way the module
-// reads a control reference; 0 when it binds none. *number is the control
-// number the reference names (0 when it is malformed).
-uint16_t BoundField(const FormSpec& form, const PickerSpec& picker, long* number = nullptr);
-
-// A number read the way the module reads property values: leading blanks,
-// a sign, the digits up to the first other character; 0 without digits.
-long ReadLikeModule(const std::string& text);
 
 }  // namespace cli
 

@@ -11,6 +11,26 @@
 
 namespace cli {
 
+namespace {
+
+struct LocaleNumber {
+    const char* Name;
+    LCID Id;
+};
+const LocaleNumber LOCALE_IDS[] = {
+    {"en-US", 0x0409}, {"en-GB", 0x0809}, {"de-DE", 0x0407}, {"ko-KR", 0x0412}, {"ja-JP", 0x0411},
+};
+
+}  // namespace
+
+
+LCID LocaleId(const std::string& locale) {
+    for (const LocaleNumber& l : LOCALE_IDS)
+        if (locale == l.Name) return l.Id;
+    return 0;
+}
+
+
 int WideToCodePage(UINT code_page, const WCHAR* wide, int units, char* bytes, int capacity,
                    BOOL* used_default) {
 #if defined(_WIN32)
@@ -132,27 +152,12 @@ std::vector<std::string> LocaleNames() { return AutoLocaleNames(); }
 void ResetSystem() { AutoResetTimeAndLocale(); }
 
 
-namespace {
-
-struct LocaleId {
-    const char* Name;
-    LCID Id;
-};
-const LocaleId LOCALE_IDS[] = {
-    {"en-US", 0x0409}, {"en-GB", 0x0809}, {"de-DE", 0x0407}, {"ko-KR", 0x0412}, {"ja-JP", 0x0411},
-};
-
-}  // namespace
-
-
 UINT LocaleCodePage(const std::string& locale) {
-    for (const LocaleId& l : LOCALE_IDS) {
-        DWORD page = 0;
-        if (locale == l.Name &&
-            GetLocaleInfoW(l.Id, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER, (LPWSTR)&page,
-                           sizeof page / sizeof(WCHAR)) > 0)
-            return (UINT)page;
-    }
+    DWORD page = 0;
+    LCID id = LocaleId(locale);
+    if (id && GetLocaleInfoW(id, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER, (LPWSTR)&page,
+                             sizeof page / sizeof(WCHAR)) > 0)
+        return (UINT)page;
     return 1252;
 }
 

@@ -47,6 +47,8 @@ std::vector<std::string> LocaleNames();
 // The system as a run starts: the real clock, the default locale.
 void ResetSystem();
 
+// The locale's number, for GetLocaleInfoW; 0 for a name LocaleNames() lacks.
+LCID LocaleId(const std::string& locale);
 // The ANSI code page the host's 8-bit texts are in under the locale: 1252,
 // 949 for ko-KR, 932 for ja-JP; on Windows, where the locale cannot be
 // chosen, the system's.

@@ -515,7 +515,7 @@ int Play(const std::string& module, const std::string& form_path) {
         return 2;
     }
     session.SetDialogInput([&player](HWND dialog) { return player.InDialog(dialog); });
-    for (const Finding& f : CheckForm(form, LocaleCodePage("en-US"))) player.Log(f.Describe() + "\n");
+    for (const Finding& f : CheckForm(form, "en-US")) player.Log(f.Describe() + "\n");
     EnterRawMode();
     player.Loop();
     RestoreTerminal();

@@ -5,6 +5,7 @@
 
 #include "cli_driver.h"
 #include "cli_encoding.h"
+#include "cli_opens.h"
 
 namespace cli {
 
@@ -622,12 +623,22 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
     if (expected && !FocusField() && !FindDialog())
         Say("    the focus was taken away from field " + std::to_string(expected) + ": no field has it now\n");
     // Dialog steps the picker never read: it did not open, or it closed early.
+    std::string shut = "the picker is not open";
+    if (!opened) {
+        uint16_t field = TappedField(form_, step);
+        std::string text = field ? host_.ControlText(FieldHandle(field)) : std::string();
+        TapState state;
+        state.Text = field ? &text : nullptr;
+        state.HadFocus = field && focus_before == field;
+        std::string why = ShutReason(form_, step, state);
+        if (!why.empty()) shut += ": " + why;
+    }
     for (; next_ < pending_.size(); ++next_) {
         const Step& s = *pending_[next_];
         Say(s.Where.Describe() + ": " + s.Source + "\n");
         if (s.Kind == StepKind::DIALOG_EXPECT_CLOSED) Check(s, FindDialog() == nullptr, "the picker is still open");
-        else if (s.Entry->Role == StepRole::DIALOG_LOOK) Check(s, false, "the picker is not open");
-        else Fail(s, "the picker is not open");
+        else if (s.Entry->Role == StepRole::DIALOG_LOOK) Check(s, false, shut);
+        else Fail(s, shut);
     }
     pending_.clear();
     opener_ = nullptr;

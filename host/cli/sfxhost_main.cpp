@@ -62,6 +62,8 @@ struct Options {
     std::vector<std::string> Scenarios;
     std::vector<std::string> Files;  // the form, then the scenarios
     std::string Topic;               // help COMMAND
+    std::string Locale;              // check --locale: the form's locale without a scenario
+    std::vector<int> ScriptOnly;     // check --script-only: pickers meant to open only from scripts
 };
 
 
@@ -149,13 +151,42 @@ void PrintFindings(const std::vector<cli::Finding>& findings, FILE* out) {
 }
 
 
+// check's --locale and --script-only against the locales and the form's
+// pickers; false (bad input) with the message.
+bool CheckOptions(const Options& options, const cli::FormSpec& form, std::vector<uint16_t>* script_only) {
+    std::string names;
+    bool known = options.Locale.empty();
+    for (const std::string& n : cli::LocaleNames()) {
+        names += (names.empty() ? "" : ", ") + n;
+        known = known || n == options.Locale;
+    }
+    if (!known) {
+        fprintf(stderr, "sfxhost: --locale: no locale '%s' (there are %s)\n", options.Locale.c_str(), names.c_str());
+        return false;
+    }
+    for (int number : options.ScriptOnly) {
+        if (!form.FindPicker(number)) {
+            std::string pickers;
+            for (const cli::PickerSpec& p : form.Pickers) pickers += (pickers.empty() ? "" : ", ") + std::to_string(p.Number);
+            fprintf(stderr, "sfxhost: --script-only: no picker control %d on the form (its pickers: %s)\n", number,
+                    pickers.empty() ? "none" : pickers.c_str());
+            return false;
+        }
+        script_only->push_back((uint16_t)number);
+    }
+    return true;
+}
+
+
 int Check(const Options& options) {
     cli::FormSpec form;
     std::vector<std::vector<cli::Step>> scenarios;
     std::vector<Prepared> prepared;
     if (!ReadFiles(options, &form, &scenarios, &prepared, false)) return 2;
-    std::vector<cli::Finding> findings =
-        cli::CheckForm(form, cli::LocaleCodePage(prepared.empty() ? "en-US" : prepared[0].Locale));
+    std::vector<uint16_t> script_only;
+    if (!CheckOptions(options, form, &script_only)) return 2;
+    std::string locale = !options.Locale.empty() ? options.Locale : prepared.empty() ? "en-US" : prepared[0].Locale;
+    std::vector<cli::Finding> findings = cli::CheckForm(form, locale, script_only);
     for (const std::vector<cli::Step>& steps : scenarios) {
         std::vector<cli::Finding> more = cli::CheckScenario(form, steps);
         findings.insert(findings.end(), more.begin(), more.end());
@@ -177,7 +208,7 @@ int Run(const Options& options) {
     if (!ReadFiles(options, &form, &scenarios, &prepared, true)) return 2;
     const bool tap = options.Format == "tap", junit = options.Format == "junit";
     if (!options.Quiet) {
-        PrintFindings(cli::CheckForm(form, cli::LocaleCodePage(prepared[0].Locale)), stderr);
+        PrintFindings(cli::CheckForm(form, prepared[0].Locale), stderr);
         for (const std::vector<cli::Step>& steps : scenarios) PrintFindings(cli::CheckScenario(form, steps), stderr);
     }
 
@@ -244,7 +275,7 @@ int Run(const Options& options) {
     if (options.Quiet && failed_runs && !tap && !junit) {
         // Quiet leaves the form's warnings out until a failure may come from one.
         std::vector<cli::Finding> warnings;
-        for (const cli::Finding& f : cli::CheckForm(form, cli::LocaleCodePage(prepared[0].Locale)))
+        for (const cli::Finding& f : cli::CheckForm(form, prepared[0].Locale))
             if (!f.Note) warnings.push_back(f);
         for (const std::vector<cli::Step>& steps : scenarios)
             for (const cli::Finding& f : cli::CheckScenario(form, steps))
@@ -283,8 +314,12 @@ const Command COMMANDS[] = {
      "outside 1..10, values that are not numbers, fields off the 240 x 320 screen or\n"
      "overlapping, two pickers on one field, labels cut for want of room, TIMEFORMAT\n"
      "or USECURRTIME on a duration picker, EMPTYONLY closing a filled field to input,\n"
-     "TIMEFORMAT 24 for 2 and the like. Any other TIMEFORMAT outside 0..8 is a note:\n"
-     "it means the system's time format.\n",
+     "TIMEFORMAT 24 for 2 and the like, texts the locale's code page lacks, the\n"
+     "caption a long title really gets, a field's text the picker reads as another\n"
+     "time. Notes (exit status 0): any other TIMEFORMAT outside 0..8 (the system's\n"
+     "time format), a time format that writes no half of the day, ENABLED=0 closing\n"
+     "a field to input. --locale NAME checks in that locale (default: the scenario's,\n"
+     "else en-US); --script-only N marks picker N as opened only by scripts.\n",
      "exit status: 0 clean (notes allowed); 1 warnings; 2 bad input\n"},
     {"play",
      "the form in this terminal: tap fields, type, pick times with keys",
@@ -455,6 +490,15 @@ void Commands(CLI::App* app, Options* o) {
 
     CLI::App* check = command("check");
     check->add_flag("-q,--quiet", o->Quiet, "no summary line");
+    check->add_option("--locale", o->Locale,
+                      "the locale whose code page and designators the form's texts are checked in, when no "
+                      "scenario chooses one (en-US)")
+        ->type_name("NAME");
+    check->add_option("--script-only", o->ScriptOnly,
+                      "a picker meant to open only from a script (no EDITCTRL); may be repeated")
+        ->type_name("PICKER")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     check->add_option("FORM", o->Form, "the form file")->required();
     check->add_option("SCENARIO", o->Scenarios, "scenario files");
 
