@@ -173,6 +173,9 @@ protected:
         AppWindows::Form = host().FormWindow(form);
     }
 
+    // A scene begun without running: the form opened now, recording.
+    void RunForm() { ASSERT_TRUE(scene_->Run(true)); }
+
     // Closes the form, unloads the module and asks the host for its verdict.
     void End() {
         if (!scene_) return;
