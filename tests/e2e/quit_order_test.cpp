@@ -25,7 +25,8 @@ protected:
 TEST_P(QuitOrders, OneRunLeavesOnlyTheApplicationsQuits) {
     testscene::RunQuitOrders(
         *this, testscene::QuitOrders(), [this] { return QuitsLeft(); },
-        [this] { return IsWindow(host().FormWindow(form)) != 0; }, GetParam() == AutoQuitModel::QUEUED);
+        [this] { return IsWindow(host().FormWindow(form)) != 0; },
+        GetParam() == AutoQuitModel::QUEUED ? testscene::QuitReading::QUEUED : testscene::QuitReading::ONE_FLAG);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, QuitOrders,
