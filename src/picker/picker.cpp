@@ -281,7 +281,8 @@ int32_t FillPicker(HWND dialog) {
 // its place, and under a queue of quits it would leave a second one for the
 // application. A later OK or Cancel of the same run (a double tap, OK then
 // Cancel, both still handled before the quit) changes nothing and posts
-// nothing, so one run never leaves more than its one quit.
+// nothing, so one run never leaves more than its one quit. Outside a run
+// (the procedure called on its own) each one posts.
 static void EndPicker(uint16_t code) {
     if (g_PickerRun.Ended && g_PickerRun.Open) return;
     g_PickerRun.Code = code;
@@ -350,9 +351,8 @@ HWND CreatePickerDialog(const char* moduleName, HWND* owner, int32_t templateId,
 // Shows the dialog with its owner disabled and dispatches the thread's
 // messages, keyboard input through the dialog first, until WM_QUIT; once OK
 // or Cancel has ended the run, those for the dialog and its controls are
-// dropped. The
-// owner is enabled again; returns the code of the run's first OK (1) or
-// Cancel (0) when it posted the run's quit, else 0. A quit that they did not
+// dropped. The owner is enabled again; returns the code of the run's first
+// OK (1) or Cancel (0) when it posted the run's quit, else 0. A quit that they did not
 // post (the application's or the system's) is posted again with its code,
 // so that the loop outside ends too, as Windows' own modal loops do: one
 // waiting before OK or Cancel ends the run as Cancel; one that took the place
