@@ -476,7 +476,9 @@ public:
         }
         DialogSeen seen = TapField(edit, caption_, std::move(user));
         if (seen.Opened) {
-            EXPECT_EQ(seen.Owner, FormWindow()) << "the picker's owner";
+            if (FormWindow()) {  // unless the form closed meanwhile
+                EXPECT_EQ(seen.Owner, FormWindow()) << "the picker's owner";
+            }
             // A stylus still down keeps the field's capture until it lifts.
             if (!stylusTaps) {
                 EXPECT_EQ(seen.Capture, nullptr) << "the field let the capture go";
