@@ -113,6 +113,25 @@ enum class AutoTapDelivery {
 // back STYLUS. A tap already delivered keeps its own.
 WINUSERAPI void AutoSetTapDelivery(AutoTapDelivery delivery);
 
+// What PostQuitMessage leaves for GetMessageW. The device's documentation
+// says only that it "posts a WM_QUIT message to the thread's message queue";
+// whether a second call replaces the first or queues another is not said,
+// so the layer can run either way. Either way a WM_QUIT comes after the
+// messages posted and the input queued, and a look with PM_NOREMOVE sees the
+// first one waiting.
+enum class AutoQuitModel {
+    // One quit request per thread, whose code the last call sets (the
+    // default, as desktop Windows and Wine keep it): two calls before the
+    // loop reads give one WM_QUIT, with the second code.
+    ONE_FLAG,
+    // Each call queues a WM_QUIT of its own behind those already waiting:
+    // two calls give two WM_QUITs, in the order posted.
+    QUEUED,
+};
+// The quit model of this thread from now on; AutoResetWindows puts back
+// ONE_FLAG. Quits already waiting stay.
+WINUSERAPI void AutoSetQuitModel(AutoQuitModel model);
+
 // Idle actions run when GetMessageW finds nothing to return: first the
 // one-shot actions, in the order given, then the hook while it returns true
 // (false removes it). With none left, GetMessageW prints what waits and the
@@ -170,8 +189,8 @@ WINUSERAPI void AutoSetScreenSize(int width, int height);
 WINUSERAPI void AutoSetWorkArea(const RECT& area);
 
 // Back to the start: destroys every window, empties this thread's queue and
-// pending input, clears the quit request, focus, active window and idle
-// actions, puts back the stylus's tap delivery, unregisters every class
+// pending input, clears the quit requests, focus, active window and idle
+// actions, puts back the stylus's tap delivery and the one-flag quit model, unregisters every class
 // registered with RegisterClassW, and restores the default screen size and
 // work area.
 WINUSERAPI void AutoResetWindows();

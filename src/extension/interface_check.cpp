@@ -124,6 +124,7 @@ IMPORT(EnableWindow);
 IMPORT(GetActiveWindow);
 IMPORT(GetClientRect);
 IMPORT(GetDlgItem);
+IMPORT(GetFocus);
 IMPORT(GetParent);
 IMPORT(GetWindowRect);
 IMPORT(IsWindow);

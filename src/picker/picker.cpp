@@ -47,13 +47,19 @@ static const char HOUR_LABELS[HOURS_PER_DAY][HOUR_LABEL_SIZE] = {
 // The modal run in progress. One picker runs at a time: the preset travels
 // through the globals block, and a run ends at the thread's quit. Open covers
 // the whole run, from before the dialog is created until it is destroyed.
-// Ended and Code note the quit that the dialog's OK or Cancel posted, so that
-// the loop tells its own quit from one posted by the application or the
-// system.
+// Ended notes the first OK or Cancel of the run, and Code its code: whatever
+// comes after it in the same run changes nothing. The loop tells the quit
+// that OK or Cancel posted (Ended is END_POSTED) from one posted by the
+// application or the system.
+enum {
+    END_NONE = 0,     // no OK or Cancel yet
+    END_POSTED = 1,   // OK or Cancel posted the run's quit
+    END_FOREIGN = 2,  // OK or Cancel found another quit waiting and posted none
+};
 struct PickerRun {
     uint8_t Open;   // 1 while RunPicker has a dialog under way
-    uint8_t Ended;  // 1 once OK or Cancel posted the quit
-    uint16_t Code;  // the code they posted: 1 OK, 0 Cancel
+    uint8_t Ended;  // END_NONE, END_POSTED or END_FOREIGN
+    uint16_t Code;  // the code of the first OK (1) or Cancel (0)
 };
 static PickerRun g_PickerRun;
 
@@ -268,17 +274,24 @@ int32_t FillPicker(HWND dialog) {
 }
 
 
-// Ends the modal loop with the quit of OK (1) or Cancel (0), noted as the
-// dialog's own. A quit from elsewhere that is already pending (the device
-// hands out input before the quit) is left to end the run instead: a thread
-// holds one quit request, and posting would put this code in its place.
+// The first OK (1) or Cancel (0) of a run ends it: it posts the run's one
+// quit, noted as the dialog's own, unless another quit is already waiting
+// (the device hands out input before the quit), which then ends the run
+// instead: under one quit request per thread a post would put this code in
+// its place, and under a queue of quits it would leave a second one for the
+// application. A later OK or Cancel of the same run (a double tap, OK then
+// Cancel, both still handled before the quit) changes nothing and posts
+// nothing, so one run never leaves more than its one quit. Outside a run
+// (the procedure called on its own) each one posts.
 static void EndPicker(uint16_t code) {
-    MSG pending;
-    if (PeekMessageW(&pending, NULL, WM_QUIT, WM_QUIT, PM_NOREMOVE) &&
-        !(g_PickerRun.Ended && pending.wParam == g_PickerRun.Code))
-        return;
-    g_PickerRun.Ended = 1;
+    if (g_PickerRun.Ended && g_PickerRun.Open) return;
     g_PickerRun.Code = code;
+    MSG pending;
+    if (PeekMessageW(&pending, NULL, WM_QUIT, WM_QUIT, PM_NOREMOVE)) {
+        g_PickerRun.Ended = END_FOREIGN;
+        return;
+    }
+    g_PickerRun.Ended = END_POSTED;
     PostQuitMessage(code);
 }
 
@@ -336,36 +349,47 @@ HWND CreatePickerDialog(const char* moduleName, HWND* owner, int32_t templateId,
 
 
 // Shows the dialog with its owner disabled and dispatches the thread's
-// messages, keyboard input through the dialog first, until WM_QUIT. The
-// owner is enabled again; returns the low 16 bits of the code that OK or
-// Cancel posted. A quit that they did not post (the application's or the
-// system's) ends the run as Cancel and is posted again with its code, so
-// that the loop outside ends too, as Windows' own modal loops do. A dialog
-// destroyed meanwhile (with its owner, when the form closes) ends the run
-// as Cancel as well: nothing would post its quit any more, and the quit that
-// OK or Cancel posted before it went is taken back (a foreign one stays).
+// messages, keyboard input through the dialog first, until WM_QUIT; once OK
+// or Cancel has ended the run, those for the dialog and its controls are
+// dropped. The owner is enabled again; returns the code of the run's first
+// OK (1) or Cancel (0) when it posted the run's quit, else 0. A quit that they did not
+// post (the application's or the system's) is posted again with its code,
+// so that the loop outside ends too, as Windows' own modal loops do: one
+// waiting before OK or Cancel ends the run as Cancel; one that took the place
+// of their quit (one quit request per thread) leaves their choice standing.
+// Under one quit request a quit with their own code merges with theirs, and
+// is taken as theirs. A dialog destroyed meanwhile (with its owner, when the
+// form closes) ends the run as Cancel as well: nothing would post its quit
+// any more, and the quit that OK or Cancel posted before it went is taken
+// back (a foreign one stays).
 static uint16_t RunModalLoop(HWND dialog, HWND owner) {
     EnableWindow(owner, FALSE);
     ShowWindow(dialog, SW_SHOW);
     UpdateWindow(dialog);
-    g_PickerRun.Ended = 0;
+    g_PickerRun.Ended = END_NONE;
     uint16_t code = 0;
     MSG message;
     for (;;) {
         if (GetMessageW(&message, NULL, 0, 0) == 0) {
-            if (g_PickerRun.Ended && message.wParam == g_PickerRun.Code) {
-                code = LOWORD(message.wParam);
-            } else {
-                PostQuitMessage((int)message.wParam);
+            if (g_PickerRun.Ended == END_POSTED) {
+                code = g_PickerRun.Code;
+                if (message.wParam == code) break;
             }
+            PostQuitMessage((int)message.wParam);
             break;
         }
+        // Nothing reaches a dialog that has ended: input still queued for it
+        // or its controls (a second tap, a key) goes with it.
+        if (g_PickerRun.Ended &&
+            (message.hwnd == dialog || GetParent(message.hwnd) == dialog))
+            continue;
         if (!IsDialogMessageW(dialog, &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
         if (!IsWindow(dialog)) {
-            if (g_PickerRun.Ended && PeekMessageW(&message, NULL, WM_QUIT, WM_QUIT, PM_REMOVE) &&
+            if (g_PickerRun.Ended == END_POSTED &&
+                PeekMessageW(&message, NULL, WM_QUIT, WM_QUIT, PM_REMOVE) &&
                 message.wParam != g_PickerRun.Code) {
                 PostQuitMessage((int)message.wParam);
             }
@@ -394,6 +418,9 @@ static int32_t SelectedMinutes(HWND dialog, int32_t minuteMode) {
 // or -1: Cancel, a quit from elsewhere, no selection, no dialog, no current
 // record or no globals, or a picker already up. Without a record or globals,
 // and while another picker is up, neither the host nor the system is touched.
+// The run leaves the focus where it was as the picker opened: the owner,
+// active again as the dialog goes, may hand the focus to the control it saw
+// last, and that is taken back (to no window when none had the focus).
 int32_t RunPicker(int32_t hour, int32_t minute, const char* title) {
     if (g_PickerRun.Open) return -1;  // one picker at a time
     int32_t hourMode, minuteMode;
@@ -413,6 +440,7 @@ int32_t RunPicker(int32_t hour, int32_t minute, const char* title) {
     globals->InitMinute = minute;
 
     HWND owner = NULL;
+    HWND focus = GetFocus();
     g_PickerRun.Open = 1;
     HWND dialog = CreatePickerDialog(PICKER_MODULE_NAME, &owner, IDD_PICKER, title,
                                      PickerDialogProc);
@@ -431,6 +459,7 @@ int32_t RunPicker(int32_t hour, int32_t minute, const char* title) {
         }
     }
     DestroyWindow(dialog);  // the owner, active again, may hand its focus back meanwhile
+    if (GetFocus() != focus) SetFocus(focus);
     g_PickerRun.Open = 0;
     return result;
 }

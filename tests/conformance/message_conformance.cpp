@@ -140,6 +140,37 @@ TEST_F(MessageTest, QuitLeavesTheQueueOnlyWhenRemoved) {
 }
 
 
+// Two quits posted before the loop reads: the desktop and Wine keep one quit
+// request per thread, whose code the second call sets. The device's pages
+// say only that the call "posts a WM_QUIT message to the thread's message
+// queue", so the layer runs both readings: one flag by default, and a
+// queue of its own WM_QUITs, in the order posted.
+TEST_F(MessageTest, TwoQuitsBeforeTheLoopReads) {
+    auto taken = [] {
+        std::string quits;
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+            if (m.message == WM_QUIT) quits += "quit(" + std::to_string(m.wParam) + ") ";
+        return quits;
+    };
+    PostQuitMessage(1);
+    PostQuitMessage(2);
+    EXPECT_EQ(taken(), "quit(2) ") << "one quit request, the last code";
+#if !defined(_WIN32)
+    AutoSetQuitModel(AutoQuitModel::QUEUED);
+    PostQuitMessage(1);
+    PostQuitMessage(2);
+    PostMessageW(a_, WM_USER + 1, 1, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    EXPECT_EQ(m.wParam, WPARAM(1)) << "a look sees the first quit waiting";
+    EXPECT_EQ(Take(nullptr, WM_USER + 1, WM_USER + 1), "1@1") << "posted messages still first";
+    EXPECT_EQ(taken(), "quit(1) quit(2) ") << "each call its own WM_QUIT, in order";
+    AutoSetQuitModel(AutoQuitModel::ONE_FLAG);
+#endif
+}
+
+
 TEST_F(MessageTest, QuitPassesAnyRangeFilter) {
     PostMessageW(a_, WM_USER + 1, 1, 0);
     PostQuitMessage(4);

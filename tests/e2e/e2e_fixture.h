@@ -55,6 +55,34 @@ inline void TapCloseBox(HWND dialog) {
             int((info.closeBox.top + info.closeBox.bottom) / 2));
 }
 
+// Two windows of the application's own beside the form, along the bottom
+// of the screen: a tap on the first posts a quit with QuitCode, one on the
+// second posts WM_CLOSE to Form, the scene's form. They take their taps in their place among
+// the user's input.
+struct AppWindows {
+    static inline HWND Quit = nullptr, Closer = nullptr, Form = nullptr;
+    static inline int QuitCode = 0;
+
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_LBUTTONDOWN && window == Quit) PostQuitMessage(QuitCode);
+        if (message == WM_LBUTTONDOWN && window == Closer) PostMessageW(Form, WM_CLOSE, 0, 0);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    // Made above every window there is (the form, while its picker is up),
+    // none of them activated.
+    static void Make() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = u"E2eAppWindow";
+        RegisterClassW(&wc);
+        int height = GetSystemMetrics(SM_CYSCREEN);
+        Quit = CreateWindowExW(0, u"E2eAppWindow", u"Quit", WS_POPUP | WS_VISIBLE, 0, height - 20, 100,
+                               20, nullptr, nullptr, nullptr, nullptr);
+        Closer = CreateWindowExW(0, u"E2eAppWindow", u"Close", WS_POPUP | WS_VISIBLE, 120, height - 20,
+                                 100, 20, nullptr, nullptr, nullptr, nullptr);
+    }
+};
+
 // One step of the user in the open dialog, through the layer's input.
 inline void Act(HWND dialog, const PickerStep& step) {
     switch (step.kind) {
@@ -67,6 +95,15 @@ inline void Act(HWND dialog, const PickerStep& step) {
             << "row " << step.row << " of list " << step.id << " is in view";
         break;
     case PickerStep::CLOSE_BOX: TapCloseBox(dialog); break;
+    case PickerStep::APP_QUIT:
+        if (!AppWindows::Quit) AppWindows::Make();
+        AppWindows::QuitCode = step.id;
+        EXPECT_TRUE(AutoTapWindow(AppWindows::Quit));
+        break;
+    case PickerStep::APP_CLOSES_FORM:
+        if (!AppWindows::Closer) AppWindows::Make();
+        EXPECT_TRUE(AutoTapWindow(AppWindows::Closer));
+        break;
     }
 }
 
@@ -127,11 +164,17 @@ protected:
         AutoResetWindows();
         if (screen_) AutoSetScreenSize(screen_->width, screen_->height);
         AutoSetTapDelivery(tapDelivery);
+        AutoSetQuitModel(quitModel);
+        AppWindows::Quit = AppWindows::Closer = AppWindows::Form = nullptr;
         ::testing::AssertionResult begun =
             testscene::FormScene::Begin(scene_, properties, fieldText, run);
         static_cast<testscene::SceneIds&>(*this) = *scene_;
         ASSERT_TRUE(begun);
+        AppWindows::Form = host().FormWindow(form);
     }
+
+    // A scene begun without running: the form opened now, recording.
+    void RunForm() { ASSERT_TRUE(scene_->Run(true)); }
 
     // Closes the form, unloads the module and asks the host for its verdict.
     void End() {
@@ -200,6 +243,8 @@ protected:
     const screens::Screen* screen_ = nullptr;
     // How the user's taps reach the queue in the scenes begun from now on.
     AutoTapDelivery tapDelivery = AutoTapDelivery::STYLUS;
+    // What PostQuitMessage leaves in the scenes begun from now on.
+    AutoQuitModel quitModel = AutoQuitModel::ONE_FLAG;
 
 private:
     void Look(HWND dialog) {

@@ -241,6 +241,61 @@ TEST_F(Methods, ReleasingTheFocusLeavesNoWindowWithIt) {
 }
 
 
+// A script's picker leaves the focus where it was as the picker opened,
+// whatever the form's window would hand it back to as the dialog goes: the
+// field the user left last, here the bound field after its own picker.
+TEST_F(Methods, APickLeavesTheFocusWhereItWas) {
+    struct Case {
+        const char* what;
+        int method;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"method 1, OK", 1, true},
+        {"method 1, Cancel", 1, false},
+        {"method 2, OK", 2, true},
+        {"method 2, Cancel", 2, false},
+    };
+    enum Where { NONE, OTHER_FIELD, BUTTON };
+    const char* names[] = {"no control", "the other field", "a push button"};
+    for (const Case& c : cases) {
+        for (Where where : {NONE, OTHER_FIELD, BUTTON}) {
+            SCOPED_TRACE(std::string(c.what) + ", the focus on " + names[where]);
+            Begin({{"EDITCTRL", BOUND_FIELD}, {"TIMEFORMAT", "2"}}, "9:05 PM", false);
+            if (HasFatalFailure()) return;
+            uint32_t button = host().AddButton(form, 30, "Pick", sfxhost::Rect{120, 20, 200, 40});
+            RunForm();
+            if (HasFatalFailure()) return;
+            // The bound field's own picker first, so that the form's window
+            // has the bound field as the control it saw focused last.
+            WhenPickerOpens(PressCancel());
+            TapField(edit);
+            ASSERT_TRUE(seen.Opened);
+            ASSERT_EQ(GetFocus(), nullptr) << "edits not allowed: the focus released";
+            HWND before = where == OTHER_FIELD ? host().ControlWindow(other)
+                          : where == BUTTON    ? host().ControlWindow(button)
+                                               : nullptr;
+            if (before) {
+                SetFocus(before);
+                host().RunMessages();
+            }
+            ASSERT_EQ(GetFocus(), before);
+            WhenPickerOpens(c.ok ? PressOk() : PressCancel());
+            std::vector<Arg> args = c.method == 1
+                                        ? std::vector<Arg>{Arg::Int(9), Arg::Int(30), Arg::Str("Script")}
+                                        : std::vector<Arg>{Arg::Int(34200), Arg::Str("Script")};
+            MethodResult r = Call(c.method, args);
+            ASSERT_TRUE(seen.Opened);
+            EXPECT_EQ(r.Number, c.ok ? 34200 : -1);
+            EXPECT_EQ(GetFocus(), before) << "the focus where it was";
+            host().RunMessages();
+            EXPECT_EQ(GetFocus(), before) << "and there once the form's messages are handled";
+            EXPECT_EQ(host().ControlText(edit), "9:05 PM") << "nothing written into the bound field";
+        }
+    }
+}
+
+
 TEST_F(Methods, TheAboutTextIsOneMessage) {
     Begin({});
     MethodResult r = Call(0, {Arg::Int(1)});

@@ -35,6 +35,8 @@ protected:
             seen = OpenDialog();
             ownerEnabledInLoop_ = IsWindowEnabled(owner_) != 0;
             dialogVisibleInLoop_ = seen && IsWindowVisible(seen);
+            HWND focus = GetFocus();
+            focusInLoop_ = focus && GetParent(focus) == seen ? GetDlgCtrlID(focus) : 0;
             if (seen && seen != owner_) inLoop(seen);
         };
         SetActiveWindow(owner_);
@@ -65,6 +67,7 @@ protected:
         EXPECT_NE(dialog_, owner_) << "the picker dialog was the active window";
         EXPECT_FALSE(ownerEnabledInLoop_) << "owner disabled while the picker is up";
         EXPECT_TRUE(dialogVisibleInLoop_) << "dialog shown while the loop runs";
+        EXPECT_EQ(focusInLoop_, IDOK) << "the open picker's focus on its first tab stop, OK";
         EXPECT_TRUE(IsWindowEnabled(owner_)) << "owner enabled again";
         EXPECT_FALSE(IsWindow(dialog_)) << "dialog destroyed";
         EXPECT_EQ(fakehost::TheState().memAllocs, 0) << "nothing allocated from the host";
@@ -73,6 +76,7 @@ protected:
     HWND dialog_ = nullptr;
     bool ownerEnabledInLoop_ = true;
     bool dialogVisibleInLoop_ = false;
+    int focusInLoop_ = 0;  // id of the dialog's control with the focus, as the loop began
 };
 
 
@@ -141,74 +145,17 @@ TEST_F(RunPickerTest, ChoicesGiveTheirSeconds) {
          0x10001},
         {"WM_QUIT 0 from elsewhere", 0, 5, 3, 10, [](HWND) { PostQuitMessage(0); }, -1, 0},
         {"WM_QUIT 2 from elsewhere", 0, 5, 3, 10, [](HWND) { PostQuitMessage(2); }, -1, 2},
-        // Input comes before the quit on the device: the tap on OK is
-        // handled first, and finds the quit from elsewhere pending; OK posts
-        // none of its own, which would take that quit's place (a thread
-        // holds one quit request), so the run ends as that quit says.
-        {"a quit from elsewhere, then a tap on OK: the tap first, and the quit still ends it", 0, 5,
-         3, 10,
-         [](HWND d) {
-             PostQuitMessage(7);
-             TapControl(d, IDOK);
-         },
-         -1, 7},
-        {"OK, then a quit 7 from elsewhere", 0, 5, 3, 10,
-         [](HWND d) {
-             SendMessageW(d, WM_COMMAND, IDOK, 0);
-             PostQuitMessage(7);
-         },
-         -1, 7},
-        {"Cancel, then a quit 1 from elsewhere is not OK", 0, 5, 3, 10,
-         [](HWND d) {
-             SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
-             PostQuitMessage(1);
-         },
-         -1, 1},
-        // Taps queued behind OK's are handled before OK's quit ends the loop.
-        {"a tap on OK and one on Cancel queued together: Cancel's quit ends it", 0, 5, 3, 10,
-         [](HWND d) {
-             TapControl(d, IDOK);
-             TapControl(d, IDCANCEL);
-         },
-         -1},
-        {"a tap on Cancel and one on OK queued together: OK's quit ends it", 0, 5, 3, 10,
-         [](HWND d) {
-             TapControl(d, IDCANCEL);
-             TapControl(d, IDOK);
-         },
-         3 * 3600 + 10 * 60},
-        {"a list row tapped behind OK: the row counts", 0, 15, 2, 0,
-         [](HWND d) {
-             TapControl(d, IDOK);
-             TapRow(d, IDC_MIN_LIST, 3);
-         },
-         2 * 3600 + 45 * 60},
-        {"a key pressed behind OK: Esc's Cancel ends it", 0, 5, 3, 10,
-         [](HWND d) {
-             TapControl(d, IDOK);
-             PressKey(VK_ESCAPE);
-         },
-         -1},
         {"the dialog destroyed from inside the loop", 0, 5, 3, 10, [](HWND d) { DestroyWindow(d); },
          -1},
-        {"OK, then the dialog destroyed before its quit is read", 0, 5, 3, 10,
-         [](HWND d) {
-             SendMessageW(d, WM_COMMAND, IDOK, 0);
-             DestroyWindow(d);
-         },
-         -1},
-        {"Cancel and a quit 4 from elsewhere, then the dialog destroyed", 0, 5, 3, 10,
-         [](HWND d) {
-             SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
-             PostQuitMessage(4);
-             DestroyWindow(d);
-         },
-         -1, 4},
         {"a second picker from inside the loop gives -1 and opens nothing", 0, 5, 3, 10,
          [](HWND d) {
              g_globals.InitHour = 77;
+             int queries = fakehost::TheState().instanceQueries;
              EXPECT_EQ(RunPicker(5, 0, "Second"), -1);
+             EXPECT_EQ(fakehost::TheState().instanceQueries, queries) << "RunPicker asks the host nothing";
              EXPECT_EQ(PickFromTimeValue(75900, "Second"), -1);
+             EXPECT_EQ(fakehost::TheState().instanceQueries, queries)
+                 << "PickFromTimeValue asks the host nothing";
              EXPECT_EQ(g_globals.InitHour, 77) << "no preset stored";
              EXPECT_EQ(GetActiveWindow(), d) << "the first picker stays in front";
              g_globals.InitHour = 3;
@@ -229,45 +176,237 @@ TEST_F(RunPickerTest, ChoicesGiveTheirSeconds) {
 }
 
 
-// The form closed by a message posted to it while the picker is up takes
-// the dialog with it. When OK had posted its quit already, that quit goes
-// too: the form's program must not end for it.
-TEST_F(RunPickerTest, AFormClosedWhileThePickerIsUpLeavesNoQuitBehind) {
-    struct Case {
-        const char* what;
-        std::function<void(HWND form, HWND dialog)> act;
-    };
-    const Case cases[] = {
-        {"WM_CLOSE posted, then OK tapped",
+// Every WM_QUIT left on the thread's queue, in order, the rest taken too.
+std::vector<int64_t> TakeQuits() {
+    std::vector<int64_t> codes;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        if (message.message == WM_QUIT) codes.push_back(static_cast<int64_t>(message.wParam));
+    return codes;
+}
+
+// What a run gives under one quit model: the seconds, and the quits the
+// application posted that are left waiting for the loop outside.
+struct Outcome {
+    int32_t result;
+    std::vector<int64_t> quits;
+};
+
+struct OrderCase {
+    const char* what;
+    // A run ended with OK just before: its code is the one last noted.
+    bool afterOkRun;
+    std::function<void(HWND form, HWND dialog)> act;
+    Outcome oneFlag;  // AutoQuitModel::ONE_FLAG
+    Outcome queued;   // AutoQuitModel::QUEUED
+    bool formCloses = false;
+};
+
+const int32_t PRESET = 3 * 3600 + 10 * 60;  // the preset 3:10, in steps of 5
+
+// The user's and the application's actions in every order that can meet in
+// the queue before the loop reads the run's quit: taps are handled before
+// it (input comes before a quit on the device), an application's quit is
+// posted at once; a sent WM_COMMAND is the tap handled before the post. The
+// first OK or Cancel of a run ends it, whatever follows in the queue; one
+// run leaves only the application's own quits behind, under either model.
+TEST_F(RunPickerTest, OrdersOfTapsAndQuitsLeaveOnlyTheApplicationsQuits) {
+    auto send = [](HWND d, int id) { SendMessageW(d, WM_COMMAND, static_cast<WPARAM>(id), 0); };
+    auto same = [](Outcome o) { return o; };
+    const OrderCase cases[] = {
+        {"OK, OK", false,
+         [](HWND, HWND d) {
+             TapControl(d, IDOK);
+             TapControl(d, IDOK);
+         },
+         {PRESET, {}}, same({PRESET, {}})},
+        {"OK, Cancel", false,
+         [](HWND, HWND d) {
+             TapControl(d, IDOK);
+             TapControl(d, IDCANCEL);
+         },
+         {PRESET, {}}, same({PRESET, {}})},
+        {"Cancel, OK", false,
+         [](HWND, HWND d) {
+             TapControl(d, IDCANCEL);
+             TapControl(d, IDOK);
+         },
+         {-1, {}}, same({-1, {}})},
+        {"Cancel, Cancel", false,
+         [](HWND, HWND d) {
+             TapControl(d, IDCANCEL);
+             TapControl(d, IDCANCEL);
+         },
+         {-1, {}}, same({-1, {}})},
+        {"OK, then a minute row: the row changes nothing", false,
+         [](HWND, HWND d) {
+             TapControl(d, IDOK);
+             TapRow(d, IDC_MIN_LIST, 7);
+         },
+         {PRESET, {}}, same({PRESET, {}})},
+        {"OK, then Esc", false,
+         [](HWND, HWND d) {
+             TapControl(d, IDOK);
+             PressKey(VK_ESCAPE);
+         },
+         {PRESET, {}}, same({PRESET, {}})},
+        {"Enter, then Esc", false,
+         [](HWND, HWND) {
+             PressKey(VK_RETURN);
+             PressKey(VK_ESCAPE);
+         },
+         {PRESET, {}}, same({PRESET, {}})},
+        // OK finds the application's quit waiting and posts none of its own.
+        {"a quit 7 from the application, then OK", false,
+         [](HWND, HWND d) {
+             PostQuitMessage(7);
+             TapControl(d, IDOK);
+         },
+         {-1, {7}}, same({-1, {7}})},
+        {"after an OK run, a quit 1 from the application, then OK", true,
+         [](HWND, HWND d) {
+             PostQuitMessage(1);
+             TapControl(d, IDOK);
+         },
+         {-1, {1}}, same({-1, {1}})},
+        {"after an OK run, a quit 1 from the application, then Cancel", true,
+         [](HWND, HWND d) {
+             PostQuitMessage(1);
+             TapControl(d, IDCANCEL);
+         },
+         {-1, {1}}, same({-1, {1}})},
+        // A quit after OK: under one quit request it takes the place of OK's,
+        // and OK's choice stands; in a queue of quits it waits behind OK's.
+        {"OK, then a quit 7 from the application", false,
+         [send](HWND, HWND d) {
+             send(d, IDOK);
+             PostQuitMessage(7);
+         },
+         {PRESET, {7}}, same({PRESET, {7}})},
+        {"Cancel, then a quit 1 from the application is not OK", false,
+         [send](HWND, HWND d) {
+             send(d, IDCANCEL);
+             PostQuitMessage(1);
+         },
+         {-1, {1}}, same({-1, {1}})},
+        // Under one quit request, a quit with OK's own code right after OK's
+        // is the same request: nothing can tell the two apart.
+        {"OK, then a quit 1 from the application: one with OK's under one flag", false,
+         [send](HWND, HWND d) {
+             send(d, IDOK);
+             PostQuitMessage(1);
+         },
+         {PRESET, {}}, {PRESET, {1}}},
+        {"Cancel, then a quit 0 from the application: one with Cancel's under one flag", false,
+         [send](HWND, HWND d) {
+             send(d, IDCANCEL);
+             PostQuitMessage(0);
+         },
+         {-1, {}}, {-1, {0}}},
+        // The form closed takes the dialog with it: nothing is chosen, OK's or
+        // Cancel's quit is taken back, the application's stays.
+        {"OK, then the form closed", false,
+         [send](HWND form, HWND d) {
+             send(d, IDOK);
+             PostMessageW(form, WM_CLOSE, 0, 0);
+         },
+         {-1, {}}, same({-1, {}}), true},
+        {"the form closed, then OK", false,
          [](HWND form, HWND d) {
              PostMessageW(form, WM_CLOSE, 0, 0);
              TapControl(d, IDOK);
-         }},
-        {"OK tapped, then WM_CLOSE posted",
-         [](HWND form, HWND d) {
-             SendMessageW(d, WM_COMMAND, IDOK, 0);  // the tap, handled before the post
+         },
+         {-1, {}}, same({-1, {}}), true},
+        {"Cancel, then the form closed", false,
+         [send](HWND form, HWND d) {
+             send(d, IDCANCEL);
              PostMessageW(form, WM_CLOSE, 0, 0);
-         }},
-        {"Cancel, then WM_CLOSE posted",
-         [](HWND form, HWND d) {
-             SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+         },
+         {-1, {}}, same({-1, {}}), true},
+        {"OK, OK, then the form closed", false,
+         [send](HWND form, HWND d) {
+             send(d, IDOK);
+             send(d, IDOK);
              PostMessageW(form, WM_CLOSE, 0, 0);
-         }},
+         },
+         {-1, {}}, same({-1, {}}), true},
+        {"OK, a quit 4 from the application, then the form closed", false,
+         [send](HWND form, HWND d) {
+             send(d, IDOK);
+             PostQuitMessage(4);
+             PostMessageW(form, WM_CLOSE, 0, 0);
+         },
+         {-1, {4}}, same({-1, {4}}), true},
+        {"OK, a quit 1 from the application, then the form closed: one with OK's under one flag",
+         false,
+         [send](HWND form, HWND d) {
+             send(d, IDOK);
+             PostQuitMessage(1);
+             PostMessageW(form, WM_CLOSE, 0, 0);
+         },
+         {-1, {}}, {-1, {1}}, true},
+        {"after an OK run, a quit 1 from the application, then the form closed", true,
+         [](HWND form, HWND) {
+             PostQuitMessage(1);
+             PostMessageW(form, WM_CLOSE, 0, 0);
+         },
+         {-1, {1}}, same({-1, {1}}), true},
+        {"after an OK run, a quit 1 from the application, then the dialog destroyed", true,
+         [](HWND, HWND d) {
+             PostQuitMessage(1);
+             DestroyWindow(d);
+         },
+         {-1, {1}}, same({-1, {1}})},
+        {"OK, then the dialog destroyed before its quit is read", false,
+         [send](HWND, HWND d) {
+             send(d, IDOK);
+             DestroyWindow(d);
+         },
+         {-1, {}}, same({-1, {}})},
+        {"Cancel and a quit 4 from the application, then the dialog destroyed", false,
+         [send](HWND, HWND d) {
+             send(d, IDCANCEL);
+             PostQuitMessage(4);
+             DestroyWindow(d);
+         },
+         {-1, {4}}, same({-1, {4}})},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        HWND form = owner_;
-        g_inLoopRuns = 0;
-        EXPECT_EQ(Run(3, 10, "Pick", [&](HWND d) { c.act(form, d); }), -1);
-        EXPECT_FALSE(IsWindow(form)) << "the form closed";
-        EXPECT_FALSE(IsWindow(dialog_)) << "the dialog went with it";
-        EXPECT_EQ(TakeQuit(), -1) << "no quit left for the form's program";
-        EXPECT_EQ(PickerIsOpen(), 0);
-        owner_ = CreateWindowExW(0, u"PickerTestOwner", u"Form", WS_POPUP | WS_VISIBLE, 0, 0, 240,
-                                 268, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(owner_, nullptr);
-        DrainQueue();
+    const struct {
+        const char* name;
+        AutoQuitModel model;
+    } models[] = {{"one quit request per thread", AutoQuitModel::ONE_FLAG},
+                  {"a queue of quits", AutoQuitModel::QUEUED}};
+    g_record.HMode = 0;
+    g_record.MMode = 5;
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.name);
+        for (const OrderCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            AutoSetQuitModel(m.model);
+            if (c.afterOkRun) {
+                g_inLoopRuns = 0;
+                ASSERT_EQ(Run(1, 0, "Pick", [](HWND d) { TapControl(d, IDOK); }), 3600);
+                ASSERT_TRUE(TakeQuits().empty());
+            }
+            HWND form = owner_;
+            g_inLoopRuns = 0;
+            const Outcome& want = m.model == AutoQuitModel::ONE_FLAG ? c.oneFlag : c.queued;
+            EXPECT_EQ(Run(3, 10, "Pick", [&](HWND d) { c.act(form, d); }), want.result);
+            EXPECT_EQ(TakeQuits(), want.quits) << "the application's quits left waiting";
+            EXPECT_EQ(PickerIsOpen(), 0);
+            EXPECT_FALSE(IsWindow(dialog_)) << "the dialog is gone";
+            EXPECT_EQ(IsWindow(form) == 0, c.formCloses) << "the form closed";
+            if (c.formCloses) {
+                owner_ = CreateWindowExW(0, u"PickerTestOwner", u"Form", WS_POPUP | WS_VISIBLE, 0,
+                                         0, 240, 268, nullptr, nullptr, nullptr, nullptr);
+                ASSERT_NE(owner_, nullptr);
+            } else {
+                ExpectCleanEnd();
+            }
+            DrainQueue();
+        }
     }
+    AutoSetQuitModel(AutoQuitModel::ONE_FLAG);
 }
 
 
@@ -456,6 +595,20 @@ TEST_F(RunPickerTest, WithoutRecordOrGlobalsNothingOpens) {
         EXPECT_TRUE(IsWindowEnabled(owner_));
         OfferHostData(true, true);
     }
+}
+
+
+// The dialog manager gives the focus to the first tab stop, OK, as the
+// dialog is made: the procedure's WM_INITDIALOG lets it, before the dialog
+// is shown (showing it would put the focus there too, and hide the fault).
+TEST_F(RunPickerTest, TheNewDialogHasItsFocusOnTheFirstTabStop) {
+    SetFocus(owner_);
+    HWND owner = nullptr;
+    HWND dialog = CreatePickerDialog(PICKER_MODULE_NAME, &owner, IDD_PICKER, "Pick", PickerDialogProc);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsWindowVisible(dialog)) << "made hidden";
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+    DestroyWindow(dialog);
 }
 
 

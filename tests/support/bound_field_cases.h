@@ -29,12 +29,14 @@ const char PICKER_TITLE[] = "Start time";
 const uint32_t EARLIER_FOCUS = 0x00ABCDEF;
 
 
-// One thing the user does in the open picker.
+// One thing the user does in the open picker, or in a window of the
+// application beside it.
 struct PickerStep {
-    enum Kind { KEY, BUTTON, ROW, CLOSE_BOX };
+    enum Kind { KEY, BUTTON, ROW, CLOSE_BOX, APP_QUIT, APP_CLOSES_FORM };
     Kind kind;
     int id;       // the virtual key, or the button's or the list's control id
-                  // (CLOSE_BOX: the caption's close button, no id)
+                  // (CLOSE_BOX: the caption's close button, no id; APP_QUIT:
+                  // the exit code)
     int row = -1; // the list's row
 };
 using PickerSteps = std::vector<PickerStep>;
@@ -43,6 +45,13 @@ inline PickerStep PressKey(int virtualKey) { return PickerStep{PickerStep::KEY, 
 inline PickerStep PressButton(int id) { return PickerStep{PickerStep::BUTTON, id}; }
 inline PickerStep ChooseRow(int list, int row) { return PickerStep{PickerStep::ROW, list, row}; }
 inline PickerStep PressCloseBox() { return PickerStep{PickerStep::CLOSE_BOX, 0}; }
+// A tap on a window of the application's own, not owned by the form, that
+// posts a quit with this code when it takes the tap: the application's quit,
+// in its place among the user's input.
+inline PickerStep AppQuit(int code) { return PickerStep{PickerStep::APP_QUIT, code}; }
+// A tap on a window of the application's own that closes the form (WM_CLOSE
+// posted to it) when it takes the tap.
+inline PickerStep AppClosesForm() { return PickerStep{PickerStep::APP_CLOSES_FORM, 0}; }
 
 inline PickerSteps Ok() { return {PressButton(IDOK)}; }
 inline PickerSteps Cancel() { return {PressButton(IDCANCEL)}; }

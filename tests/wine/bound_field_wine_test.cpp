@@ -5,6 +5,7 @@
 // bound-field cases of the layer's suite, played with real input, and what
 // only the real Windows API shows.
 #include "wine_fixture.h"
+#include "quit_order_cases.h"
 
 #include <gmock/gmock.h>
 
@@ -72,6 +73,40 @@ INSTANTIATE_TEST_SUITE_P(Taps, BoundFieldCases, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Stylus" : "Click");
                          });
+
+
+// The user's clicks and the application's quits queued together while the
+// field's picker is up. The desktop keeps one quit request per thread and
+// hands it out ahead of the input: the picker's quit ends its loop before
+// the input behind OK, which the host's loop then takes.
+class QuitOrders : public WineScene {
+protected:
+    void SetUp() override {
+        stepsTogether = true;
+        AppWindows::Make();
+    }
+    void TearDown() override {
+        WineScene::TearDown();
+        AppWindows::Destroy();
+    }
+    void BeginScene(const Properties& properties, const std::string& text) override {
+        WineScene::BeginScene(properties, text);
+        AppWindows::Form = FormWindow();
+    }
+    std::vector<int> QuitsLeft() {
+        for (int i = 0; i < 20; i++) {
+            Sleep(10);
+            host().RunMessages();
+        }
+        return host().Quits();
+    }
+};
+
+TEST_F(QuitOrders, OneRunLeavesOnlyTheApplicationsQuits) {
+    testscene::RunQuitOrders(
+        *this, testscene::QuitOrders(), [this] { return QuitsLeft(); },
+        [this] { return IsWindow(FormWindow()) != 0; }, testscene::QuitReading::DESKTOP);
+}
 
 
 // ---- The road of one tap, and what the picker's end leaves -------------------

@@ -230,6 +230,56 @@ inline Step ClickRow(int id, int row) {
 
 // A click on the caption's close button: the first point from the caption's
 // right end, along its middle, that the window says is HTCLOSE.
+// Two windows of the application's own beside the form, above every other
+// window and never activated, along the bottom of the screen: a click on the
+// first posts a quit with QuitCode, one on the second posts WM_CLOSE to Form.
+// They take their clicks in their place among the user's input.
+struct AppWindows {
+    static inline HWND Quit = nullptr, Closer = nullptr, Form = nullptr;
+    static inline int QuitCode = 0;
+
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+        if (message == WM_LBUTTONDOWN && window == Quit) PostQuitMessage(QuitCode);
+        if (message == WM_LBUTTONDOWN && window == Closer) PostMessageW(Form, WM_CLOSE, 0, 0);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    static void Make() {
+        if (Quit) return;
+        WNDCLASSW wc;
+        memset(&wc, 0, sizeof wc);
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"WineAppWindow";
+        RegisterClassW(&wc);
+        int bottom = GetSystemMetrics(SM_CYSCREEN);
+        DWORD ex = WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
+        Quit = CreateWindowExW(ex, L"WineAppWindow", L"Quit", WS_POPUP, 0, bottom - 30, 100, 30, nullptr,
+                               nullptr, wc.hInstance, nullptr);
+        Closer = CreateWindowExW(ex, L"WineAppWindow", L"Close", WS_POPUP, 120, bottom - 30, 100, 30,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
+        ShowWindow(Quit, SW_SHOWNOACTIVATE);
+        ShowWindow(Closer, SW_SHOWNOACTIVATE);
+    }
+    static void Destroy() {
+        if (Quit) DestroyWindow(Quit);
+        if (Closer) DestroyWindow(Closer);
+        Quit = Closer = nullptr;
+    }
+};
+
+inline Step ClickAppQuit(int code) {
+    return [=](HWND) {
+        AppWindows::QuitCode = code;
+        Click(CenterOf(AppWindows::Quit));
+    };
+}
+
+inline Step ClickAppClose() {
+    return [](HWND) { Click(CenterOf(AppWindows::Closer)); };
+}
+
+
 inline Step ClickCloseBox() {
     return [](HWND dialog) {
         RECT r = {0, 0, 0, 0};
@@ -414,10 +464,21 @@ public:
             if (step.kind == testscene::PickerStep::BUTTON) user.push_back(ClickControl(step.id));
             if (step.kind == testscene::PickerStep::ROW) user.push_back(ClickRow(step.id, step.row));
             if (step.kind == testscene::PickerStep::CLOSE_BOX) user.push_back(ClickCloseBox());
+            if (step.kind == testscene::PickerStep::APP_QUIT) user.push_back(ClickAppQuit(step.id));
+            if (step.kind == testscene::PickerStep::APP_CLOSES_FORM) user.push_back(ClickAppClose());
+        }
+        // All at once: every step's input queued before the loop reads any.
+        if (stepsTogether && !user.empty()) {
+            std::vector<Step> all = std::move(user);
+            user = {[all](HWND dialog) {
+                for (const Step& step : all) step(dialog);
+            }};
         }
         DialogSeen seen = TapField(edit, caption_, std::move(user));
         if (seen.Opened) {
-            EXPECT_EQ(seen.Owner, FormWindow()) << "the picker's owner";
+            if (FormWindow()) {  // unless the form closed meanwhile
+                EXPECT_EQ(seen.Owner, FormWindow()) << "the picker's owner";
+            }
             // A stylus still down keeps the field's capture until it lifts.
             if (!stylusTaps) {
                 EXPECT_EQ(seen.Capture, nullptr) << "the field let the capture go";
@@ -480,6 +541,8 @@ protected:
 
     // Taps of the shared bound-field cases come as a stylus gives them.
     bool stylusTaps = false;
+    // The steps of a case are done in one go, in one tick of the user.
+    bool stepsTogether = false;
 
     std::vector<sfxhost::ServiceCall> CallsOf(int slot) const { return scene_->CallsOf(slot); }
 

@@ -241,6 +241,11 @@ WINUSERAPI void AutoSetTapDelivery(AutoTapDelivery delivery) {
 }
 
 
+WINUSERAPI void AutoSetQuitModel(AutoQuitModel model) {
+    CurrentThread().quitModel = int(model);
+}
+
+
 WINUSERAPI void AutoWhenIdle(std::function<void()> action) {
     if (action) CurrentThread().idleActions.push_back(std::move(action));
 }

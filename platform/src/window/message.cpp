@@ -146,13 +146,13 @@ bool TakeMessage(ThreadState& t, MSG* out, HWND window, UINT first, UINT last, b
     DeliverPending(t);
     for (int pass = 0; pass < 3; ++pass) {
         if (pass == 2) {
-            if (!t.quitPending) continue;
+            if (t.quits.empty()) continue;
             *out = MSG{};
             out->message = WM_QUIT;
-            out->wParam = WPARAM(t.quitCode);
+            out->wParam = WPARAM(t.quits.front());
             out->time = GetTickCount();
             out->pt = t.cursor;
-            if (remove) t.quitPending = false;
+            if (remove) t.quits.pop_front();
             return true;
         }
         bool wantInput = pass == 1;
@@ -242,8 +242,8 @@ void ResetThreadQueue(ThreadState& t) {
     t.pending.clear();
     t.tap = HeldTap{};
     t.tapDelivery = int(AutoTapDelivery::STYLUS);
-    t.quitPending = false;
-    t.quitCode = 0;
+    t.quits.clear();
+    t.quitModel = int(AutoQuitModel::ONE_FLAG);
     t.focus = nullptr;
     t.active = nullptr;
     t.idleActions.clear();
@@ -286,10 +286,12 @@ WINUSERAPI BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LP
 
 // Asks the thread's message loop to end: GetMessageW yields WM_QUIT with
 // this code once the messages posted and the input queued have been read.
+// Under the thread's AutoQuitModel the request is one flag whose code the
+// last call sets, or a WM_QUIT of its own behind those already waiting.
 WINUSERAPI void WINAPI PostQuitMessage(int exitCode) {
     ThreadState& t = CurrentThread();
-    t.quitPending = true;
-    t.quitCode = exitCode;
+    if (AutoQuitModel(t.quitModel) == AutoQuitModel::ONE_FLAG) t.quits.clear();
+    t.quits.push_back(exitCode);
 }
 
 

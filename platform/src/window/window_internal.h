@@ -175,8 +175,8 @@ struct ThreadState {
     std::deque<PendingInput> pending;    // input not yet in the queue
     HeldTap tap;                         // the tap under way, stylus down
     int tapDelivery = 0;                 // AutoTapDelivery of AutoTap and its kin
-    bool quitPending = false;            // PostQuitMessage was called
-    int quitCode = 0;                    // its exit code
+    std::deque<int> quits;               // exit codes of the WM_QUITs waiting, in order
+    int quitModel = 0;                   // AutoQuitModel of PostQuitMessage
     HWND focus = nullptr;                // keyboard focus
     HWND active = nullptr;               // active top-level window
     std::deque<std::function<void()>> idleActions; // one-shot, in order
