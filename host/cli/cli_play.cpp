@@ -81,11 +81,13 @@ void Measure(const std::string& text, int* lines, int* widest) {
 
 // A line of the trace as rows of at most `width` characters: broken at the
 // last blank that fits, or within a word longer than a row; the rows after
-// the first indented by two more.
+// the first indented by four more than it.
 std::vector<std::string> Wrap(const std::string& text, size_t width) {
     std::vector<std::string> rows;
-    const std::string indent = "  ";
+    size_t lead = text.find_first_not_of(' ');
+    std::string indent((lead == std::string::npos ? 0 : lead) + 4, ' ');
     std::string rest = text;
+    if (width < indent.size() + 8) indent = "  ";
     if (width <= indent.size() + 1) width = indent.size() + 2;
     for (;;) {
         const size_t room = rows.empty() ? width : width - indent.size();
