@@ -469,6 +469,17 @@ Input Player::Read(bool dialog) {
 }
 
 
+// The step as a scenario line that run reads: the command line's texts
+// without quotes (type 9:30, method 1 9 30 Title) written in quotes.
+std::string ScenarioLine(const Step& step) {
+    if (step.Kind == StepKind::TYPE) return "type " + Quote(step.Text);
+    if (step.Entry != FindStepRow("call")) return step.Source;
+    std::string line = "call " + std::to_string(step.Control) + " " + std::to_string(step.Method);
+    for (const sfxhost::Arg& arg : step.Args) line += " " + arg.Describe();
+    return line;
+}
+
+
 // Runs a step of the scenario language typed after ':' (or on a line of
 // piped input). "method N ARGS" calls method N of the form's first picker.
 void Player::Command(const std::string& text, HWND dialog) {
@@ -501,7 +512,12 @@ void Player::Command(const std::string& text, HWND dialog) {
                           Word{std::to_string(session_.Form().Pickers[0].Number), false});
     }
     Step step;
-    if (!ReadStep(line, session_.Form(), true, dialog != nullptr, &step, &why) || !session_.Encode(&step, &why)) {
+    if (!ReadStep(line, session_.Form(), true, dialog != nullptr, &step, &why)) {
+        Log("  " + why + "\n");
+        return;
+    }
+    const std::string kept = ScenarioLine(step);
+    if (!session_.Encode(&step, &why)) {
         Log("  " + why + "\n");
         return;
     }
@@ -511,7 +527,7 @@ void Player::Command(const std::string& text, HWND dialog) {
             return;
         }
         Log(step.Source + "\n");
-        Keep(step.Source, true);
+        Keep(kept, true);
         session_.DialogStep(step, dialog);
         return;
     }
@@ -520,7 +536,7 @@ void Player::Command(const std::string& text, HWND dialog) {
         return;
     }
     if (step.Kind == StepKind::TAP_FIELD) handled_ = step.Field;
-    Keep(step.Source, false);
+    Keep(kept, false);
     session_.Run(step, {});
 }
 

@@ -293,7 +293,8 @@ void Session::TraceFocus(size_t calls) {
         const std::string field = "field " + std::to_string(m.Field);
         if (m.Took) {
             if (holder_ == FocusHolder::FIELD && holder_field_ == m.Field) continue;
-            bool tap = opener_ && (opener_->Kind == StepKind::TAP_FIELD || opener_->Kind == StepKind::TAP_POINT);
+            bool tap = opener_ && (opener_->Kind == StepKind::TAP_POINT ||
+                                   (opener_->Kind == StepKind::TAP_FIELD && opener_->Field == m.Field));
             if (tap && !tap_took_ && !announced_) tap_took_ = true;
             else if (holder_ == FocusHolder::ELSEWHERE && holder_field_ == m.Field)
                 Say("    the focus went back to " + field + "\n");
