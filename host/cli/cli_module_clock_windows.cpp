@@ -40,7 +40,8 @@ bool IsImportOf(const BYTE* base, const IMAGE_IMPORT_DESCRIPTOR& d, size_t i, co
     const IMAGE_THUNK_DATA* slots = (const IMAGE_THUNK_DATA*)(base + d.FirstThunk);
     if (!d.OriginalFirstThunk) return resolved && (uintptr_t)slots[i].u1.Function == resolved;
     const IMAGE_THUNK_DATA* names = (const IMAGE_THUNK_DATA*)(base + d.OriginalFirstThunk);
-    if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal)) return resolved && (uintptr_t)slots[i].u1.Function == resolved;
+    if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal))
+        return resolved && (uintptr_t)slots[i].u1.Function == resolved;
     const IMAGE_IMPORT_BY_NAME* by_name = (const IMAGE_IMPORT_BY_NAME*)(base + names[i].u1.AddressOfData);
     return strcmp((const char*)by_name->Name, function) == 0;
 }

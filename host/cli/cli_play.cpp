@@ -105,7 +105,8 @@ std::vector<std::string> Wrap(const std::string& text, size_t width) {
             return rows;
         }
         size_t blank = rest.rfind(' ', cut);
-        size_t end = blank != std::string::npos && blank > 0 && rest.find_first_not_of(' ') < blank ? blank : cut;
+        bool at_blank = blank != std::string::npos && blank > 0 && rest.find_first_not_of(' ') < blank;
+        size_t end = at_blank ? blank : cut;
         rows.push_back((rows.empty() ? "" : indent) + rest.substr(0, end));
         size_t next = rest.find_first_not_of(' ', end);
         rest = next == std::string::npos ? std::string() : rest.substr(next);
@@ -334,7 +335,8 @@ void Player::Draw(const std::string& prompt) {
     for (size_t i = 0; i < LOG_LINES; ++i)
         frame += first + i < rows.size() ? rows[first + i] + "\n" : "\n";
     frame += legend;
-    frame += scroll_ ? "PgUp/PgDn scroll the trace (" + std::to_string(scroll_) + " rows back)  ^S save the steps as a scenario\n"
+    frame += scroll_ ? "PgUp/PgDn scroll the trace (" + std::to_string(scroll_) +
+                           " rows back)  ^S save the steps as a scenario\n"
                      : std::string(SHARED_LEGEND);
     // The size the frame needs with the picker open as well as without: the
     // picker is drawn within the screen, and the wider legend counts.
@@ -378,7 +380,9 @@ std::string Player::ReadCommand() {
             } else if (last == 'B' && back < history_.size()) {
                 line = ++back == history_.size() ? typed : history_[back];
             }
-            while (last != 'A' && last != 'B' && last >= 0 && !(last >= 0x40 && last <= 0x7E)) last = ReadByte(20);
+            // The rest of a sequence of another key (PgUp: ESC [ 5 ~) is dropped.
+            while (last != 'A' && last != 'B' && last >= 0 && !(last >= 0x40 && last <= 0x7E))
+                last = ReadByte(20);
             continue;
         }
         if (c == 127 || c == 8) {

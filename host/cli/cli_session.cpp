@@ -339,7 +339,8 @@ void Session::TraceFocusEnd() {
     moves_traced_ = 0;
     uint16_t now = FocusField();
     if (now) {
-        if (holder_ != FocusHolder::FIELD || holder_field_ != now) Say("    the focus moved to field " + std::to_string(now) + "\n");
+        if (holder_ != FocusHolder::FIELD || holder_field_ != now)
+            Say("    the focus moved to field " + std::to_string(now) + "\n");
         holder_ = FocusHolder::FIELD;
         holder_field_ = now;
     } else if (!FindDialog() && holder_ != FocusHolder::NONE) {
