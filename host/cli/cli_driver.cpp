@@ -5,6 +5,8 @@
 
 #if defined(_WIN32)
 #include <wchar.h>
+
+#include "cli_module_clock.h"
 #else
 #include "coredll_auto.h"
 #endif
@@ -312,13 +314,9 @@ void TypeText(const std::string& text) {
 }
 
 
-bool SetFixedClock(const SYSTEMTIME&, std::string* why) {
-    *why = "the clock can be set only with the Linux layer; this run reads the real clock";
-    return false;
-}
-
-
-bool UseRealClock(std::string*) { return true; }
+// The module's own imports of the clock lead to the scenario's.
+bool SetFixedClock(const SYSTEMTIME& now, std::string* why) { return SetModuleClock(&now, why); }
+bool UseRealClock(std::string* why) { return SetModuleClock(nullptr, why); }
 
 
 bool SetLocale(const std::string&, std::string* why) {
@@ -330,7 +328,10 @@ bool SetLocale(const std::string&, std::string* why) {
 // The locales the Linux layer knows, so that a scenario reads the same on
 // every target.
 std::vector<std::string> LocaleNames() { return {"en-US", "en-GB", "de-DE", "ko-KR", "ja-JP"}; }
-void ResetSystem() {}
+void ResetSystem() {
+    std::string ignored;
+    SetModuleClock(nullptr, &ignored);
+}
 
 
 UINT LocaleCodePage(const std::string&) { return GetACP(); }

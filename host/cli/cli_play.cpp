@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "cli_check.h"
 #include "cli_driver.h"
@@ -33,7 +34,7 @@ namespace cli {
 
 #if defined(_WIN32)
 
-int Play(const std::string&, const std::string&) {
+int Play(const std::string&, const std::string&, const std::string&) {
     fprintf(stderr,
             "sfxhost: play draws the form and the picker as text, which needs the Linux "
             "system layer; on this target use sfxhost run with a scenario\n");
@@ -44,12 +45,23 @@ int Play(const std::string&, const std::string&) {
 
 namespace {
 
-const size_t LOG_LINES = 8;  // trace lines kept under the screen
+const size_t LOG_LINES = 8;      // rows of the trace under the screen
+const size_t LOG_KEPT = 2000;    // trace lines kept for scrolling back
+const size_t HISTORY_KEPT = 100; // commands kept for Up and Down at ':'
 
 // Keys that no text uses: a command, and quitting.
 const int COMMAND_KEY = 0x18;  // Ctrl-X
 const int QUIT_KEY = 0x11;     // Ctrl-Q
 const int INTERRUPT_KEY = 0x03;  // Ctrl-C, which quits as well
+const int SAVE_KEY = 0x13;       // Ctrl-S: the steps so far as a scenario file
+
+// The legends under the trace, on the form and in the picker, and the line
+// that both share.
+const char FORM_LEGEND[] =
+    "Tab/Shift-Tab field  arrows Enter Backspace keys  text is typed  ^X command  ^Q quit\n";
+const char DIALOG_LEGEND[] =
+    "Tab/Shift-Tab move  arrows choose  Enter focused button  Esc Cancel  ^X command  ^Q quit\n";
+const char SHARED_LEGEND[] = "PgUp/PgDn scroll the trace  ^S save the steps as a scenario\n";
 
 
 // Lines and the widest line of a text, in characters.
@@ -67,22 +79,48 @@ void Measure(const std::string& text, int* lines, int* widest) {
     }
 }
 
-// The text cut to at most `width` characters.
-std::string Cut(const std::string& text, size_t width) {
-    size_t characters = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (((unsigned char)text[i] & 0xC0) == 0x80) continue;
-        if (characters++ == width) return text.substr(0, i);
+// A line of the trace as rows of at most `width` characters: broken at the
+// last blank that fits, or within a word longer than a row; the rows after
+// the first indented by four more than it.
+std::vector<std::string> Wrap(const std::string& text, size_t width) {
+    std::vector<std::string> rows;
+    size_t lead = text.find_first_not_of(' ');
+    std::string indent((lead == std::string::npos ? 0 : lead) + 4, ' ');
+    std::string rest = text;
+    if (width < indent.size() + 8) indent = "  ";
+    if (width <= indent.size() + 1) width = indent.size() + 2;
+    for (;;) {
+        const size_t room = rows.empty() ? width : width - indent.size();
+        // The byte where character number `room` begins, if there is one.
+        size_t characters = 0, cut = std::string::npos;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (((unsigned char)rest[i] & 0xC0) == 0x80) continue;
+            if (characters++ == room) {
+                cut = i;
+                break;
+            }
+        }
+        if (cut == std::string::npos) {
+            rows.push_back(rows.empty() ? rest : indent + rest);
+            return rows;
+        }
+        size_t blank = rest.rfind(' ', cut);
+        bool at_blank = blank != std::string::npos && blank > 0 && rest.find_first_not_of(' ') < blank;
+        size_t end = at_blank ? blank : cut;
+        rows.push_back((rows.empty() ? "" : indent) + rest.substr(0, end));
+        size_t next = rest.find_first_not_of(' ', end);
+        rest = next == std::string::npos ? std::string() : rest.substr(next);
+        if (rest.empty()) return rows;
     }
-    return text;
 }
 
 
 // One thing the person did.
 struct Input {
-    enum Kind { KEY, CHAR, COMMAND, QUIT, END, RESIZE };
+    enum Kind { KEY, CHAR, COMMAND, QUIT, END, RESIZE, SCROLL, SAVE };
     Kind What = END;
     UINT Code = 0;     // KEY
+    int Rows = 0;      // SCROLL: rows back (PgUp) or forward (PgDn, negative)
     bool Shift = false;
     std::string Text;  // CHAR: one character, UTF-8; empty for none
     std::string Line;  // COMMAND
@@ -164,16 +202,23 @@ int ReadByte(int ms) {
 
 class Player {
 public:
-    explicit Player(Session* session) : session_(*session) {}
+    Player(Session* session, const std::string& form_path) : session_(*session), form_path_(form_path) {}
 
     int Loop();
     bool InDialog(HWND dialog);
     void Log(const std::string& text);
+    // Keeps a step as the scenario line that acts it out again; dialog
+    // steps with "dialog" in front.
+    void Keep(const std::string& line, bool dialog);
+    // Writes the steps kept so far as a scenario file: to `path`, or to a
+    // new file beside the form's name in this folder.
+    void Save(const std::string& path);
 
 private:
     void Draw(const std::string& prompt = std::string());
     Input Read(bool dialog);
     std::string ReadCommand();
+    void Scroll(int rows);
     void Command(const std::string& text, HWND dialog);
     void Action(StepKind kind, const std::string& source);
     void NextField(bool back);
@@ -181,8 +226,12 @@ private:
     bool TooSmall(const std::string& screen, std::string* message) const;
 
     Session& session_;
+    std::string form_path_;
     std::deque<std::string> log_;
     std::string partial_;
+    size_t scroll_ = 0;                  // rows of the trace scrolled back
+    std::vector<std::string> history_;   // the commands given at ':'
+    std::vector<std::string> kept_;      // the steps so far, as scenario lines
     bool quit_ = false;
     int count_ = 0;
     uint16_t handled_ = 0;  // the field tapped last: Tab goes on from it
@@ -195,8 +244,53 @@ void Player::Log(const std::string& text) {
     while ((end = partial_.find('\n')) != std::string::npos) {
         log_.push_back(partial_.substr(0, end));
         partial_.erase(0, end + 1);
-        while (log_.size() > LOG_LINES) log_.pop_front();
+        while (log_.size() > LOG_KEPT) log_.pop_front();
     }
+    scroll_ = 0;  // new lines show at once
+}
+
+
+void Player::Scroll(int rows) {
+    if (rows < 0 && (size_t)-rows >= scroll_) scroll_ = 0;
+    else if (rows < 0) scroll_ -= (size_t)-rows;
+    else scroll_ += (size_t)rows;  // Draw holds it to the rows there are
+}
+
+
+void Player::Keep(const std::string& line, bool dialog) {
+    kept_.push_back(dialog && line.compare(0, 7, "dialog ") != 0 ? "dialog " + line : line);
+}
+
+
+void Player::Save(const std::string& path) {
+    std::string where = path;
+    if (where.empty()) {
+        std::string stem = form_path_.substr(form_path_.find_last_of("/\\") + 1);
+        size_t dot = stem.rfind('.');
+        if (dot != std::string::npos && dot > 0) stem.erase(dot);
+        for (int n = 1; where.empty() && n < 1000; ++n) {
+            std::string name = stem + "-played" + (n > 1 ? "-" + std::to_string(n) : "") + ".scn";
+            FILE* there = fopen(name.c_str(), "rb");
+            if (there) fclose(there);
+            else where = name;
+        }
+    }
+    FILE* file = where.empty() ? nullptr : fopen(where.c_str(), "wb");
+    if (!file) {
+        Log("  cannot write " + (where.empty() ? std::string("a new scenario file here") : "'" + where + "'") +
+            (where.empty() ? "" : std::string(": ") + strerror(errno)) + "\n");
+        return;
+    }
+    fputs("# The steps of sfxhost play on ", file);
+    fputs((form_path_ + ", in order: sfxhost run replays them.\n").c_str(), file);
+    for (const std::string& line : kept_) fputs((line + "\n").c_str(), file);
+    bool written = fclose(file) == 0;
+    if (!written) {
+        Log("  cannot write '" + where + "': " + strerror(errno) + "\n");
+        return;
+    }
+    Log("  saved " + std::to_string(kept_.size()) + (kept_.size() == 1 ? " step" : " steps") + " to " + where +
+        ": sfxhost run " + form_path_ + " " + where + " replays them\n");
 }
 
 
@@ -208,7 +302,6 @@ bool Player::TooSmall(const std::string& frame, std::string* message) const {
         return false;
     int lines = 0, widest = 0;
     Measure(frame, &lines, &widest);
-    lines += 1;  // the prompt
     if (widest <= size.ws_col && lines <= size.ws_row) return false;
     *message = "The terminal is " + std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row) +
                "; play needs " + std::to_string(widest) + " x " + std::to_string(lines) +
@@ -223,38 +316,74 @@ void Player::Draw(const std::string& prompt) {
     bool dialog = FindDialog() != nullptr;
     frame += std::string("focus: ") + (focus ? "field " + std::to_string(focus) : "none") +
              (dialog ? "   picker open" : "") + "\n";
-    const char* legend = dialog ? "Tab/Shift-Tab move  arrows choose  Enter focused button  Esc Cancel  ^X command  ^Q quit\n"
-                                : "Tab/Shift-Tab field  arrows Enter Backspace keys  text is typed  ^X command  ^Q quit\n";
-    // Trace lines are cut to the frame's width, which the screen and the
-    // legend set, so that a long one does not make the frame wider.
-    int lines = 0, width = 0, legend_width = 0;
-    Measure(frame, &lines, &width);
-    Measure(legend, &lines, &legend_width);
-    if (legend_width > width) width = legend_width;
+    const char* legend = dialog ? DIALOG_LEGEND : FORM_LEGEND;
+    // The frame is as wide as the screen and the wider legend (the picker's
+    // or the form's), so that it keeps its size when the picker opens; trace
+    // lines are wrapped to that width.
+    int lines = 0, width = 0, legend_width = 0, screen_lines = 0;
+    Measure(frame, &screen_lines, &width);
+    for (const char* l : {FORM_LEGEND, DIALOG_LEGEND, SHARED_LEGEND}) {
+        Measure(l, &lines, &legend_width);
+        if (legend_width > width) width = legend_width;
+    }
+    std::vector<std::string> rows;
+    for (const std::string& line : log_)
+        for (const std::string& row : Wrap("  " + line, (size_t)width)) rows.push_back(row);
+    size_t most = rows.size() > LOG_LINES ? rows.size() - LOG_LINES : 0;
+    if (scroll_ > most) scroll_ = most;
+    size_t first = most - scroll_;
     for (size_t i = 0; i < LOG_LINES; ++i)
-        frame += i < log_.size() ? Cut("  " + log_[i], (size_t)width) + "\n" : "\n";
+        frame += first + i < rows.size() ? rows[first + i] + "\n" : "\n";
     frame += legend;
+    frame += scroll_ ? "PgUp/PgDn scroll the trace (" + std::to_string(scroll_) +
+                           " rows back)  ^S save the steps as a scenario\n"
+                     : std::string(SHARED_LEGEND);
+    // The size the frame needs with the picker open as well as without: the
+    // picker is drawn within the screen, and the wider legend counts.
+    std::string needed(width, 'x');
+    needed += "\n";
+    std::string sized;
+    for (int i = 0; i < screen_lines + 1 + (int)LOG_LINES + 2 + 1; ++i) sized += needed;
     std::string out, small;
     if (g_terminal.Raw) out += "\x1b[H\x1b[2J";
-    out += TooSmall(frame, &small) ? small : frame;
+    out += TooSmall(sized, &small) ? small : frame;
     out += prompt.empty() ? "> " : prompt;
     fputs(out.c_str(), stdout);
     fflush(stdout);
 }
 
 
+// The line typed after ':'. Up and Down go through the commands given
+// before; Esc (alone, not as the start of an arrow's sequence) or Ctrl-C
+// gives it up.
 std::string Player::ReadCommand() {
     std::string line;
+    size_t back = history_.size();  // the entry shown; size(): the new line
+    std::string typed;              // the new line while an old one is shown
     for (;;) {
         Draw(":" + line);
         int c = ReadByte(-1);
         if (c == RESIZED) continue;
         if (c == INTERRUPT_KEY) return std::string();
-        if (c < 0 || c == '\r' || c == '\n') return line;
+        if (c < 0 || c == '\r' || c == '\n') {
+            if (!line.empty() && (history_.empty() || history_.back() != line)) history_.push_back(line);
+            if (history_.size() > HISTORY_KEPT) history_.erase(history_.begin());
+            return line;
+        }
         if (c == 27) {
-            while (ReadByte(30) >= 0) {
+            int next = ReadByte(50);
+            if (next < 0) return std::string();
+            int last = next == '[' || next == 'O' ? ReadByte(50) : -1;
+            if (last == 'A' && back > 0) {
+                if (back == history_.size()) typed = line;
+                line = history_[--back];
+            } else if (last == 'B' && back < history_.size()) {
+                line = ++back == history_.size() ? typed : history_[back];
             }
-            return std::string();
+            // The rest of a sequence of another key (PgUp: ESC [ 5 ~) is dropped.
+            while (last != 'A' && last != 'B' && last >= 0 && !(last >= 0x40 && last <= 0x7E))
+                last = ReadByte(20);
+            continue;
         }
         if (c == 127 || c == 8) {
             // The last character, with its UTF-8 continuation bytes.
@@ -287,6 +416,7 @@ Input Player::Read(bool dialog) {
     case 13: case 10: in.Code = VK_RETURN; return in;
     case 127: case 8: in.Code = VK_BACK; return in;
     case QUIT_KEY: case INTERRUPT_KEY: in.What = Input::QUIT; return in;
+    case SAVE_KEY: in.What = Input::SAVE; return in;
     case RESIZED: in.What = Input::RESIZE; return in;
     case COMMAND_KEY:
         in.What = Input::COMMAND;
@@ -308,6 +438,11 @@ Input Player::Read(bool dialog) {
             case 'H': in.Code = VK_HOME; return in;
             case 'F': in.Code = VK_END; return in;
             case 'Z': in.Code = VK_TAB, in.Shift = true; return in;
+            case '5': case '6':  // PgUp, PgDn: ESC [ 5 ~ and ESC [ 6 ~
+                if (ReadByte(50) != '~') break;
+                in.What = Input::SCROLL;
+                in.Rows = last == '5' ? (int)LOG_LINES - 1 : -((int)LOG_LINES - 1);
+                return in;
             default: break;
             }
         }
@@ -338,6 +473,17 @@ Input Player::Read(bool dialog) {
 }
 
 
+// The step as a scenario line that run reads: the command line's texts
+// without quotes (type 9:30, method 1 9 30 Title) written in quotes.
+std::string ScenarioLine(const Step& step) {
+    if (step.Kind == StepKind::TYPE) return "type " + Quote(step.Text);
+    if (step.Entry != FindStepRow("call")) return step.Source;
+    std::string line = "call " + std::to_string(step.Control) + " " + std::to_string(step.Method);
+    for (const sfxhost::Arg& arg : step.Args) line += " " + arg.Describe();
+    return line;
+}
+
+
 // Runs a step of the scenario language typed after ':' (or on a line of
 // piped input). "method N ARGS" calls method N of the form's first picker.
 void Player::Command(const std::string& text, HWND dialog) {
@@ -352,6 +498,12 @@ void Player::Command(const std::string& text, HWND dialog) {
     if (line.Words[0].Text == "help") {
         Log("  steps: tap FIELD | tap X Y | type TEXT | key KEY... | method N ARGS | call PICKER N ARGS\n");
         Log("  clock HH:MM | locale NAME | expect ... | in the picker: tap|select hour|min|unit ROW, tap ok|cancel\n");
+        Log("  save [FILE]: the steps so far as a scenario file\n");
+        return;
+    }
+    if (line.Words[0].Text == "save" && !line.Words[0].Quoted) {
+        if (line.Words.size() > 2) Log("  save takes one file name\n");
+        else Save(line.Words.size() == 2 ? line.Words[1].Text : std::string());
         return;
     }
     if (line.Words[0].Text == "method") {
@@ -364,7 +516,12 @@ void Player::Command(const std::string& text, HWND dialog) {
                           Word{std::to_string(session_.Form().Pickers[0].Number), false});
     }
     Step step;
-    if (!ReadStep(line, session_.Form(), true, dialog != nullptr, &step, &why) || !session_.Encode(&step, &why)) {
+    if (!ReadStep(line, session_.Form(), true, dialog != nullptr, &step, &why)) {
+        Log("  " + why + "\n");
+        return;
+    }
+    const std::string kept = ScenarioLine(step);
+    if (!session_.Encode(&step, &why)) {
         Log("  " + why + "\n");
         return;
     }
@@ -374,6 +531,7 @@ void Player::Command(const std::string& text, HWND dialog) {
             return;
         }
         Log(step.Source + "\n");
+        Keep(kept, true);
         session_.DialogStep(step, dialog);
         return;
     }
@@ -382,6 +540,7 @@ void Player::Command(const std::string& text, HWND dialog) {
         return;
     }
     if (step.Kind == StepKind::TAP_FIELD) handled_ = step.Field;
+    Keep(kept, false);
     session_.Run(step, {});
 }
 
@@ -405,6 +564,7 @@ void Player::NextField(bool back) {
     step.Field = edits[next].Number;
     step.Source = "tap " + std::to_string(step.Field);
     handled_ = step.Field;
+    Keep(step.Source, false);
     session_.Run(step, {});
 }
 
@@ -422,10 +582,19 @@ bool Player::InDialog(HWND dialog) {
             Log("q: the picker is cancelled\n");
             PressKey(VK_ESCAPE, false);
             return true;
-        case Input::KEY:
-            Log(std::string("key ") + (in.Shift ? "shift+" : "") + NameOfKey(in.Code) + "\n");
+        case Input::KEY: {
+            const std::string key = std::string("key ") + (in.Shift ? "shift+" : "") + NameOfKey(in.Code);
+            Log(key + "\n");
+            Keep(key, true);
             PressKey(in.Code, in.Shift);
             return true;
+        }
+        case Input::SCROLL:
+            Scroll(in.Rows);
+            break;
+        case Input::SAVE:
+            Save(std::string());
+            break;
         case Input::COMMAND: {
             Line line;
             std::string why;
@@ -463,6 +632,7 @@ int Player::Loop() {
             step.Where = Here();
             step.Keys.push_back(KeyPress{in.Code, in.Shift, NameOfKey(in.Code)});
             step.Source = std::string("key ") + (in.Shift ? "shift+" : "") + NameOfKey(in.Code);
+            Keep(step.Source, false);
             session_.Run(step, {});
             break;
         case Input::CHAR:
@@ -478,11 +648,18 @@ int Player::Loop() {
                 Log("  " + why + "\n");
                 break;
             }
+            Keep(step.Source, false);
             session_.Run(step, {});
             break;
         }
         case Input::COMMAND:
             Command(in.Line, nullptr);
+            break;
+        case Input::SCROLL:
+            Scroll(in.Rows);
+            break;
+        case Input::SAVE:
+            Save(std::string());
             break;
         case Input::RESIZE:
             break;
@@ -494,29 +671,46 @@ int Player::Loop() {
 }  // namespace
 
 
-int Play(const std::string& module, const std::string& form_path) {
+int Play(const std::string& module, const std::string& form_path, const std::string& scenario_path) {
     Problem problem;
     FormSpec form;
     if (!ReadForm(form_path, &form, &problem)) {
         fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
         return 2;
     }
+    // The scenario's steps, acted out first; its locale is the form's.
+    std::vector<Step> steps;
+    if (!scenario_path.empty() && !ReadScenario(scenario_path, form, &steps, &problem)) {
+        fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
+        return 2;
+    }
+    const std::string locale = OpeningLocale(steps);
     FormSpec encoded = form;
-    if (!EncodeForm(&encoded, LocaleCodePage("en-US"), &problem)) {
+    if (!EncodeForm(&encoded, LocaleCodePage(locale), &problem) || !EncodeScenario(&steps, locale, &problem)) {
         fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
         return 2;
     }
     Session session(stdout, false);
-    Player player(&session);
+    Player player(&session, form_path);
     session.SetSink([&player](const std::string& text) { player.Log(text); });
-    if (!session.Start(module, encoded, "en-US", &problem)) {
+    if (!session.Start(module, encoded, locale, &problem)) {
         fprintf(stderr, "sfxhost: %s\n",
                 problem.Where.File.empty() ? problem.Text.c_str() : problem.Describe().c_str());
         return 2;
     }
     session.SetDialogInput([&player](HWND dialog) { return player.InDialog(dialog); });
-    for (const Finding& f : CheckForm(form, "en-US")) player.Log(f.Describe() + "\n");
+    for (const Finding& f : CheckForm(form, locale)) player.Log(f.Describe() + "\n");
     EnterRawMode();
+    // A picker the scenario leaves open waits for the keys.
+    for (size_t i = 0; i < steps.size();) {
+        std::vector<const Step*> dialog;
+        size_t next = i + 1;
+        while (next < steps.size() && steps[next].InDialog()) dialog.push_back(&steps[next++]);
+        player.Keep(steps[i].Source, false);
+        for (const Step* d : dialog) player.Keep(d->Source, true);
+        session.Run(steps[i], dialog);
+        i = next;
+    }
     player.Loop();
     RestoreTerminal();
     // The last words go to the terminal as they are.

@@ -6,9 +6,10 @@
 
 namespace cli {
 
-// Runs the form interactively until q or the end of input; returns the exit
-// status (2 for bad input, else as Session::Finish).
-int Play(const std::string& module, const std::string& form_path);
+// Runs the form interactively until q or the end of input, after the steps
+// of the scenario file when one is named; returns the exit status (2 for
+// bad input, else as Session::Finish).
+int Play(const std::string& module, const std::string& form_path, const std::string& scenario_path);
 
 }  // namespace cli
 

@@ -58,6 +58,11 @@ std::string Row(int row) {
 }
 
 
+// The watched fields: their own window procedures, and the session told.
+std::map<HWND, WNDPROC> g_field_procs;
+Session* g_watching = nullptr;
+
+
 }  // namespace
 
 
@@ -68,6 +73,7 @@ Session::Session(FILE* trace, bool trace_calls) : trace_(trace), trace_calls_(tr
 
 Session::~Session() {
     StopWaiting();
+    if (g_watching == this) UnwatchFields();
 }
 
 
@@ -220,13 +226,129 @@ bool Session::Start(const std::string& module, const FormSpec& form, const std::
                                      GetModuleHandleW(nullptr), nullptr);
         if (label) labels_.push_back(label);
     }
+    WatchFields();
     host_.RunMessages();
+    SyncFocus();
     Say("form opened\n");
     if (trace_calls_)
         for (const ServiceCall& call : host_.Calls()) Say("    call " + Shown(call.Brief()) + "\n");
     if (CanRender() && !sink_) Say(Indent(RenderWindow(window), "    | "));
     host_.ClearCalls();
     return true;
+}
+
+
+// ---- The focus, as the fields see it ------------------------------------------
+
+// Notes the move before the field's own procedure runs: taking the focus
+// may open the picker, whose loop runs inside it.
+LRESULT CALLBACK Session::WatchField(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto found = g_field_procs.find(window);
+    if (found == g_field_procs.end()) return DefWindowProcW(window, message, wParam, lParam);
+    WNDPROC proc = found->second;
+    Session* s = g_watching;
+    if (s && (message == WM_SETFOCUS || message == WM_KILLFOCUS)) {
+        for (const auto& f : s->fields_) {
+            if (s->host_.ControlWindow(f.second) != window) continue;
+            FocusMove move;
+            move.Field = f.first;
+            move.Took = message == WM_SETFOCUS;
+            move.To = move.Took ? nullptr : (HWND)wParam;
+            move.Calls = s->host_.Calls().size();
+            s->moves_.push_back(move);
+        }
+    }
+    return CallWindowProcW(proc, window, message, wParam, lParam);
+}
+
+
+void Session::WatchFields() {
+    g_watching = this;
+    for (const auto& f : fields_) {
+        HWND window = host_.ControlWindow(f.second);
+        WNDPROC proc = window ? (WNDPROC)GetWindowLongPtrW(window, GWLP_WNDPROC) : nullptr;
+        if (!proc || proc == &WatchField) continue;
+        g_field_procs[window] = proc;
+        SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)&WatchField);
+    }
+}
+
+
+void Session::UnwatchFields() {
+    for (const auto& f : g_field_procs)
+        if (IsWindow(f.first)) SetWindowLongPtrW(f.first, GWLP_WNDPROC, (LONG_PTR)f.second);
+    g_field_procs.clear();
+    if (g_watching == this) g_watching = nullptr;
+    moves_.clear();
+    moves_traced_ = 0;
+}
+
+
+// Traces the moves made before the host's call number `calls`: a field
+// that takes the focus (the tap's own field aside), the focus handed back
+// to the field that gave it to the picker, the focus taken from a field
+// with no field to take it. Moves into the picker are its "picker opened".
+void Session::TraceFocus(size_t calls) {
+    for (; moves_traced_ < moves_.size() && moves_[moves_traced_].Calls <= calls; ++moves_traced_) {
+        const FocusMove& m = moves_[moves_traced_];
+        const std::string field = "field " + std::to_string(m.Field);
+        if (m.Took) {
+            if (holder_ == FocusHolder::FIELD && holder_field_ == m.Field) continue;
+            bool tap = opener_ && (opener_->Kind == StepKind::TAP_POINT ||
+                                   (opener_->Kind == StepKind::TAP_FIELD && opener_->Field == m.Field));
+            if (tap && !tap_took_ && !announced_) tap_took_ = true;
+            else if (holder_ == FocusHolder::ELSEWHERE && holder_field_ == m.Field)
+                Say("    the focus went back to " + field + "\n");
+            else Say("    the focus moved to " + field + "\n");
+            holder_ = FocusHolder::FIELD;
+            holder_field_ = m.Field;
+            continue;
+        }
+        bool to_field = false;
+        for (const auto& f : fields_)
+            if (m.To && host_.ControlWindow(f.second) == m.To) to_field = true;
+        if (to_field) continue;  // the field's own move follows
+        if (m.To) {
+            holder_ = FocusHolder::ELSEWHERE;
+            holder_field_ = m.Field;
+        } else {
+            Say("    the focus was taken away from " + field + ": no field has it now\n");
+            holder_ = FocusHolder::NONE;
+            holder_field_ = 0;
+        }
+    }
+}
+
+
+// The focus as it is, taken as said: what the steps that act on nothing
+// (and the form's opening) left.
+void Session::SyncFocus() {
+    moves_.clear();
+    moves_traced_ = 0;
+    tap_took_ = false;
+    uint16_t now = FocusField();
+    holder_ = now ? FocusHolder::FIELD : FocusHolder::NONE;
+    holder_field_ = now;
+}
+
+
+// The step's last moves, and the focus as the step leaves it where the
+// fields saw no move: the focus the picker had is gone with it.
+void Session::TraceFocusEnd() {
+    TraceFocus((size_t)-1);
+    moves_.clear();
+    moves_traced_ = 0;
+    uint16_t now = FocusField();
+    if (now) {
+        if (holder_ != FocusHolder::FIELD || holder_field_ != now)
+            Say("    the focus moved to field " + std::to_string(now) + "\n");
+        holder_ = FocusHolder::FIELD;
+        holder_field_ = now;
+    } else if (!FindDialog() && holder_ != FocusHolder::NONE) {
+        Say("    the focus was taken away from field " + std::to_string(holder_field_) + ": no field has it now\n");
+        holder_ = FocusHolder::NONE;
+        holder_field_ = 0;
+    }
 }
 
 
@@ -248,6 +370,7 @@ void Session::Report() {
     const std::vector<ServiceCall>& calls = host_.Calls();
     for (size_t i = calls_before; i < calls.size(); ++i) {
         const ServiceCall& call = calls[i];
+        TraceFocus(i);
         if (trace_calls_) Say("    call " + Shown(call.Brief()) + "\n");
         if (call.Slot == sfxhost::SLOT_SET_CONTROL_TEXT) {
             size_t length = call.Args.size() > 2 ? (size_t)call.Args[2] : call.Text.size();
@@ -553,6 +676,7 @@ bool Session::Feed() {
         return true;
     }
     if (dialog != announced_) {
+        TraceFocus((size_t)-1);
         announced_ = dialog;
         Watch(dialog);
         Say("    picker opened: " + Quote(Shown(sfxhost::WindowText(dialog))) + "\n");
@@ -608,6 +732,7 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
     announced_ = nullptr;
     cancels_ = 0;
     Mark();
+    SyncFocus();
     uint16_t focus_before = FocusField();
     WhenWaiting([this] { return Feed(); });
     step.Entry->Run(*this, step, nullptr);
@@ -616,12 +741,7 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
     if (announced_) Say(ClosedLine());
     Report();
     if (!opened) Nowhere(step, focus_before);
-    uint16_t focus_after = FocusField();
-    if (step.Kind == StepKind::KEY && !opened && focus_before && focus_after && focus_after != focus_before)
-        Say("    the focus moved to field " + std::to_string(focus_after) + "\n");
-    uint16_t expected = step.Kind == StepKind::TAP_FIELD ? step.Field : focus_before;
-    if (expected && !FocusField() && !FindDialog())
-        Say("    the focus was taken away from field " + std::to_string(expected) + ": no field has it now\n");
+    TraceFocusEnd();
     // Dialog steps the picker never read: it did not open, or it closed early.
     std::string shut = "the picker is not open";
     if (!opened) {
@@ -648,6 +768,7 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
 int Session::Finish() {
     if (!started_) return 2;
     size_t calls = host_.Calls().size();
+    UnwatchFields();
     host_.CloseForm(form_id_);
     host_.Unload();
     started_ = false;

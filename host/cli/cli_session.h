@@ -129,6 +129,14 @@ private:
     void Mark();
     void Report();
     std::string Field(uint32_t focus_value) const;
+    // The focus as the fields see it: each field's window is watched for
+    // taking and losing the focus, and the trace says each move in order.
+    static LRESULT CALLBACK WatchField(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void WatchFields();
+    void UnwatchFields();
+    void TraceFocus(size_t calls);
+    void TraceFocusEnd();
+    void SyncFocus();
 
     sfxhost::Host host_;
     FILE* trace_;
@@ -146,6 +154,21 @@ private:
     std::string locale_ = "en-US";
     Outcome last_;
     size_t calls_mark_ = 0, errors_mark_ = 0, messages_mark_ = 0;
+
+    // Focus moves of the step in progress, each with the number of host
+    // calls made before it, so that the trace puts it among them.
+    struct FocusMove {
+        uint16_t Field = 0;   // the field that took or lost the focus
+        bool Took = false;
+        HWND To = nullptr;    // for a loss: the window that takes the focus
+        size_t Calls = 0;
+    };
+    std::vector<FocusMove> moves_;
+    size_t moves_traced_ = 0;
+    enum class FocusHolder { NONE, FIELD, ELSEWHERE };
+    FocusHolder holder_ = FocusHolder::NONE;  // as the trace has said so far
+    uint16_t holder_field_ = 0;               // the field for FIELD; the one that gave it up for ELSEWHERE
+    bool tap_took_ = false;                   // the tap's own move to its field, not traced
 
     // The dialog steps of the step in progress.
     const Step* opener_ = nullptr;

@@ -60,6 +60,7 @@ struct Options {
     std::string Module;
     std::string Form;
     std::vector<std::string> Scenarios;
+    std::string Opening;             // play's scenario, acted out first
     std::vector<std::string> Files;  // the form, then the scenarios
     std::string Topic;               // help COMMAND
     std::string Locale;              // check --locale: the form's locale without a scenario
@@ -325,8 +326,10 @@ const Command COMMANDS[] = {
      "the form in this terminal: tap fields, type, pick times with keys",
      "Draws the form, and the picker when it is open, in this terminal: Tab taps the\n"
      "next field, arrows, Enter, Backspace and Esc are pressed, other characters are\n"
-     "typed; Ctrl-X runs a command (any scenario step), Ctrl-Q or Ctrl-C quits. From a pipe,\n"
-     "each line is one command and q quits.\n",
+     "typed; Ctrl-X runs a command (any scenario step, or save [FILE]), Ctrl-S saves\n"
+     "the steps so far as a scenario file that run replays, PgUp and PgDn scroll the\n"
+     "trace, Ctrl-Q or Ctrl-C quits. With a SCENARIO its steps come first. From a\n"
+     "pipe, each line is one command and q quits.\n",
      "exit status: 0 every expectation held and the ledger is clean; 1 not; 2 bad input\n"},
     {"demo",
      "create one picker control from example properties, print its\n"
@@ -505,6 +508,7 @@ void Commands(CLI::App* app, Options* o) {
     CLI::App* play = command("play");
     play->add_option("--module", o->Module, module_help)->type_name("MODULE");
     play->add_option("FORM", o->Form, "the form file")->required();
+    play->add_option("SCENARIO", o->Opening, "a scenario file whose steps come first");
 
     CLI::App* demo = command("demo");
     demo->add_option("MODULE", o->Module, "the module file");
@@ -583,5 +587,5 @@ int main(int argc, char** argv) {
     options.Files.insert(options.Files.end(), options.Scenarios.begin(), options.Scenarios.end());
     if (command == "check") return Check(options);
     if (command == "run") return Run(options);
-    return cli::Play(options.Module, options.Form);
+    return cli::Play(options.Module, options.Form, options.Opening);
 }

@@ -4,7 +4,9 @@
 # the time, Tab goes on to the next field, Ctrl-X runs a command, Ctrl-Q
 # quits; text with a colon goes into a free field; a terminal too small for
 # the screen and the legend gets a message, and the frame once it is resized;
-# Ctrl-C quits with the verdict. Each screen is read back with capture-pane.
+# Ctrl-C quits with the verdict; a long trace line is wrapped, PgUp/PgDn
+# scroll the trace, ':' has a history that Esc leaves, Ctrl-S saves the
+# steps. Each screen is read back with capture-pane.
 # Exits 77 (skipped) when tmux is missing.
 #   play_tmux.sh SFXHOST FORM FREE-FORM [EMULATOR...]
 set -uo pipefail
@@ -20,6 +22,10 @@ status_file=$(mktemp)
 T() { tmux -L "$socket" "$@"; }
 cleanup() { T kill-server >/dev/null 2>&1; rm -f "$status_file"; }
 trap cleanup EXIT
+# Saved steps go to a folder of the test's own.
+folder=$(mktemp -d)
+trap 'cleanup; rm -rf "$folder"' EXIT
+cd "$folder" || exit 1
 
 # start WIDTH HEIGHT FORM: sfxhost play in a new tmux session of that size.
 start() {
@@ -54,8 +60,10 @@ wait_gone() {
   screen
   exit 1
 }
-# Quits with Ctrl-Q (or the key given) and checks the exit status and the verdict.
+# Quits with Ctrl-Q (or the key given) and checks the exit status (0, or
+# the one given) and the verdict.
 quit() {
+  local want=${2:-0}
   T send-keys "${1:-C-q}"
   for _ in $(seq 1 200); do
     [ -s "$status_file" ] && break
@@ -63,7 +71,7 @@ quit() {
   done
   local status
   status=$(cat "$status_file" 2>/dev/null)
-  if [ "$status" != "0" ]; then
+  if [ "$status" != "$want" ]; then
     echo "FAILED: sfxhost play exited with '${status}'"
     screen
     exit 1
@@ -102,7 +110,43 @@ wait_for "focus: none   picker open"
 wait_for "|Title"
 T send-keys Escape                    # Cancel
 wait_for "result -1"
-quit
+# A trace line longer than the frame is wrapped, its end kept.
+T send-keys C-x 'expect text 12 "a text long enough to make the line of its failure wider than the frame"' Enter
+wait_for 'got "10:05 PM"'
+# PgUp scrolls the trace back to lines gone from view, PgDn forward again.
+wait_gone "form opened"
+for _ in 1 2 3 4 5 6 7 8; do
+  T send-keys PPage
+  sleep 0.2
+  screen | grep -qF "form opened" && break
+done
+wait_for "form opened"
+wait_for "rows back)"
+for _ in 1 2 3 4 5 6 7 8; do
+  T send-keys NPage
+  sleep 0.2
+  screen | grep -qF "rows back)" || break
+done
+wait_gone "rows back)"
+wait_for 'got "10:05 PM"
+# ':' keeps the commands given: Up brings them back in turn, Down goes
+# forward, Esc gives the line up and nothing runs.
+T send-keys C-x Up
+wait_for ':expect text 12 "a text long'
+T send-keys Up Up
+wait_for ':method 1 9 30 Title'
+T send-keys Down
+wait_for ':expect text 12 "a text long'
+T send-keys Escape
+wait_gone ':expect text 12'
+sleep 0.3
+screen | grep -qF "picker open" && { echo "FAILED: Esc ran the command"; screen; exit 1; }
+# Ctrl-S saves the steps so far beside the form's name, for run.
+T send-keys C-s
+wait_for "to timesheet-played.scn"
+grep -qxF 'call 3 24 5400' timesheet-played.scn || { echo "FAILED: the saved steps:"; cat timesheet-played.scn; exit 1; }
+grep -qxF 'dialog key Down' timesheet-played.scn || { echo "FAILED: the saved steps:"; cat timesheet-played.scn; exit 1; }
+quit C-q 1                            # the long expectation failed
 
 # Text with a colon and a q goes into a field no picker binds.
 start 100 50 "$free"
@@ -118,6 +162,12 @@ T send-keys Tab                       # on to the bound field: its picker opens
 wait_for "|Start time"
 T send-keys Escape
 wait_gone "focus: none   picker open"
+quit
+
+# Wide enough for the form's legend but not for the picker's: the size
+# asked for is the one the picker needs, before it opens.
+start 86 50 "$form"
+wait_for "The terminal is 86 x 50; play needs 88 x"
 quit
 
 # A terminal too small for the screen.
