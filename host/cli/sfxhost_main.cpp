@@ -281,10 +281,11 @@ const Command COMMANDS[] = {
      "module takes without a word: an EDITCTRL that binds no field, HMODE outside\n"
      "0..100, MMODE not 0, 5, 6, 10 or 15, a FORMTITLE over 31 characters, STARTPOS\n"
      "outside 1..10, values that are not numbers, fields off the 240 x 320 screen or\n"
-     "overlapping, two pickers on one field, labels cut for want of room, TIMEFORMAT\n"
-     "or USECURRTIME on a duration picker, EMPTYONLY closing a filled field to input,\n"
-     "TIMEFORMAT 24 for 2 and the like. Any other TIMEFORMAT outside 0..8 is a note:\n"
-     "it means the system's time format.\n",
+     "overlapping, two pickers on one field, labels cut for want of room, TIMEFORMAT,\n"
+     "USECURRTIME or HOURLABELS on a duration picker, EMPTYONLY closing a filled field\n"
+     "to input, TIMEFORMAT 24 for 2 and the like. Any other TIMEFORMAT outside 0..8 is\n"
+     "a note: it means the system's time format; so is a HOURLABELS not 12, 24 or 0:\n"
+     "it means the fixed labels.\n",
      "exit status: 0 clean (notes allowed); 1 warnings; 2 bad input\n"},
     {"play",
      "the form in this terminal: tap fields, type, pick times with keys",
