@@ -221,15 +221,16 @@ static void FillDayHours(HWND dialog, int32_t initHour) {
     char label[USER_LABEL_SIZE];
     for (int hour = 0; hour < HOURS_PER_DAY; hour++) {
         const char* text = HOUR_LABELS[hour];
-        if (labels == HOUR_LABELS_24) {
-            _itoa(hour, label, 10);
-            text = label;
-        } else if (labels == HOUR_LABELS_USER) {
-            // The hour as the fixed label writes it; a designator where it has one.
-            label[0] = text[0];
-            label[1] = text[1];
-            label[2] = '\0';
-            if (text[2]) WriteDesignator(hour < 12 ? LOCALE_S1159 : LOCALE_S2359, label + 2);
+        if (labels != HOUR_LABELS_FIXED) {
+            if (labels == HOUR_LABELS_24) {
+                _itoa(hour, label, 10);
+            } else {
+                // The hour as the fixed label writes it; a designator where it has one.
+                label[0] = text[0];
+                label[1] = text[1];
+                label[2] = '\0';
+                if (text[2]) WriteDesignator(hour < 12 ? LOCALE_S1159 : LOCALE_S2359, label + 2);
+            }
             text = label;
         }
         ListAddText(dialog, IDC_HOUR_LIST, text);
