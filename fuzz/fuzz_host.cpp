@@ -104,6 +104,10 @@ void CheckRecord(const sfxhost::PickerRecordView& r) {
     FUZZ_CHECK(r.StartPos <= sfxhost::STARTPOS_MAX - 1, "StartPos %u", r.StartPos);
     FUZZ_CHECK(r.HMode >= 0 && r.HMode <= sfxhost::HMODE_MAX, "HMode %d", r.HMode);
     FUZZ_CHECK(sfxhost::IsMinuteMode(r.MMode), "MMode %d", r.MMode);
+    bool labels = false;
+    for (int value : sfxhost::HOURLABELS_VALUES)
+        labels = labels || r.HourLabels == (value ^ sfxhost::HOURLABELS_STORED_AS);
+    FUZZ_CHECK(labels, "HourLabels %u", r.HourLabels);
     FUZZ_CHECK(memchr(r.FormTitle, 0, sizeof r.FormTitle) != nullptr,
                "FormTitle not terminated within its 32 bytes");
 }

@@ -1,6 +1,6 @@
 // instance_create.cpp: the create handler with arbitrary designer
 // properties, through the host. Each input makes a form with edit controls
-// of a few numbers and an extension control whose ten properties are each
+// of a few numbers and an extension control whose eleven properties are each
 // absent or any text (long, empty, non-ASCII, numbers of every size, control
 // references of every shape). The record must hold exactly what the
 // property rules give, meet every guard condition, and go back to the host
@@ -16,7 +16,8 @@
 namespace {
 
 const char* const NAMES[] = {"ALLOWEDITS", "EDITCTRL", "EMPTYONLY", "ENABLED", "STARTPOS",
-                             "TIMEFORMAT", "USECURRTIME", "FORMTITLE", "HMODE", "MMODE"};
+                             "TIMEFORMAT", "USECURRTIME", "FORMTITLE", "HMODE", "MMODE",
+                             "HOURLABELS"};
 
 const uint16_t EDIT_NUMBERS[] = {0, 1, 12, 99, 65437, 65535};
 
@@ -74,6 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int32_t mode = atoi(text("MMODE"));
         if (mode == 0 || mode == 5 || mode == 6 || mode == 10 || mode == 15) want.MMode = mode;
     }
+    if (has("HOURLABELS")) {
+        // 12, 24 or 0 where atoi finds a number; anything else keeps 12.
+        const char* at = text("HOURLABELS");
+        while (*at == ' ' || (*at >= '\t' && *at <= '\r')) ++at;
+        if (*at == '+' || *at == '-') ++at;
+        int32_t value = atoi(text("HOURLABELS"));
+        if (*at >= '0' && *at <= '9' && (value == 12 || value == 24 || value == 0))
+            want.HourLabels = (uint8_t)(value ^ sfxhost::HOURLABELS_STORED_AS);
+    }
 
     sfxhost::PickerRecordView got;
     FUZZ_CHECK(fuzzhost::ReadRecord(host, picker, &got), "no record after create");
@@ -94,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                want.FormTitle, got.FormTitle);
     FUZZ_CHECK(got.HMode == want.HMode && got.MMode == want.MMode,
                "modes: expected %d %d, got %d %d", want.HMode, want.MMode, got.HMode, got.MMode);
+    FUZZ_CHECK(got.HourLabels == want.HourLabels, "HourLabels: expected %u, got %u", want.HourLabels,
+               got.HourLabels);
 
     FUZZ_CHECK(host.DestroyInstance(picker), "the host refused the destroy");
     FUZZ_CHECK(host.InstanceData(picker) == nullptr, "the record outlived destroy");

@@ -29,7 +29,9 @@ const char* Shape(int32_t method) {
 }
 
 bool HasMethod(int32_t m) { return sfxhost::FindMethod(m) != nullptr; }
-bool NeedsInstance(int32_t m) { return m == 1 || m == 2 || (m >= 10 && m <= 15) || m == 20 || m == 21; }
+bool NeedsInstance(int32_t m) {
+    return m == 1 || m == 2 || (m >= 10 && m <= 15) || m == 17 || m == 20 || m == 21;
+}
 
 // The duration text of a count of seconds: hours, ':', two-digit minutes,
 // wrapping at 999 hours; a negative count of a minute or more is written
@@ -145,6 +147,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::string want = std::string(args[0].Text.c_str()).substr(0, 31);
             FUZZ_CHECK(want == after.FormTitle, "FormTitle \"%s\", expected \"%s\"", after.FormTitle,
                        want.c_str());
+            break;
+        }
+        case 17: {
+            bool valid = a == 12 || a == 24 || a == 0;
+            uint8_t stored = valid ? (uint8_t)(a ^ sfxhost::HOURLABELS_STORED_AS) : before.HourLabels;
+            sfxhost::PickerRecordView expect = before;
+            expect.HourLabels = after.HourLabels;
+            FUZZ_CHECK(result.Result == MethodResult::INT && result.Number == (valid ? 1 : 0) &&
+                           after.HourLabels == stored && memcmp(&expect, &after, sizeof after) == 0,
+                       "hour labels with %d: result %d, field %u", a, result.Number, after.HourLabels);
             break;
         }
         case 20: case 21: {

@@ -41,6 +41,20 @@ std::string Trimmed(const std::string& text) {
 }
 
 
+// HOURLABELS as the module takes it: one of its three values, read as atoi
+// reads a number, where the text holds a digit past its blanks and sign;
+// anything else leaves the default.
+bool TakesHourLabels(const std::string& text, long v) {
+    size_t i = 0;
+    while (i < text.size() && isspace((unsigned char)text[i])) ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    if (i == text.size() || !isdigit((unsigned char)text[i])) return false;
+    for (int value : sfxhost::HOURLABELS_VALUES)
+        if (v == value) return true;
+    return false;
+}
+
+
 bool PlainInteger(const std::string& text) {
     int32_t ignored = 0;
     return ParseInt(text, &ignored);
@@ -327,6 +341,14 @@ void Checker::Numbers(const PickerSpec& p) {
         const std::string given = who + name + "=" + (plain ? text : Quote(text));
         long v = ReadLikeModule(text);
         Place at = Where(p, name.c_str());
+        if (name == "HOURLABELS" && !TakesHourLabels(text, v)) {
+            std::string values;
+            for (int value : sfxhost::HOURLABELS_VALUES)
+                values += (values.empty() ? "" : ", ") + std::to_string(value);
+            Note(at, given + " is not one of " + values + ": the hour list keeps its fixed labels, " +
+                         std::to_string(sfxhost::HOURLABELS_DEFAULT) + " AM to 11 PM");
+            continue;
+        }
         if (!PlainInteger(text)) {
             if (PlainInteger(Trimmed(text))) {
                 Note(at, given + " has blanks around the number: the module reads " + std::to_string(v));
@@ -386,6 +408,9 @@ void Checker::Modes(const PickerSpec& p) {
         if (has_current && current != 0)
             Warn(Where(p, "USECURRTIME"), who + "USECURRTIME=" + text("USECURRTIME") + mode +
                                               " (a duration starts from the field's text)");
+        if (p.Properties.count("HOURLABELS"))
+            Warn(Where(p, "HOURLABELS"), who + "HOURLABELS=" + text("HOURLABELS") + mode +
+                                             " (a duration's list counts its hours)");
     }
     uint16_t field = BoundField(form_, p);
     const EditSpec* edit = field ? form_.FindEdit(field) : nullptr;

@@ -30,6 +30,8 @@ void PrintRecord(const PickerRecordView& r) {
     printf("  Enabled      %u\n", (unsigned)r.Enabled);
     printf("  StartPos     %u (row %u of the hour list)\n", (unsigned)r.StartPos,
            (unsigned)r.StartPos + 1);
+    printf("  HourLabels   %u (HOURLABELS %u)\n", (unsigned)r.HourLabels,
+           (unsigned)(r.HourLabels ^ sfxhost::HOURLABELS_STORED_AS));
     printf("  LastFocus    0x%08X\n", (unsigned)r.LastFocus);
     printf("  FormTitle    \"%s\"\n", title);
     printf("  HMode        %d%s\n", (int)r.HMode, r.HMode == 0 ? " (time of day)" : " (duration)");

@@ -5,9 +5,9 @@
 
 namespace cli {
 
-const char* const PICKER_PROPERTIES[10] = {
-    "ALLOWEDITS", "EDITCTRL",    "EMPTYONLY", "ENABLED", "STARTPOS",
-    "TIMEFORMAT", "USECURRTIME", "FORMTITLE", "HMODE",   "MMODE",
+const char* const PICKER_PROPERTIES[11] = {
+    "ALLOWEDITS", "EDITCTRL",    "EMPTYONLY", "ENABLED", "STARTPOS",   "TIMEFORMAT",
+    "USECURRTIME", "FORMTITLE",  "HMODE",     "MMODE",   "HOURLABELS",
 };
 
 

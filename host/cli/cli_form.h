@@ -48,7 +48,7 @@ struct FormSpec {
 };
 
 // The ten property names a picker control reads, in the order it reads them.
-extern const char* const PICKER_PROPERTIES[10];
+extern const char* const PICKER_PROPERTIES[11];
 
 // The form's size in pixels: the device's screen.
 const int FORM_WIDTH = 240;

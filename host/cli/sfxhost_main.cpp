@@ -313,14 +313,15 @@ const Command COMMANDS[] = {
      "module takes without a word: an EDITCTRL that binds no field, HMODE outside\n"
      "0..100, MMODE not 0, 5, 6, 10 or 15, a FORMTITLE over 31 characters, STARTPOS\n"
      "outside 1..10, values that are not numbers, fields off the 240 x 320 screen or\n"
-     "overlapping, two pickers on one field, labels cut for want of room, TIMEFORMAT\n"
-     "or USECURRTIME on a duration picker, EMPTYONLY closing a filled field to input,\n"
-     "TIMEFORMAT 24 for 2 and the like, texts the locale's code page lacks, the\n"
-     "caption a long title really gets, a field's text the picker reads as another\n"
+     "overlapping, two pickers on one field, labels cut for want of room, TIMEFORMAT,\n"
+     "USECURRTIME or HOURLABELS on a duration picker, EMPTYONLY closing a filled field\n"
+     "to input, TIMEFORMAT 24 for 2 and the like, texts the locale's code page lacks,\n"
+     "the caption a long title really gets, a field's text the picker reads as another\n"
      "time. Notes (exit status 0): any other TIMEFORMAT outside 0..8 (the system's\n"
-     "time format), a time format that writes no half of the day, ENABLED=0 closing\n"
-     "a field to input. --locale NAME checks in that locale (default: the scenario's,\n"
-     "else en-US); --script-only N marks picker N as opened only by scripts.\n",
+     "time format), a HOURLABELS not 12, 24 or 0 (the fixed labels), a time format\n"
+     "that writes no half of the day, ENABLED=0 closing a field to input. --locale\n"
+     "NAME checks in that locale (default: the scenario's, else en-US); --script-only\n"
+     "N marks picker N as opened only by scripts.\n",
      "exit status: 0 clean (notes allowed); 1 warnings; 2 bad input\n"},
     {"play",
      "the form in this terminal: tap fields, type, pick times with keys",

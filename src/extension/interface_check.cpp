@@ -229,6 +229,7 @@ AT(PickerInstance, AllowEdits, 9);
 AT(PickerInstance, EmptyOnly, 10);
 AT(PickerInstance, Enabled, 11);
 AT(PickerInstance, StartPos, 12);
+AT(PickerInstance, HourLabels, 13);
 AT(PickerInstance, LastFocus, 16);
 AT(PickerInstance, FormTitle, 20);
 AT(PickerInstance, HMode, 52);

@@ -27,7 +27,16 @@ static uint32_t ResolveControlRef(const char* text) {
 }
 
 
-// Reads the ten properties in their fixed order; an absent one leaves its
+// 1 when atoi finds a number in text: past the white space and a sign, a
+// digit. A text without one is not read as 0 where 0 means more than none.
+static int HoldsNumber(const char* text) {
+    while (*text == ' ' || (uint8_t)(*text - '\t') <= '\r' - '\t') text++;
+    if (*text == '+' || *text == '-') text++;
+    return (uint8_t)(*text - '0') <= 9;
+}
+
+
+// Reads the eleven properties in their fixed order; an absent one leaves its
 // field as it is. Every field is written to the record the host holds now.
 static void ReadProperties(void) {
     const char* text;
@@ -53,6 +62,8 @@ static void ReadProperties(void) {
     if ((text = Property("FORMTITLE"))) SetFormTitle(text);
     if ((text = Property("HMODE"))) SetHourMode(atoi(text));
     if ((text = Property("MMODE"))) SetMinuteMode(atoi(text));
+    // Not a number, or not a value of its own: the fixed labels stay.
+    if ((text = Property("HOURLABELS")) && HoldsNumber(text)) SetHourLabels(atoi(text));
 }
 
 
@@ -114,5 +125,15 @@ int32_t SetMinuteMode(int32_t value) {
     PickerInstance* record = CurrentInstance();
     if (!record) return 0;
     record->MMode = value;
+    return 1;
+}
+
+
+// Not inlined: the create handler and method 17 share it.
+__attribute__((noinline)) int32_t SetHourLabels(int32_t value) {
+    if (value != 12 && value != 24 && value != 0) return 0;
+    PickerInstance* record = CurrentInstance();
+    if (!record) return 0;
+    record->HourLabels = (uint8_t)(value ^ HOUR_LABELS_STORED_AS);
     return 1;
 }

@@ -26,6 +26,16 @@ enum {
     MMODE_QUARTERS = 15,       // one list of steps of 15 minutes
 };
 
+// The hour labels of the time of day, as HOURLABELS and method 17 name them:
+// 12 the fixed labels, 24 a 24-hour clock, 0 the user's clock. The record
+// stores the value XOR 12, so that a record of zero bytes means 12.
+enum {
+    HOUR_LABELS_STORED_AS = 12,       // XORed into the value to store it
+    HOUR_LABELS_FIXED = 12 ^ 12,      // 12: "12 AM", " 1" ... as English clocks show them
+    HOUR_LABELS_24 = 24 ^ 12,         // 24: "0" to "23"
+    HOUR_LABELS_USER = 0 ^ 12,        // 0: the user's clock, as the locale says
+};
+
 // 1 for the modes of one list, whose rows step by mode minutes; else 0.
 inline int IsStepMinuteMode(int32_t mode) {
     return mode == MMODE_FIVES || mode == MMODE_TENTHS || mode == MMODE_TENS ||
@@ -41,6 +51,7 @@ struct PickerInstance {
     uint8_t EmptyOnly;               // 1: open only while the field is empty
     uint8_t Enabled;                 // 0: never open by itself
     uint8_t StartPos;                // row 0 to 9 at which the preset hour shows
+    uint8_t HourLabels;              // one of HOUR_LABELS_*: HOURLABELS XOR 12
     uint32_t LastFocus;              // focus value of the trigger's last run; 0: none
     char FormTitle[FORM_TITLE_SIZE]; // caption of the dialog
     int32_t HMode;                   // HMODE_TIME_OF_DAY, or duration hours
@@ -90,6 +101,10 @@ inline uint8_t CurrentEmptyOnly(void) {
 inline uint8_t CurrentEnabled(void) {
     PickerInstance* r = CurrentInstance();
     return r ? r->Enabled : 0;
+}
+inline uint8_t CurrentHourLabels(void) {  // HOUR_LABELS_FIXED without a record
+    PickerInstance* r = CurrentInstance();
+    return r ? r->HourLabels : (uint8_t)HOUR_LABELS_FIXED;
 }
 inline uint32_t CurrentLastFocus(void) {
     PickerInstance* r = CurrentInstance();
@@ -153,6 +168,10 @@ void SetFormTitle(const char* text);
 // Store a mode when it is valid; 1 stored, 0 refused (or no current record).
 int32_t SetHourMode(int32_t value);
 int32_t SetMinuteMode(int32_t value);
+
+// Stores the hour labels that value names (12 fixed, 24, 0 the user's
+// clock) as HOUR_LABELS_*; 1 stored, 0 refused (or no current record).
+int32_t SetHourLabels(int32_t value);
 
 
 /* ---- The record's life --------------------------------------------------- */

@@ -90,6 +90,10 @@ static void FormTitle(int32_t, const MethodArgs* a) {
     SetFormTitle(a->Text);
 }
 
+static void HourLabels(int32_t, const MethodArgs* a) {
+    Host()->ReturnInt(SetHourLabels(a->Int[0]));
+}
+
 static void HourMode(int32_t, const MethodArgs* a) {
     Host()->ReturnInt(SetHourMode(a->Int[0]));
 }
@@ -128,6 +132,7 @@ static const MethodEntry METHODS[] = {
     {METHOD_USECURRTIME, "i", 1, StoreFlag},
     {METHOD_STARTPOS, "i", 1, StartPos},
     {METHOD_FORMTITLE, "t", 1, FormTitle},
+    {METHOD_HOURLABELS, "i", 1, HourLabels},
     {METHOD_HMODE, "i", 1, HourMode},
     {METHOD_MMODE, "i", 1, MinuteMode},
     {METHOD_ADDTIMES, "ii", 0, AddTimes},

@@ -34,7 +34,12 @@ enum {
     MINUTES_PER_HOUR = 60,
 };
 
-enum { HOUR_LABEL_SIZE = 6 };  // the longest label, "12 AM", and its terminator
+enum {
+    HOUR_LABEL_SIZE = 6,        // the longest fixed label, "12 AM", and its terminator
+    DESIGNATOR_UNITS = 32,      // a designator from the locale, in UTF-16 with the terminator
+    DESIGNATOR_BYTES_MAX = 4,   // of it in a label: two double-byte characters or four others
+    USER_LABEL_SIZE = 3 + DESIGNATOR_BYTES_MAX + 1,  // "12", a blank, the designator, terminator
+};
 
 // Labels of the hour list in the time-of-day mode; the index is the hour.
 // Held in place, not as addresses: no pointer table and no relocations.
@@ -189,11 +194,52 @@ static void FillDurationHours(HWND dialog, int32_t hourMode, int32_t initHour) {
 }
 
 
-// The 24 labelled hours of a day, the preset hour StartPos rows below the top
-// (also for StartPos 0); the list keeps its template size.
+// Writes the user's designator which (LOCALE_S1159 or LOCALE_S2359) at at,
+// in the code page of the texts after a blank: whole characters, at most
+// DESIGNATOR_BYTES_MAX bytes of them, so that the label keeps within the
+// list's width; a longer one is cut. Nothing, not even the blank, when the
+// locale has none.
+static void WriteDesignator(LCTYPE which, char* at) {
+    WCHAR wide[DESIGNATOR_UNITS];
+    int units = GetLocaleInfoW(LOCALE_USER_DEFAULT, which, wide, DESIGNATOR_UNITS) - 1;
+    if (units > DESIGNATOR_BYTES_MAX) units = DESIGNATOR_BYTES_MAX;  // each unit takes a byte at least
+    int bytes = 0;
+    while (units > 0 && (bytes = WideCharToMultiByte(CP_ACP, 0, wide, units, at + 1,
+                                                     DESIGNATOR_BYTES_MAX, NULL, NULL)) == 0)
+        units--;
+    at[0] = bytes ? ' ' : '\0';
+    at[bytes + 1] = '\0';
+}
+
+
+// The 24 hours of a day, row i hour i, labelled as the record's HourLabels
+// say: the fixed labels; "0" to "23"; or the user's clock, a 24-hour one
+// like that, a 12-hour one as the fixed labels with the locale's designators.
+// The preset hour stands StartPos rows below the top (also for StartPos 0);
+// the list keeps its template size.
 static void FillDayHours(HWND dialog, int32_t initHour) {
+    uint8_t labels = CurrentHourLabels();
+    if (labels == HOUR_LABELS_USER) {
+        WCHAR clock[2];  // LOCALE_ITIME: "0" a 12-hour clock, "1" a 24-hour one
+        if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ITIME, clock, 2) > 0 && clock[0] == '1')
+            labels = HOUR_LABELS_24;
+    }
+    char label[USER_LABEL_SIZE];
     for (int hour = 0; hour < HOURS_PER_DAY; hour++) {
-        ListAddText(dialog, IDC_HOUR_LIST, HOUR_LABELS[hour]);
+        const char* text = HOUR_LABELS[hour];
+        if (labels != HOUR_LABELS_FIXED) {
+            if (labels == HOUR_LABELS_24) {
+                _itoa(hour, label, 10);
+            } else {
+                // The hour as the fixed label writes it; a designator where it has one.
+                label[0] = text[0];
+                label[1] = text[1];
+                label[2] = '\0';
+                if (text[2]) WriteDesignator(hour < 12 ? LOCALE_S1159 : LOCALE_S2359, label + 2);
+            }
+            text = label;
+        }
+        ListAddText(dialog, IDC_HOUR_LIST, text);
     }
     int32_t startPos;
     if (!ReadStartPos(&startPos)) return;

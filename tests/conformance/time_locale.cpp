@@ -83,6 +83,31 @@ TEST(GetTimeFormatLocales, StandardFormatOfEachLocale) {
     }
 }
 
+// LOCALE_ITIME: "0" for a 12-hour clock, "1" for a 24-hour one, as each
+// locale's own time format has it; as a number with LOCALE_RETURN_NUMBER.
+TEST(GetLocaleInfoClock, EachLocalesOwnClock) {
+    struct Case {
+        const char* name;
+        LCID lcid;
+        const char* clock;
+    };
+    const Case cases[] = {
+        {"en-US", 0x0409, "0"}, {"en-GB", 0x0809, "1"}, {"de-DE", 0x0407, "1"},
+        {"ja-JP", 0x0411, "1"}, {"ko-KR", 0x0412, "0"},
+    };
+    for (const Case& c : cases) {
+        WCHAR text[8] = {0};
+        EXPECT_EQ(GetLocaleInfoW(c.lcid, LOCALE_ITIME | LOCALE_NOUSEROVERRIDE, text, 8), 2) << c.name;
+        EXPECT_EQ(Show(std::u16string(text, text + 1)), c.clock) << c.name;
+        DWORD number = 99;
+        EXPECT_EQ(GetLocaleInfoW(c.lcid, LOCALE_ITIME | LOCALE_NOUSEROVERRIDE | LOCALE_RETURN_NUMBER,
+                                 (LPWSTR)&number, 2),
+                  2)
+            << c.name;
+        EXPECT_EQ(number, (DWORD)(c.clock[0] - '0')) << c.name;
+    }
+}
+
 #if !defined(_WIN32)
 
 class LayerLocale : public ::testing::Test {
@@ -187,6 +212,34 @@ TEST_F(LayerLocale, LocaleInfoCarriesTheUsersOverrides) {
     ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_S2359, picture, 16), 0);
     EXPECT_EQ(Show(Format(0, 0, At(21, 5, 7), u"tt")), Show(picture)) << "what GetTimeFormatW writes";
 }
+
+// LOCALE_ITIME follows the user's time format (as SetLocaleInfoW's change
+// of LOCALE_STIMEFORMAT sets it on Windows): an H outside quotes is the
+// 24-hour clock.
+TEST_F(LayerLocale, TheClockFollowsTheUsersTimeFormat) {
+    struct Case {
+        const char* locale;
+        const char16_t* format;  // null: the locale's
+        const char* clock;
+        const char* locales;     // with LOCALE_NOUSEROVERRIDE
+    };
+    const Case cases[] = {
+        {"en-US", nullptr, "0", "0"},       {"en-US", u"HH:mm", "1", "0"},
+        {"en-US", u"h:mm 'H' tt", "0", "0"}, {"en-US", u"'it''s' H.mm", "1", "0"},
+        {"de-DE", u"h:mm tt", "0", "1"},    {"ko-KR", nullptr, "0", "0"},
+    };
+    for (const Case& c : cases) {
+        AutoResetTimeAndLocale();
+        ASSERT_TRUE(AutoSetLocale(c.locale));
+        if (c.format) AutoSetUserTimeFormat((const WCHAR*)c.format);
+        WCHAR text[8] = {0};
+        ASSERT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ITIME, text, 8), 2) << c.locale;
+        EXPECT_EQ(Show(text), c.clock) << c.locale << " " << (c.format ? Show(c.format) : "");
+        ASSERT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ITIME | LOCALE_NOUSEROVERRIDE, text, 8), 2);
+        EXPECT_EQ(Show(text), c.locales) << c.locale;
+    }
+}
+
 
 // GetACP, and so CP_ACP, follows the selected locale.
 TEST_F(LayerLocale, SystemCodePageFollowsTheLocale) {

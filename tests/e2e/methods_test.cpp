@@ -45,7 +45,7 @@ std::string Describe(const MethodResult& r) {
 
 TEST_F(Methods, NumbersWithoutAMethodRaiseTheErrorAndFetchNothing) {
     Begin({});
-    for (int32_t number : {3, 4, 9, 16, 19, 26, 99, INT_MAX}) {
+    for (int32_t number : {3, 4, 9, 16, 18, 19, 26, 99, INT_MAX}) {
         SCOPED_TRACE("method " + std::to_string(number));
         MethodResult r = Call(number, {Arg::Int(1), Arg::Int(2), Arg::Str("x")});
         EXPECT_EQ(Describe(r), "none");
@@ -56,7 +56,7 @@ TEST_F(Methods, NumbersWithoutAMethodRaiseTheErrorAndFetchNothing) {
         EXPECT_EQ(host().Errors().back().Text, UNKNOWN_TEXT);
         EXPECT_EQ(host().Errors().back().Number, number);
     }
-    EXPECT_EQ(host().Errors().size(), 8u);
+    EXPECT_EQ(host().Errors().size(), 9u);
 }
 
 
@@ -181,6 +181,42 @@ TEST_F(Methods, ModeSettersReportWhetherTheyStored) {
         EXPECT_EQ(Describe(r), "int " + std::to_string(c.result));
         EXPECT_EQ(c.method == 20 ? Record()->HMode : Record()->MMode, c.stored);
         EXPECT_EQ(c.method == 20 ? Record()->MMode : Record()->HMode, c.method == 20 ? 10 : 7);
+    }
+}
+
+
+// Method 17 takes the three values of HOURLABELS and refuses every other,
+// as the mode setters do; the record keeps the value XOR 12, so that its
+// zero fill means 12. Only the setting's byte moves.
+TEST_F(Methods, HourLabelsStoreTheirThreeValuesAndRefuseTheRest) {
+    struct Case {
+        int32_t value;
+        int32_t result;
+        uint8_t stored;  // afterwards, from a start of 24 ^ 12
+    };
+    const Case cases[] = {
+        {12, 1, 0},          {24, 1, 24 ^ 12},    {0, 1, 0 ^ 12},      {1, 0, 24 ^ 12},
+        {-12, 0, 24 ^ 12},   {23, 0, 24 ^ 12},    {25, 0, 24 ^ 12},    {268, 0, 24 ^ 12},
+        {256, 0, 24 ^ 12},   {INT_MIN, 0, 24 ^ 12}, {INT_MAX, 0, 24 ^ 12}, {36, 0, 24 ^ 12},
+    };
+    Begin({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE("method 17 with " + std::to_string(c.value));
+        Record()->HourLabels = 24 ^ 12;
+        PickerRecordView before = *Record();
+        MethodResult r = Call(17, {Arg::Int(c.value)});
+        EXPECT_EQ(Describe(r), "int " + std::to_string(c.result));
+        EXPECT_EQ(r.Fetched, 1);
+        EXPECT_EQ(Record()->HourLabels, c.stored);
+        PickerRecordView after = *Record();
+        after.HourLabels = before.HourLabels;
+        EXPECT_EQ(memcmp(&after, &before, sizeof after), 0) << "nothing else in the record moved";
+        // The dispatcher's look-up, the argument, the setter's look-up when
+        // the value is one of the three, the result.
+        std::vector<std::string> calls = {"GetInstanceData", "NextIntArg"};
+        if (c.result) calls.push_back("GetInstanceData");
+        calls.push_back("ReturnInt " + std::to_string(c.result));
+        EXPECT_THAT(AllCalls(), ::testing::ElementsAreArray(calls));
     }
 }
 
@@ -327,7 +363,8 @@ TEST_F(Methods, WithoutAnInstanceTheInstanceMethodsDoNothing) {
         {1, {Arg::Int(9), Arg::Int(30), Arg::Str("Title")}},
         {2, {Arg::Int(5400), Arg::Str("Title")}},
         {10, {Arg::Int(1)}}, {11, {Arg::Int(1)}}, {12, {Arg::Int(0)}}, {13, {Arg::Int(1)}},
-        {14, {Arg::Int(3)}}, {15, {Arg::Str("Title")}}, {20, {Arg::Int(24)}}, {21, {Arg::Int(15)}},
+        {14, {Arg::Int(3)}}, {15, {Arg::Str("Title")}}, {17, {Arg::Int(24)}}, {20, {Arg::Int(24)}},
+        {21, {Arg::Int(15)}},
     };
     WhenPickerOpens();  // ends a picker that should not open
     for (const Case& c : cases) {

@@ -110,7 +110,7 @@ TEST_P(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
                     I, "GetControlText " + Hex(edit),
                     I, I, I,  // EmptyOnly, UseCurrTime, FormTitle
                     I, I, I,  // the picker: HMode for the preset, HMode and MMode for the run
-                    I, I, I,  // the dialog filled: HMode, MMode, StartPos
+                    I, I, I, I,  // the dialog filled: HMode, MMode, HourLabels, StartPos
                     // The filter's look-ups for the field's EN_KILLFOCUS as the form
                     // is disabled, and for its EN_SETFOCUS as the form, active
                     // again, hands the focus back: the trigger does nothing while

@@ -41,9 +41,9 @@ std::string Fields(const PickerRecordView& r) {
     char text[512];
     snprintf(text, sizeof text,
              "EditCtrl=0x%08X TimeFormat=%d UseCurrTime=%u AllowEdits=%u EmptyOnly=%u Enabled=%u "
-             "StartPos=%u pad=%02x%02x%02x LastFocus=0x%08X FormTitle=\"%s\" HMode=%d MMode=%d",
+             "StartPos=%u HourLabels=%u pad=%02x%02x LastFocus=0x%08X FormTitle=\"%s\" HMode=%d MMode=%d",
              (unsigned)r.EditCtrl, (int)r.TimeFormat, r.UseCurrTime, r.AllowEdits, r.EmptyOnly,
-             r.Enabled, r.StartPos, raw[13], raw[14], raw[15], (unsigned)r.LastFocus, title,
+             r.Enabled, r.StartPos, r.HourLabels, raw[14], raw[15], (unsigned)r.LastFocus, title,
              (int)r.HMode, (int)r.MMode);
     std::string fields = text;
     // Bytes after the title's terminator must stay as the zero fill left them.
@@ -55,7 +55,8 @@ std::string Fields(const PickerRecordView& r) {
 
 
 const char* const kPropertyOrder[] = {"ALLOWEDITS", "EDITCTRL", "EMPTYONLY", "ENABLED", "STARTPOS",
-                                      "TIMEFORMAT", "USECURRTIME", "FORMTITLE", "HMODE", "MMODE"};
+                                      "TIMEFORMAT", "USECURRTIME", "FORMTITLE", "HMODE", "MMODE",
+                                      "HOURLABELS"};
 
 
 TEST_F(LoadedModule, NoPropertiesGivesTheDefaultsInA60ByteRecord) {
@@ -130,6 +131,23 @@ const PropertyCase kPropertyCases[] = {
     {"MMODE 1", {{"MMODE", "1"}}, [](PickerRecordView&) {}},
     {"MMODE 30", {{"MMODE", "30"}}, [](PickerRecordView&) {}},
     {"MMODE -5", {{"MMODE", "-5"}}, [](PickerRecordView&) {}},
+    // Stored XOR 12, so that the default, 12, is the record of zeros.
+    {"HOURLABELS 12", {{"HOURLABELS", "12"}}, [](PickerRecordView&) {}},
+    {"HOURLABELS 24", {{"HOURLABELS", "24"}}, [](PickerRecordView& r) { r.HourLabels = 24 ^ 12; }},
+    {"HOURLABELS 0", {{"HOURLABELS", "0"}}, [](PickerRecordView& r) { r.HourLabels = 0 ^ 12; }},
+    {"HOURLABELS  -0", {{"HOURLABELS", " \t-0"}}, [](PickerRecordView& r) { r.HourLabels = 0 ^ 12; }},
+    {"HOURLABELS 24h", {{"HOURLABELS", "24h"}}, [](PickerRecordView& r) { r.HourLabels = 24 ^ 12; }},
+    {"HOURLABELS +24", {{"HOURLABELS", "+24"}}, [](PickerRecordView& r) { r.HourLabels = 24 ^ 12; }},
+    // Not understood: the default, not the 0 that atoi makes of it.
+    {"HOURLABELS abc", {{"HOURLABELS", "abc"}}, [](PickerRecordView&) {}},
+    {"HOURLABELS empty", {{"HOURLABELS", ""}}, [](PickerRecordView&) {}},
+    {"HOURLABELS blank", {{"HOURLABELS", "  "}}, [](PickerRecordView&) {}},
+    {"HOURLABELS -", {{"HOURLABELS", "-"}}, [](PickerRecordView&) {}},
+    {"HOURLABELS x0", {{"HOURLABELS", "x0"}}, [](PickerRecordView&) {}},
+    {"HOURLABELS 1", {{"HOURLABELS", "1"}}, [](PickerRecordView&) {}},
+    {"HOURLABELS 23", {{"HOURLABELS", "23"}}, [](PickerRecordView&) {}},
+    {"HOURLABELS -12", {{"HOURLABELS", "-12"}}, [](PickerRecordView&) {}},
+    {"HOURLABELS 268", {{"HOURLABELS", "268"}}, [](PickerRecordView&) {}},  // 12 in its low byte
     {"FORMTITLE", {{"FORMTITLE", "Start time"}},
      [](PickerRecordView& r) { strcpy(r.FormTitle, "Start time"); }},
     {"FORMTITLE of 31", {{"FORMTITLE", Repeat('T', 31)}},
@@ -141,7 +159,7 @@ const PropertyCase kPropertyCases[] = {
     {"every property",
      {{"ALLOWEDITS", "1"}, {"EDITCTRL", "%F001.C099"}, {"EMPTYONLY", "1"}, {"ENABLED", "0"},
       {"STARTPOS", "3"}, {"TIMEFORMAT", "8"}, {"USECURRTIME", "1"}, {"FORMTITLE", "End"},
-      {"HMODE", "12"}, {"MMODE", "10"}},
+      {"HMODE", "12"}, {"MMODE", "10"}, {"HOURLABELS", "24"}},
      [](PickerRecordView& r) {
          r.AllowEdits = 1;
          r.EmptyOnly = 1;
@@ -152,6 +170,7 @@ const PropertyCase kPropertyCases[] = {
          strcpy(r.FormTitle, "End");
          r.HMode = 12;
          r.MMode = 10;
+         r.HourLabels = 24 ^ 12;
      }},
 };
 

@@ -122,13 +122,14 @@ TEST_F(BoundField, TheRecordIsAskedForAnewBeforeEachAccess) {
     ASSERT_NE(focus, briefs.begin());
     const std::string I = "GetInstanceData";
     std::vector<std::string> trigger(focus - 1, briefs.end());
-    trigger.resize(std::min<size_t>(trigger.size(), 17));
+    trigger.resize(std::min<size_t>(trigger.size(), 18));
     EXPECT_THAT(trigger, ElementsAre(I, "GetFocusControl", I,
                                      "ControlKey " + sfxhost::Hex(edit) + " -1", I, I, I,
                                      "GetControlText " + sfxhost::Hex(edit),
                                      I, I, I,    // EmptyOnly, UseCurrTime, FormTitle
                                      I, I, I,    // HMode for the preset, HMode and MMode for the run
-                                     I, I, I));  // the dialog filled: HMode, MMode, StartPos
+                                     I, I, I, I));  // the dialog filled: HMode, MMode,
+                                                    // HourLabels, StartPos
 }
 
 

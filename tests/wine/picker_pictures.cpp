@@ -1,7 +1,8 @@
 // picker_pictures: opens the picker through the built module, the way a form
 // script does (method 1 over the host's running form), once for each picture
-// of docs/pictures.md: the time of day and each duration and minute mode,
-// and the time of day on the screen of a portrait and a landscape device.
+// of docs/pictures.md: the time of day (also on a 24-hour clock) and each
+// duration and minute mode, and the time of day on the screen of a portrait
+// and a landscape device.
 //
 //   picker_pictures DIR
 //
@@ -20,6 +21,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,10 +44,13 @@ struct Picture {
     const char* title;
     const char* shows;
     int screenWidth = 0, screenHeight = 0;  // a screen's picture; 0: the dialog alone
+    const char* hourLabels = nullptr;       // HOURLABELS; null: none given
 };
 
 const Picture PICTURES[] = {
     {"time-of-day", "0", "0", 9, 30, "Start time", "time of day (HMODE 0, MMODE 0), preset 9:30 AM"},
+    {"time-of-day-24", "0", "0", 21, 30, "Start time",
+     "time of day on a 24-hour clock (HOURLABELS 24), preset 21:30", 0, 0, "24"},
     {"hours24", "24", "0", 1, 30, "Duration", "duration up to 24 hours (HMODE 24, MMODE 0), preset 1:30"},
     {"hours8-min5", "8", "5", 2, 45, "Duration", "up to 8 hours in steps of 5 minutes (HMODE 8, MMODE 5), preset 2:45"},
     {"hours8-min6", "8", "6", 2, 36, "Duration", "up to 8 hours in tenths of an hour (HMODE 8, MMODE 6), preset 2:36"},
@@ -169,8 +174,9 @@ bool Shoot(const Picture& picture, const std::string& dir) {
     }
     int form = host.AddForm("Form");
     host.AddEdit(form, 12, "", sfxhost::Rect{10, 20, 110, 40});
-    uint32_t picker =
-        host.AddExtension(form, 3, {{"HMODE", picture.hourMode}, {"MMODE", picture.minuteMode}});
+    std::map<std::string, std::string> properties = {{"HMODE", picture.hourMode}, {"MMODE", picture.minuteMode}};
+    if (picture.hourLabels) properties["HOURLABELS"] = picture.hourLabels;
+    uint32_t picker = host.AddExtension(form, 3, properties);
     if (!host.OpenForm(form)) return false;
     host.RunMessages();
 

@@ -309,6 +309,7 @@ struct DialogSeen : testscene::PickerSeen {
     int MinItemHeight = 0, MinOuterHeight = 0;  // the minute list's item and window heights
     LONG MinExStyle = 0;
     std::string MinLabel;
+    std::vector<std::wstring> HourLabels;  // the hour list's rows, in order
 };
 
 
@@ -410,6 +411,12 @@ private:
         seen.HourItems = (int)SendMessageW(hours, LB_GETCOUNT, 0, 0);
         seen.HourTop = (int)SendMessageW(hours, LB_GETTOPINDEX, 0, 0);
         seen.HourSel = (int)SendMessageW(hours, LB_GETCURSEL, 0, 0);
+        for (int row = 0; row < seen.HourItems; ++row) {
+            WCHAR label[256] = {0};
+            if (SendMessageW(hours, LB_GETTEXTLEN, (WPARAM)row, 0) < 256)
+                SendMessageW(hours, LB_GETTEXT, (WPARAM)row, (LPARAM)label);
+            seen.HourLabels.push_back(label);
+        }
         HWND minutes = GetDlgItem(dialog, sfxhost::DIALOG_MINUTE_LIST);
         seen.MinItems = (int)SendMessageW(minutes, LB_GETCOUNT, 0, 0);
         seen.MinSel = (int)SendMessageW(minutes, LB_GETCURSEL, 0, 0);

@@ -141,6 +141,7 @@ inline constexpr MethodShape METHOD_SHAPES[] = {
     {13, "i", "flag"},                  // sets USECURRTIME
     {14, "i", "position"},              // sets STARTPOS
     {15, "s", "title"},                 // sets FORMTITLE
+    {17, "i", "clock"},                 // sets HOURLABELS
     {20, "i", "hour mode"},             // sets HMODE
     {21, "i", "minute mode"},           // sets MMODE
     {22, "ii", "a, b"},                 // a + b
@@ -179,6 +180,12 @@ enum : int {
     FORMTITLE_BYTES = 31, // the caption keeps this many bytes of FORMTITLE
 };
 inline constexpr int MMODE_VALUES[] = {0, 5, 6, 10, 15};
+// HOURLABELS: 12 the fixed labels (the default), 24 "0" to "23", 0 the
+// user's clock. The record stores the value XOR HOURLABELS_STORED_AS, so
+// that a zeroed record means 12.
+inline constexpr int HOURLABELS_VALUES[] = {12, 24, 0};
+const int HOURLABELS_DEFAULT = 12;
+const uint8_t HOURLABELS_STORED_AS = 12;
 
 inline bool IsMinuteMode(int32_t value) {
     for (int mode : MMODE_VALUES)
@@ -198,12 +205,15 @@ struct PickerRecordView {
     uint8_t EmptyOnly;     // flag
     uint8_t Enabled;       // flag
     uint8_t StartPos;      // STARTPOS less 1: 0 to 9
+    uint8_t HourLabels;    // HOURLABELS XOR HOURLABELS_STORED_AS; 0: 12
     uint32_t LastFocus;    // a focus value; 0: none
     char FormTitle[FORMTITLE_BYTES + 1];  // caption and the terminator
     int32_t HMode;         // 0: time of day; 1 to HMODE_MAX: duration hours
     int32_t MMode;         // one of MMODE_VALUES
 };
 static_assert(sizeof(PickerRecordView) == 60, "the record is 60 bytes");
+static_assert(offsetof(PickerRecordView, StartPos) == 12, "StartPos after the four flags");
+static_assert(offsetof(PickerRecordView, HourLabels) == 13, "HourLabels in StartPos's padding");
 static_assert(offsetof(PickerRecordView, LastFocus) == 16, "LastFocus after the padding");
 static_assert(offsetof(PickerRecordView, FormTitle) == 20, "FormTitle follows LastFocus");
 static_assert(offsetof(PickerRecordView, HMode) == 52, "HMode follows FormTitle");

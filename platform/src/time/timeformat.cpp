@@ -272,10 +272,27 @@ extern "C" int WINAPI GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME*
 }
 
 
+// 1 when picture shows the hour of the 24-hour clock (H outside quotes), 0
+// for the 12-hour clock: LOCALE_ITIME, which follows the time format.
+DWORD ClockOf(const std::u16string& picture) {
+    for (size_t i = 0; i < picture.size(); ++i) {
+        if (picture[i] == u'\'') {
+            ++i;
+            ReadQuoted(picture, &i, nullptr);
+            --i;
+        } else if (picture[i] == u'H') {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+
 // The value of one locale setting as text: the designators, the standard
 // time format (each with the user's override for the selected locale unless
-// LOCALE_NOUSEROVERRIDE) and the ANSI code page, which LOCALE_RETURN_NUMBER
-// gives as a DWORD in two units instead. Returns the units written with the
+// LOCALE_NOUSEROVERRIDE), the clock that format shows (LOCALE_ITIME) and the
+// ANSI code page; the last two LOCALE_RETURN_NUMBER gives as a DWORD in two
+// units instead. Returns the units written with the
 // terminator, or with capacity 0 the units needed. Errors, each with 0 and
 // the last error: ERROR_INVALID_PARAMETER for a negative capacity, a missing
 // buffer or an unknown locale; ERROR_INVALID_FLAGS for a setting the layer
@@ -301,13 +318,14 @@ extern "C" int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, in
     case LOCALE_S1159: text = settings.am; break;
     case LOCALE_S2359: text = settings.pm; break;
     case LOCALE_STIMEFORMAT: text = settings.format; break;
+    case LOCALE_ITIME: value = ClockOf(settings.format); break;
     case LOCALE_IDEFAULTANSICODEPAGE: value = settings.ansiCodePage; break;
     default:
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
 
-    if (setting == LOCALE_IDEFAULTANSICODEPAGE) {
+    if (setting == LOCALE_IDEFAULTANSICODEPAGE || setting == LOCALE_ITIME) {
         if (number) {
             if (capacity == 0) return 2;
             if (capacity < 2) {
