@@ -125,7 +125,12 @@ protected:
                bool run = true) {
         End();
         AutoResetWindows();
-        if (screen_) AutoSetScreenSize(screen_->width, screen_->height);
+        if (screen_) {
+            AutoSetScreenSize(screen_->width, screen_->height);
+            AutoSystemMetrics metrics;
+            metrics.highResolution = screen_->highResolution;
+            AutoSetSystemMetrics(metrics);
+        }
         AutoSetTapDelivery(tapDelivery);
         ::testing::AssertionResult begun =
             testscene::FormScene::Begin(scene_, properties, fieldText, run);
