@@ -24,11 +24,10 @@ bool NonClient(UINT m) {
     return m == kNcHitTest || (m >= kNcMouseFirst && m <= kNcMouseLast) || m == kSysCommand;
 }
 
-// A client pointer message: what a window procedure sees of a tap on its
-// client area.
-bool ClientPointer(UINT m) {
-    return m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_MOUSEMOVE;
-}
+// A client button message: what a window procedure sees of a tap on its
+// client area. The pointer's moves, which a desktop's mouse makes after a
+// click and a stylus does not, are not compared.
+bool ClientButton(UINT m) { return m == WM_LBUTTONDOWN || m == WM_LBUTTONUP; }
 
 
 // A tap at a screen point, then everything it brings read and dispatched:
@@ -85,13 +84,14 @@ bool CloseBoxPoint(HWND window, POINT* at) {
 }
 
 
-// The middle of the caption's height, a few pixels in from its left end.
+// The middle of the caption, away from the close box at its right end and
+// from the desktop's window menu at its left.
 POINT CaptionPoint(HWND window) {
     RECT r{};
     GetWindowRect(window, &r);
     POINT client{0, 0};
     ClientToScreen(window, &client);
-    return POINT{r.left + 12, (r.top + client.y) / 2};
+    return POINT{(r.left + r.right) / 2, (r.top + client.y) / 2};
 }
 
 
@@ -143,7 +143,7 @@ TEST_F(CaptionTest, ATapOnTheCaptionReachesNoWindowProcedure) {
         seen = Messages().To(w);
     }
     EXPECT_TRUE(IsWindow(w)) << "nothing closed it";
-    EXPECT_FALSE(AnyOf(seen, ClientPointer)) << "no client button message:\n"
+    EXPECT_FALSE(AnyOf(seen, ClientButton)) << "no client button message:\n"
                                              << testsupport::Listing(seen);
     EXPECT_EQ_KNOWN_ON_WINE(AnyOf(seen, NonClient), false, true) << testsupport::Listing(seen);
 }
@@ -179,7 +179,7 @@ TEST_F(CaptionTest, ATapOnTheCloseBoxClosesADialogAsCancel) {
     }
     auto acted = Messages().Where([&](const testsupport::Message& m) {
         return m.hwnd == dialog && (m.message == WM_CLOSE || m.message == WM_COMMAND ||
-                                    ClientPointer(m.message));
+                                    ClientButton(m.message));
     });
     EXPECT_TRUE(Sequence(acted, {To(dialog, WM_CLOSE), Command(dialog, IDCANCEL, BN_CLICKED, cancel)}));
     EXPECT_TRUE(IsWindow(dialog)) << "the dialog procedure decides what IDCANCEL does";

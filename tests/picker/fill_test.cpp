@@ -332,8 +332,9 @@ TEST_P(FillPickerTest, DialogGoesBelowTheScreensTopAsWideAsTheOwnersClientArea) 
 // the empty rows below the lists run off the landscape screen with a
 // 52-pixel caption. On the high-resolution screen the navigation bar is 52
 // pixels high and covers the dialog's top 25 rows: its frame and the upper
-// part of its caption, the close box's upper half among them; its client
-// area, and every control in it, lies below the bar.
+// part of its caption, the close box's upper part among them (the rest of
+// the box shows, and takes a tap); its client area, and every control in
+// it, lies below the bar.
 struct CaptionCase {
     const char* screen;  // screens::Screen::name
     int caption;         // SM_CYCAPTION at 96 DPI
@@ -341,24 +342,25 @@ struct CaptionCase {
     int clientHeight;    // its client height, placed
     bool onScreen;       // the whole dialog on the screen
     int underBar;        // rows of the dialog under the navigation bar
+    int closeBoxShown;   // rows of the close box below the bar
 };
 const CaptionCase CAPTION_CASES[] = {
-    {"Portrait240x320", 20, 194, 172, true, 0},
-    {"Portrait240x320", 25, 194, 167, true, 0},
-    {"Portrait240x320", 26, 195, 167, true, 0},
-    {"Portrait240x320", 52, 221, 167, true, 0},
-    {"Landscape320x240", 20, 194, 172, true, 0},
-    {"Landscape320x240", 25, 194, 167, true, 0},
-    {"Landscape320x240", 26, 195, 167, true, 0},
-    {"Landscape320x240", 52, 221, 167, false, 0},
-    {"Vga480x640", 20, 194, 172, true, 0},
-    {"Vga480x640", 25, 194, 167, true, 0},
-    {"Vga480x640", 26, 195, 167, true, 0},
-    {"Vga480x640", 52, 221, 167, true, 0},
-    {"HighRes480x640", 20, 379, 335, true, 25},
-    {"HighRes480x640", 25, 389, 335, true, 25},
-    {"HighRes480x640", 26, 391, 335, true, 25},
-    {"HighRes480x640", 52, 443, 335, true, 25},
+    {"Portrait240x320", 20, 194, 172, true, 0, 20},
+    {"Portrait240x320", 25, 194, 167, true, 0, 25},
+    {"Portrait240x320", 26, 195, 167, true, 0, 26},
+    {"Portrait240x320", 52, 221, 167, true, 0, 52},
+    {"Landscape320x240", 20, 194, 172, true, 0, 20},
+    {"Landscape320x240", 25, 194, 167, true, 0, 25},
+    {"Landscape320x240", 26, 195, 167, true, 0, 26},
+    {"Landscape320x240", 52, 221, 167, false, 0, 52},
+    {"Vga480x640", 20, 194, 172, true, 0, 20},
+    {"Vga480x640", 25, 194, 167, true, 0, 25},
+    {"Vga480x640", 26, 195, 167, true, 0, 26},
+    {"Vga480x640", 52, 221, 167, true, 0, 52},
+    {"HighRes480x640", 20, 379, 335, true, 25, 17},
+    {"HighRes480x640", 25, 389, 335, true, 25, 27},
+    {"HighRes480x640", 26, 391, 335, true, 25, 29},
+    {"HighRes480x640", 52, 443, 335, true, 25, 81},
 };
 
 bool Inside(const RECT& inner, const RECT& outer) {
@@ -395,6 +397,9 @@ TEST_P(FillPickerTest, EveryControlStaysInsideTheClientAreaUnderEveryCaption) {
             EXPECT_EQ(Inside(outer, screenRect), c.onScreen) << "the dialog ends at " << outer.bottom;
             EXPECT_EQ(std::max(0, bar - int(outer.top)), c.underBar) << "a bar of " << bar;
             EXPECT_GE(clientOnScreen.top, bar) << "the client area lies below the navigation bar";
+            AutoWindowInfo info;
+            ASSERT_TRUE(AutoInspect(dialog, &info));
+            EXPECT_EQ(info.closeBox.bottom - std::max(info.closeBox.top, LONG(bar)), c.closeBoxShown);
             for (HWND control : AutoChildWindows(dialog)) {
                 int id = GetDlgCtrlID(control);
                 RECT r{};
