@@ -81,7 +81,11 @@ WINUSERAPI void* AutoImageCallable(void* function, int arguments);
 // a disabled top-level window drops it) as WM_LBUTTONDOWN then WM_LBUTTONUP
 // with client coordinates in lParam and the screen point in pt; the tap
 // activates that window's top-level window first. How its messages enter
-// the queue is the thread's AutoTapDelivery.
+// the queue is the thread's AutoTapDelivery. A tap on a top-level window's
+// caption or frame is the window manager's, as on Windows CE, which sends
+// no non-client messages: no window procedure sees it, except that a tap on
+// the caption's close box (X) sends the window WM_CLOSE as the read that
+// delivers the tap runs. A tap on the navigation bar reaches no window.
 WINUSERAPI void AutoTap(int x, int y);
 // Taps the centre of a window's rectangle; false for a bad handle.
 WINUSERAPI bool AutoTapWindow(HWND window);
@@ -185,14 +189,33 @@ WINUSERAPI void AutoSetDialogTemplateBound(size_t bytes);
 WINUSERAPI void AutoSetScreenSize(int width, int height);
 // The work area SystemParametersInfoW(SPI_GETWORKAREA) reports and DS_CENTER
 // centres dialogs in, as a shell's task bar leaves it; an empty rectangle
-// (the default) makes it the whole screen.
+// (the default) makes it the screen below the navigation bar (the whole
+// screen without one).
 WINUSERAPI void AutoSetWorkArea(const RECT& area);
+
+// The device's system metrics, as its display and shell give them. The
+// sizes are those of a 96-DPI screen; a high-resolution one (192 DPI, as on
+// a 480 x 640 device whose host declares itself aware of it) doubles every
+// metric (caption, frames, borders, scroll bars, the navigation bar) and the
+// dialog base units with the font, 12 x 26 pixels and list rows of 26.
+struct AutoSystemMetrics {
+    int captionHeight = 25;       // SM_CYCAPTION; its close box is as wide
+    int frame = 1;                // SM_CXDLGFRAME and SM_CYDLGFRAME
+    int navigationBar = 0;        // the shell's bar across the screen's top,
+                                  // above every window, keeping its taps;
+                                  // the work area begins below it. 0: none
+    bool highResolution = false;  // 192 DPI: everything above doubled
+};
+// The metrics from now on, for the windows made from now on and the ones
+// there (their rectangles stay as they are); AutoResetWindows puts back the
+// defaults above. Sizes below 0 count as 0.
+WINUSERAPI void AutoSetSystemMetrics(const AutoSystemMetrics& metrics);
 
 // Back to the start: destroys every window, empties this thread's queue and
 // pending input, clears the quit requests, focus, active window and idle
-// actions, puts back the stylus's tap delivery and the one-flag quit model, unregisters every class
-// registered with RegisterClassW, and restores the default screen size and
-// work area.
+// actions, puts back the stylus's tap delivery and the one-flag quit model,
+// unregisters every class registered with RegisterClassW, and restores the
+// default screen size, work area and system metrics.
 WINUSERAPI void AutoResetWindows();
 
 // A window and its visible children drawn as text, one character cell per

@@ -25,7 +25,7 @@ enum {
     CAPTION_SIZE = 33,          // UTF-16 units for the module name and the caption
     NUMBER_TEXT_SIZE = 12,      // a 32-bit number in decimal and the terminator
     PLACE_TOP_OFFSET = 27,      // dialog top below the owner's client top, pixels
-    PLACE_EXTRA_HEIGHT = 27,    // outer height over the dialog's client height
+    PLACE_EXTRA_HEIGHT = 27,    // outer height over the dialog's client height, at least
     LIST_WIDTH = 40,            // width of a resized list, pixels
     LIST_ROWS_MAX = 10,         // rows a resized list shows at most
     HOUR_TOP_MAX_DURATION = 10, // last first-visible hour row, duration modes
@@ -136,18 +136,25 @@ BOOL SetItemText(HWND dialog, int id, const char* text) {
 /* ---- Placing and sizing ------------------------------------------------ */
 
 // Moves the dialog 27 pixels below the top of its owner's client area, as
-// wide as that area and 27 pixels taller than its own client area. 1 moved;
-// 0 for a null dialog or one without an owner, which then stays put.
+// wide as that area and 27 pixels taller than its own client area, or as
+// tall as it is when its caption and frame take more than 27 (a taller
+// caption, a high-resolution screen), so that its client area keeps every
+// control. 1 moved; 0 for a null dialog or one without an owner, which then
+// stays put.
 int32_t PlacePickerDialog(HWND dialog) {
     if (!dialog) return 0;
     HWND owner = GetParent(dialog);
     if (!owner) return 0;
     RECT outer = {0, 0, 0, 0};
     RECT own = {0, 0, 0, 0};
+    RECT whole = {0, 0, 0, 0};
     GetClientRect(owner, &outer);
     GetClientRect(dialog, &own);
-    MoveWindow(dialog, outer.left, outer.top + PLACE_TOP_OFFSET, outer.right - outer.left,
-               (own.bottom - own.top) + PLACE_EXTRA_HEIGHT, TRUE);
+    GetWindowRect(dialog, &whole);
+    int32_t height = (own.bottom - own.top) + PLACE_EXTRA_HEIGHT;
+    if (whole.bottom - whole.top > height) height = whole.bottom - whole.top;
+    MoveWindow(dialog, outer.left, outer.top + PLACE_TOP_OFFSET, outer.right - outer.left, height,
+               TRUE);
     return 1;
 }
 

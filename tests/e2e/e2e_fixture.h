@@ -162,7 +162,12 @@ protected:
                bool run = true) {
         End();
         AutoResetWindows();
-        if (screen_) AutoSetScreenSize(screen_->width, screen_->height);
+        if (screen_) {
+            AutoSetScreenSize(screen_->width, screen_->height);
+            AutoSystemMetrics metrics;
+            metrics.highResolution = screen_->highResolution;
+            AutoSetSystemMetrics(metrics);
+        }
         AutoSetTapDelivery(tapDelivery);
         AutoSetQuitModel(quitModel);
         AppWindows::Quit = AppWindows::Closer = AppWindows::Form = nullptr;

@@ -17,6 +17,14 @@ using sfxhost::ServiceCall;
 class Road : public Scene, public ::testing::WithParamInterface<screens::Screen> {
 protected:
     void SetUp() override { screen_ = &GetParam(); }
+
+    // sfxhost lays its form out for 240 x 320; a host aware of the high
+    // resolution lays it over the whole screen, and the picker, as wide as
+    // the form's client area, then has room for its template's 378 pixels.
+    void FormFillsAHighResolutionScreen() {
+        if (!GetParam().highResolution) return;
+        MoveWindow(host().FormWindow(form), 0, 0, GetParam().width, GetParam().height, FALSE);
+    }
 };
 
 bool Inside(const RECT& inner, const RECT& outer) {
@@ -45,6 +53,7 @@ TEST_P(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
            {"FORMTITLE", "Departure"}},
           "9:05 PM");
     ASSERT_EQ(Record()->StartPos, 4);
+    FormFillsAHighResolutionScreen();
 
     WhenPickerOpens(Pick(21, 3, 0));
     TapField(edit);
@@ -66,7 +75,9 @@ TEST_P(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
 
     // Where it stood: below the screen's top, as wide as the form's client
     // area (sfxhost's form is 240 x 320 on every screen), over the field,
-    // and on the screen, with each control the user tapped.
+    // and on the screen, with each control the user tapped. At 192 DPI the
+    // dialog keeps its own caption and frame, 54 pixels, and is 335 + 54
+    // pixels high.
     const RECT screen{0, 0, GetParam().width, GetParam().height};
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), GetParam().width);
     RECT formClient{0, 0, 0, 0};
@@ -74,7 +85,7 @@ TEST_P(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
     EXPECT_EQ(seen.Window.left, 0);
     EXPECT_EQ(seen.Window.top, 27);
     EXPECT_EQ(seen.Window.right, formClient.right);
-    EXPECT_EQ(seen.Window.bottom, 221);
+    EXPECT_EQ(seen.Window.bottom, GetParam().highResolution ? 27 + 335 + 54 : 221);
     EXPECT_TRUE(Inside(seen.Window, screen)) << "the picker is on the screen";
     EXPECT_TRUE(Overlap(seen.Window, WindowRect(host().ControlWindow(edit))))
         << "the picker covers the field near the form's top";
@@ -157,6 +168,7 @@ TEST_P(Road, TwoPickersOnOneFormEachServeTheirOwnField) {
         form, 4, {{"EDITCTRL", "%F001.C013"}, {"HMODE", "24"}, {"FORMTITLE", "Duration"}});
     host().SetText(other, "1:30");
     ASSERT_TRUE(host().OpenForm(form));
+    FormFillsAHighResolutionScreen();
     host().RunMessages();
     host().Record(true);
 

@@ -4,6 +4,7 @@
 // the list routines on controls the dialog lacks. The filling is run on each
 // of the devices' screens, over an owner that stands where a form's client
 // area does on that screen.
+#include <algorithm>
 #include <cstring>
 
 #include "coredll_auto.h"
@@ -63,11 +64,13 @@ bool HasVisibleStyle(HWND dialog, int id) {
 
 class FillPickerTest : public PickerTest, public ::testing::WithParamInterface<screens::Screen> {
 protected:
-    // The screen's size for the layer, and the owner where the form's client
-    // area is: below the top bar, as wide as the screen.
+    // The screen's size and metrics for the layer, with the navigation bar
+    // across its top, and the owner where the form's client area is: below
+    // that bar, as wide as the screen.
     void SetUp() override {
         const screens::Screen& screen = GetParam();
         AutoSetScreenSize(screen.width, screen.height);
+        SetCaption(AutoSystemMetrics().captionHeight);
         PickerTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), screen.width);
@@ -78,7 +81,18 @@ protected:
 
     void TearDown() override {
         PickerTest::TearDown();
-        AutoSetScreenSize(0, 0);  // back to the layer's default
+        AutoSetScreenSize(0, 0);  // back to the layer's defaults
+        AutoSetSystemMetrics(AutoSystemMetrics());
+    }
+
+    // The screen's metrics with a caption of this height at 96 DPI (doubled
+    // with the rest on the high-resolution screen).
+    void SetCaption(int height) {
+        AutoSystemMetrics metrics;
+        metrics.captionHeight = height;
+        metrics.navigationBar = screens::BAR_HEIGHT;
+        metrics.highResolution = GetParam().highResolution;
+        AutoSetSystemMetrics(metrics);
     }
 
     // The controls' rectangles as the template alone gives them.
@@ -97,7 +111,10 @@ protected:
     }
 
     // Checks that list id keeps its left and top and shows rows rows at 40
-    // pixels wide, or (rows 0) keeps the template's size.
+    // pixels wide, or (rows 0) keeps the template's size. The list is given
+    // rows times its row height plus 2 and keeps the whole rows that fit
+    // inside its borders: all of them with the one-pixel borders of 96 DPI,
+    // one row fewer with the two-pixel borders of 192 DPI.
     void ExpectListSize(HWND dialog, int id, int rows, const char* what) {
         RECT now = ClientRectOf(dialog, id);
         RECT before = TemplateRect(id);
@@ -110,7 +127,11 @@ protected:
             LRESULT itemHeight = ListMessage(dialog, id, LB_GETITEMHEIGHT);
             ASSERT_GT(itemHeight, 0);
             EXPECT_EQ(Width(now), 40) << what << ": width";
-            EXPECT_EQ(Height(now), rows * itemHeight + 2) << what << ": height of " << rows << " rows";
+            int border = GetSystemMetrics(SM_CYBORDER);
+            int shown = (rows * int(itemHeight) + 2 - 2 * border) / int(itemHeight);
+            EXPECT_EQ(shown, GetParam().highResolution ? rows - 1 : rows) << what << ": rows shown";
+            EXPECT_EQ(Height(now), shown * itemHeight + 2 * border) << what << ": height of " << rows
+                                                                    << " rows asked";
         }
     }
 };
@@ -239,26 +260,35 @@ TEST_P(FillPickerTest, WithoutRecordOrGlobalsNothingIsFilled) {
 // Where the filled dialog stands on each screen. It goes 27 pixels below
 // the screen's top (the owner's client rectangle begins at 0, 0, wherever
 // the owner is), as wide as the owner's client area, 27 pixels taller than
-// its template's client area (167 pixels on the layer): its bottom is at 221
-// on every screen. That is on the screen everywhere, but on the landscape
-// screen, with a form's client area 188 pixels high, it reaches 7 pixels
-// below the form, over the menu bar.
+// its template's client area (167 pixels on the layer at 96 DPI): its
+// bottom is at 221 on every such screen. That is on the screen everywhere,
+// but on the landscape screen, with a form's client area 188 pixels high,
+// it reaches 7 pixels below the form, over the menu bar. At 192 DPI the
+// template's client area is 335 pixels high and the caption and frame take
+// 54, more than 27: the dialog keeps them, 389 pixels high.
 struct Placement {
-    const char* screen;  // screens::Screen::name
-    int width;           // the dialog's outer width
-    bool insideForm;     // its bottom no lower than the form's client area
+    const char* screen;   // screens::Screen::name
+    int width;            // the dialog's outer width
+    int clientHeight;     // the template's client height
+    int height;           // the dialog's outer height
+    bool insideForm;      // its bottom no lower than the form's client area
 };
 const Placement PLACEMENTS[] = {
-    {"Portrait240x320", 240, true},
-    {"Landscape320x240", 320, false},
-    {"Vga480x640", 240, true},
+    {"Portrait240x320", 240, 167, 194, true},
+    {"Landscape320x240", 320, 167, 194, false},
+    {"Vga480x640", 240, 167, 194, true},
+    {"HighRes480x640", 480, 335, 389, true},
 };
+
+const Placement* PlacementOn(const screens::Screen& screen) {
+    for (const Placement& p : PLACEMENTS)
+        if (std::strcmp(p.screen, screen.name) == 0) return &p;
+    return nullptr;
+}
 
 TEST_P(FillPickerTest, DialogGoesBelowTheScreensTopAsWideAsTheOwnersClientArea) {
     const screens::Screen& screen = GetParam();
-    const Placement* expected = nullptr;
-    for (const Placement& p : PLACEMENTS)
-        if (std::strcmp(p.screen, screen.name) == 0) expected = &p;
+    const Placement* expected = PlacementOn(screen);
     ASSERT_NE(expected, nullptr) << "no placement stated for " << screen.what;
 
     g_fill = false;
@@ -270,7 +300,7 @@ TEST_P(FillPickerTest, DialogGoesBelowTheScreensTopAsWideAsTheOwnersClientArea) 
     RECT centred{};
     GetWindowRect(unplaced, &centred);
     DestroyWindow(unplaced);
-    EXPECT_EQ(Height(templateClient), 167);
+    EXPECT_EQ(Height(templateClient), expected->clientHeight);
     EXPECT_EQ(centred.left, (screen.width - Width(centred)) / 2) << "the template centres it first";
 
     HWND dialog = OpenFilled(0, 0, 4, 0, 0);
@@ -280,14 +310,109 @@ TEST_P(FillPickerTest, DialogGoesBelowTheScreensTopAsWideAsTheOwnersClientArea) 
     EXPECT_EQ(outer.left, 0);
     EXPECT_EQ(outer.top, 27);
     EXPECT_EQ(Width(outer), expected->width);
-    EXPECT_EQ(Height(outer), Height(templateClient) + 27) << "27 pixels taller than its client area was";
-    EXPECT_EQ(outer.bottom, 221);
+    EXPECT_EQ(Height(outer), expected->height);
+    EXPECT_EQ(Height(outer), std::max(Height(templateClient) + 27, Height(centred)))
+        << "27 pixels taller than its client area was, or as tall as it was";
     EXPECT_LE(outer.right, screen.width) << "on the screen";
     EXPECT_LE(outer.bottom, screen.height) << "on the screen";
     int formBottom = screens::FormClientTop(screen) + screens::FormClientHeight(screen);
     EXPECT_EQ(outer.bottom <= formBottom, expected->insideForm) << "the form's client area ends at "
                                                                 << formBottom;
     DestroyWindow(dialog);
+}
+
+
+// The dialog under captions of several heights (as the device's system
+// metrics give them at 96 DPI, doubled at 192) on every screen: every
+// control lies inside its client area, which keeps at least the template's
+// height, and on the screen. The caption and frame take 27 pixels with the
+// layer's own caption of 25: a lower caption leaves the dialog 27 taller
+// than its client area (the client area grows), a taller one leaves it its
+// own height. The top stays 27 pixels down; the dialog's bottom frame and
+// the empty rows below the lists run off the landscape screen with a
+// 52-pixel caption. On the high-resolution screen the navigation bar is 52
+// pixels high and covers the dialog's top 25 rows: its frame and the upper
+// part of its caption, the close box's upper part among them (the rest of
+// the box shows, and takes a tap); its client area, and every control in
+// it, lies below the bar.
+struct CaptionCase {
+    const char* screen;  // screens::Screen::name
+    int caption;         // SM_CYCAPTION at 96 DPI
+    int height;          // the dialog's outer height
+    int clientHeight;    // its client height, placed
+    bool onScreen;       // the whole dialog on the screen
+    int underBar;        // rows of the dialog under the navigation bar
+    int closeBoxShown;   // rows of the close box below the bar
+};
+const CaptionCase CAPTION_CASES[] = {
+    {"Portrait240x320", 20, 194, 172, true, 0, 20},
+    {"Portrait240x320", 25, 194, 167, true, 0, 25},
+    {"Portrait240x320", 26, 195, 167, true, 0, 26},
+    {"Portrait240x320", 52, 221, 167, true, 0, 52},
+    {"Landscape320x240", 20, 194, 172, true, 0, 20},
+    {"Landscape320x240", 25, 194, 167, true, 0, 25},
+    {"Landscape320x240", 26, 195, 167, true, 0, 26},
+    {"Landscape320x240", 52, 221, 167, false, 0, 52},
+    {"Vga480x640", 20, 194, 172, true, 0, 20},
+    {"Vga480x640", 25, 194, 167, true, 0, 25},
+    {"Vga480x640", 26, 195, 167, true, 0, 26},
+    {"Vga480x640", 52, 221, 167, true, 0, 52},
+    {"HighRes480x640", 20, 379, 335, true, 25, 17},
+    {"HighRes480x640", 25, 389, 335, true, 25, 27},
+    {"HighRes480x640", 26, 391, 335, true, 25, 29},
+    {"HighRes480x640", 52, 443, 335, true, 25, 81},
+};
+
+bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+TEST_P(FillPickerTest, EveryControlStaysInsideTheClientAreaUnderEveryCaption) {
+    const screens::Screen& screen = GetParam();
+    const RECT screenRect{0, 0, screen.width, screen.height};
+    const int bar = screens::BarHeight(screen);
+    const int templateClient = PlacementOn(screen)->clientHeight;
+    int cases = 0;
+    for (const CaptionCase& c : CAPTION_CASES) {
+        if (std::strcmp(c.screen, screen.name) != 0) continue;
+        ++cases;
+        SCOPED_TRACE("caption " + std::to_string(c.caption));
+        SetCaption(c.caption);
+        for (int32_t hourMode : {0, 100}) {
+            HWND dialog = OpenFilled(hourMode, 5, 4, 9, 30);
+            ASSERT_NE(dialog, nullptr);
+            RECT outer{}, client{};
+            GetWindowRect(dialog, &outer);
+            GetClientRect(dialog, &client);
+            POINT origin{0, 0};
+            ClientToScreen(dialog, &origin);
+            const RECT clientOnScreen{origin.x, origin.y, origin.x + client.right,
+                                      origin.y + client.bottom};
+            EXPECT_EQ(outer.left, 0);
+            EXPECT_EQ(outer.top, 27);
+            EXPECT_EQ(Height(outer), c.height);
+            EXPECT_EQ(Height(client), c.clientHeight);
+            EXPECT_GE(Height(client), templateClient) << "the client area keeps its height";
+            EXPECT_EQ(Inside(outer, screenRect), c.onScreen) << "the dialog ends at " << outer.bottom;
+            EXPECT_EQ(std::max(0, bar - int(outer.top)), c.underBar) << "a bar of " << bar;
+            EXPECT_GE(clientOnScreen.top, bar) << "the client area lies below the navigation bar";
+            AutoWindowInfo info;
+            ASSERT_TRUE(AutoInspect(dialog, &info));
+            EXPECT_EQ(info.closeBox.bottom - std::max(info.closeBox.top, LONG(bar)), c.closeBoxShown);
+            for (HWND control : AutoChildWindows(dialog)) {
+                int id = GetDlgCtrlID(control);
+                RECT r{};
+                GetWindowRect(control, &r);
+                EXPECT_TRUE(Inside(r, clientOnScreen))
+                    << "control " << id << " ends at " << r.bottom << ", the client area at "
+                    << clientOnScreen.bottom;
+                EXPECT_TRUE(Inside(r, screenRect)) << "control " << id << " on the screen";
+            }
+            DestroyWindow(dialog);
+        }
+    }
+    EXPECT_EQ(cases, 4) << "captions stated for " << screen.what;
 }
 
 

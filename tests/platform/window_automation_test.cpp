@@ -345,11 +345,14 @@ TEST_F(AutomationTest, TheCaptionsCloseButtonSendsClose) {
     Pump();
     EXPECT_TRUE(IsWindow(plain));
     EXPECT_TRUE(Messages().To(plain, {WM_CLOSE}).empty());
-    // Pressed on the box and let go elsewhere: nothing either.
-    SendMessageW(plain, WM_LBUTTONDOWN, 1,
-                 MAKELPARAM(middle.x - info.client.left, middle.y - info.client.top));
-    SendMessageW(plain, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    // A client button-down and -up at the box's point, as negative client
+    // coordinates, sent straight to the window: the caption is the window
+    // manager's, and no client message reaches it.
+    LPARAM onTheBox = MAKELPARAM(middle.x - info.client.left, middle.y - info.client.top);
+    SendMessageW(plain, WM_LBUTTONDOWN, 1, onTheBox);
+    SendMessageW(plain, WM_LBUTTONUP, 0, onTheBox);
     EXPECT_TRUE(IsWindow(plain));
+    EXPECT_TRUE(Messages().To(plain, {WM_CLOSE}).empty());
     AutoTap(middle.x, middle.y);
     Pump();
     EXPECT_EQ(Messages().To(plain, {WM_CLOSE}).size(), 1u);
@@ -374,6 +377,122 @@ TEST_F(AutomationTest, TheCaptionsCloseButtonSendsClose) {
         EXPECT_TRUE(IsWindow(w)) << c.name;
         DestroyWindow(w);
     }
+}
+
+
+// Windows CE sends no message of the non-client area: a tap on a top-level
+// window's caption or frame reaches no window procedure, under every tap
+// delivery, though it activates the window; a tap on the close box sends
+// WM_CLOSE alone, as the read that takes the tap runs. A tap on the client
+// area behind it arrives as ever.
+TEST_F(AutomationTest, CaptionAndFrameTapsAreTheWindowManagers) {
+    using Delivery = AutoTapDelivery;
+    for (Delivery delivery : {Delivery::STYLUS, Delivery::STYLUS_MOVING, Delivery::ATOMIC}) {
+        SCOPED_TRACE("delivery " + std::to_string(int(delivery)));
+        AutoResetWindows();
+        AutoSetTapDelivery(delivery);
+        HWND other = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 200, 240, 100);
+        HWND w = Popup(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 20, 30, 150, 100);
+        HWND pad = Child(w, RecorderClass(), WS_BORDER, 9, 10, 10, 40, 40);
+        SetActiveWindow(other);
+        AutoWindowInfo info;
+        ASSERT_TRUE(AutoInspect(w, &info));
+        Messages().Clear();
+        struct Tap {
+            const char* what;
+            POINT at;
+        } taps[] = {
+            {"the caption's left end", POINT{info.window.left + 4, info.window.top + 12}},
+            {"the caption beside the close box", POINT{info.closeBox.left - 1, info.window.top + 12}},
+            {"the left frame", POINT{info.window.left, info.client.top + 30}},
+            {"the bottom frame", POINT{info.window.left + 60, info.window.bottom - 1}},
+        };
+        for (const Tap& t : taps) {
+            AutoTap(int(t.at.x), int(t.at.y));
+            Pump();
+            EXPECT_TRUE(Messages().To(w, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE, WM_CLOSE}).empty())
+                << t.what;
+        }
+        EXPECT_EQ(GetActiveWindow(), w) << "the first tap activated it";
+        EXPECT_EQ(AutoPendingInput(), 0u);
+
+        AutoTap(info.client.left + 10 + 1 + 5, info.client.top + 10 + 1 + 5);
+        Pump();
+        EXPECT_EQ(Messages().To(pad, {WM_LBUTTONDOWN}).size(), 1u) << "a client tap arrives";
+        EXPECT_EQ(Messages().To(w, {WM_LBUTTONDOWN}).size(), 0u);
+
+        Messages().Clear();
+        AutoTap((info.closeBox.left + info.closeBox.right) / 2, info.closeBox.top + 1);
+        MSG m;
+        EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) << "nothing is queued for it";
+        EXPECT_TRUE(Sequence(Messages().To(w, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE, WM_CLOSE}),
+                             {To(w, WM_CLOSE)}));
+        EXPECT_FALSE(IsWindow(w));
+    }
+}
+
+
+// The device's system metrics are a setting: the caption's height (and with
+// it the close box's width), the dialog frame, the navigation bar across the
+// screen's top (the work area begins below it; its taps reach no window),
+// and the high resolution that doubles them all with the dialog base units
+// and the list rows. A reset puts back the defaults.
+TEST_F(AutomationTest, SystemMetricsAreTheDevicesSetting) {
+    struct Case {
+        const char* what;
+        AutoSystemMetrics metrics;
+        int caption, frame, border, scrollBar, bar;  // as GetSystemMetrics and the work area say
+        int clientWidth, clientHeight, rowHeight;    // of the 126 x 103 unit dialog and its list
+    } cases[] = {
+        {"the defaults", AutoSystemMetrics(), 25, 1, 1, 13, 0, 189, 167, 13},
+        {"a taller caption, a wider frame, a bar", AutoSystemMetrics{26, 2, 26, false}, 26, 2, 1, 13,
+         26, 189, 167, 13},
+        {"high resolution", AutoSystemMetrics{25, 1, 26, true}, 50, 2, 2, 26, 52, 378, 335, 26},
+        {"sizes below 0", AutoSystemMetrics{-3, -1, -5, false}, 0, 0, 1, 13, 0, 189, 167, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoResetWindows();
+        AutoSetScreenSize(480, 640);
+        AutoSetSystemMetrics(c.metrics);
+        EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), c.caption);
+        EXPECT_EQ(GetSystemMetrics(SM_CXDLGFRAME), c.frame);
+        EXPECT_EQ(GetSystemMetrics(SM_CYDLGFRAME), c.frame);
+        EXPECT_EQ(GetSystemMetrics(SM_CYBORDER), c.border);
+        EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), c.scrollBar);
+        RECT work{};
+        ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+        EXPECT_EQ(work.top, c.bar);
+        EXPECT_EQ(work.bottom, 640);
+
+        DialogTemplate t = PickerShape();
+        HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, QuittingDialogProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        ShowWindow(dialog, SW_SHOW);
+        AutoWindowInfo info;
+        ASSERT_TRUE(AutoInspect(dialog, &info));
+        EXPECT_EQ(info.client.right - info.client.left, c.clientWidth);
+        EXPECT_EQ(info.client.bottom - info.client.top, c.clientHeight);
+        EXPECT_EQ(info.client.top - info.window.top, c.frame + c.caption) << "frame and caption above";
+        EXPECT_EQ(info.window.bottom - info.client.bottom, c.frame);
+        EXPECT_EQ(info.closeBox.right - info.closeBox.left, c.caption) << "the close box is square";
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kHourList), LB_GETITEMHEIGHT, 0, 0), c.rowHeight);
+
+        // A window under the bar takes no tap there, and one just below it.
+        HWND top = Popup(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 480, 100);
+        Messages().Clear();
+        if (c.bar > 0) AutoTap(100, c.bar - 1);
+        AutoTap(100, c.bar);
+        Pump();
+        EXPECT_EQ(Messages().To(top, {WM_LBUTTONDOWN}).size(), 1u);
+        DestroyWindow(top);
+        DestroyWindow(dialog);
+    }
+    AutoResetWindows();
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 25) << "the reset puts back the defaults";
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(work.top, 0);
 }
 
 

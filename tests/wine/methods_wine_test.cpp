@@ -45,12 +45,16 @@ TEST_F(ScriptPicker, OpensOverTheDisabledFormWithThePreset) {
     EXPECT_EQ(seen.UnitSel, 0);
     EXPECT_EQ(seen.MinLabel, "Min");
 
-    // Placed 27 pixels down the screen, as wide as the form's client area.
+    // Placed 27 pixels down the screen, as wide as the form's client area,
+    // and 27 pixels taller than its template's client area: Wine's caption
+    // and frames take fewer than 27, and the client area grows by the rest.
     RECT client;
     GetClientRect(FormWindow(), &client);
     EXPECT_EQ(seen.Window.left, 0);
     EXPECT_EQ(seen.Window.top, 27);
     EXPECT_EQ(seen.Window.right - seen.Window.left, client.right);
+    EXPECT_EQ(seen.Window.bottom - seen.Window.top, seen.TemplateClient.bottom + 27);
+    EXPECT_LT(seen.Window.bottom - seen.Window.top - seen.Client.bottom, 27);
 }
 
 

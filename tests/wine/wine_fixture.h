@@ -304,6 +304,8 @@ struct DialogSeen : testscene::PickerSeen {
     HWND Capture = nullptr;     // the window that had the mouse captured
     int Focus = 0;              // id of the control with the focus
     RECT Window = {0, 0, 0, 0};
+    RECT Client = {0, 0, 0, 0};  // the dialog's client rectangle
+    RECT TemplateClient = {0, 0, 126, 103};  // the template's size, in pixels once seen
     int HourItems = 0, HourRows = 0;
     int MinItems = 0, MinRows = 0;
     int MinItemHeight = 0, MinOuterHeight = 0;  // the minute list's item and window heights
@@ -407,6 +409,8 @@ private:
         HWND focus = GetFocus();
         seen.Focus = focus ? GetDlgCtrlID(focus) : 0;
         GetWindowRect(dialog, &seen.Window);
+        GetClientRect(dialog, &seen.Client);
+        MapDialogRect(dialog, &seen.TemplateClient);
         HWND hours = GetDlgItem(dialog, sfxhost::DIALOG_HOUR_LIST);
         seen.HourItems = (int)SendMessageW(hours, LB_GETCOUNT, 0, 0);
         seen.HourTop = (int)SendMessageW(hours, LB_GETTOPINDEX, 0, 0);

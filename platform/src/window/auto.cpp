@@ -317,6 +317,23 @@ WINUSERAPI void AutoSetScreenSize(int width, int height) {
 }
 
 
+WINUSERAPI void AutoSetSystemMetrics(const AutoSystemMetrics& metrics) {
+    int scale = metrics.highResolution ? 2 : 1;
+    auto size = [scale](int pixels) { return std::max(0, pixels) * scale; };
+    Metrics m;  // the defaults, at 96 DPI
+    m.caption = size(metrics.captionHeight);
+    m.dialogFrame = size(metrics.frame);
+    m.border = size(m.border);
+    m.clientEdge = size(m.clientEdge);
+    m.scrollBar = size(m.scrollBar);
+    m.baseX = size(m.baseX);
+    m.baseY = size(m.baseY);
+    m.listItem = size(m.listItem);
+    m.navigationBar = size(metrics.navigationBar);
+    Layer().metrics = m;
+}
+
+
 WINUSERAPI void AutoResetWindows() {
     LayerState& s = Layer();
     while (!s.topLevel.empty()) {
@@ -336,6 +353,7 @@ WINUSERAPI void AutoResetWindows() {
     s.screenWidth = kDefaultScreenWidth;
     s.screenHeight = kDefaultScreenHeight;
     s.workArea = RECT{};
+    s.metrics = Metrics{};
 }
 
 /* ---- Rendering ---------------------------------------------------------- */

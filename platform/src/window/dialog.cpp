@@ -347,9 +347,10 @@ RECT PlaceDialog(const DialogHeader& h, DWORD style, DWORD exStyle, HWND owner) 
     probe.style = style;
     probe.exStyle = exStyle;
     RECT n = NonClientInsets(probe);
-    int width = Scale(h.box.cx, kDialogBaseX, 4) + n.left + n.right;
-    int height = Scale(h.box.cy, kDialogBaseY, 8) + n.top + n.bottom;
-    int left = Scale(h.box.x, kDialogBaseX, 4), top = Scale(h.box.y, kDialogBaseY, 8);
+    const Metrics& m = CurrentMetrics();
+    int width = Scale(h.box.cx, m.baseX, 4) + n.left + n.right;
+    int height = Scale(h.box.cy, m.baseY, 8) + n.top + n.bottom;
+    int left = Scale(h.box.x, m.baseX, 4), top = Scale(h.box.y, m.baseY, 8);
     if (!(style & WS_CHILD)) {
         if (style & DS_CENTER) {
             RECT work = WorkArea();
@@ -375,9 +376,10 @@ HWND CreateItem(HWND dialog, HINSTANCE instance, const ItemTemplate& item) {
     const WCHAR* cls =
         item.cls.ordinal ? ClassOfOrdinal(item.cls.number) : ClassName(item.cls, nullptr);
     if (!cls) return nullptr;
+    const Metrics& m = CurrentMetrics();
     return CreateWindowExW(item.exStyle, cls, text, (item.style & ~WS_POPUP) | WS_CHILD,
-                           Scale(item.box.x, kDialogBaseX, 4), Scale(item.box.y, kDialogBaseY, 8),
-                           Scale(item.box.cx, kDialogBaseX, 4), Scale(item.box.cy, kDialogBaseY, 8),
+                           Scale(item.box.x, m.baseX, 4), Scale(item.box.y, m.baseY, 8),
+                           Scale(item.box.cx, m.baseX, 4), Scale(item.box.cy, m.baseY, 8),
                            dialog, reinterpret_cast<HMENU>(uintptr_t(item.id)), instance, item.data);
 }
 

@@ -61,28 +61,32 @@ void LiftStylus(ThreadState& t) {
 }
 
 
+bool Contains(const RECT& r, POINT q) {
+    return q.x >= r.left && q.x < r.right && q.y >= r.top && q.y < r.bottom;
+}
+
+
 // The window a tap at a screen point goes to: the top-most visible
 // top-level window there, then its deepest visible child at the point.
 // Statics let the tap through to what lies beneath them; a disabled child
-// passes it to its parent; a disabled top-level window takes none.
+// passes it to its parent; a disabled top-level window takes none, and
+// neither does the navigation bar, which lies above them all.
 HWND TapTarget(POINT p) {
-    auto contains = [](const RECT& r, POINT q) {
-        return q.x >= r.left && q.x < r.right && q.y >= r.top && q.y < r.bottom;
-    };
+    if (p.y < CurrentMetrics().navigationBar) return nullptr;
     for (HWND h : Layer().topLevel) {
         auto w = Find(h);
-        if (!w || !(w->style & WS_VISIBLE) || !contains(ScreenRect(*w), p)) continue;
+        if (!w || !(w->style & WS_VISIBLE) || !Contains(ScreenRect(*w), p)) continue;
         if (w->style & WS_DISABLED) return nullptr;
         HWND target = h;
         for (bool descended = true; descended;) {
             descended = false;
             auto cur = Find(target);
-            if (!contains(ClientScreenRect(*cur), p)) break;
+            if (!Contains(ClientScreenRect(*cur), p)) break;
             for (HWND c : cur->children) {
                 auto cw = Find(c);
                 if (!cw || !(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED)) continue;
                 if (cw->kind == ClassKind::Static) continue;
-                if (!contains(ScreenRect(*cw), p)) continue;
+                if (!Contains(ScreenRect(*cw), p)) continue;
                 target = c;
                 descended = true;
                 break;
@@ -91,6 +95,20 @@ HWND TapTarget(POINT p) {
         return target;
     }
     return nullptr;
+}
+
+
+// A tap on a top-level window's caption or frame: Windows CE sends
+// applications no message of the non-client area, which its window manager
+// keeps ("Window Management"). Of such taps only one on the caption's close
+// box (X) does something: the window is sent WM_CLOSE. True when the tap
+// was the window manager's.
+bool TakenByWindowManager(HWND target, POINT p) {
+    auto w = Find(target);
+    if (!w || (w->style & WS_CHILD) || Contains(ClientScreenRect(*w), p)) return false;
+    RECT box;
+    if (CloseBoxRect(*w, &box) && Contains(box, p)) SendMessageW(target, WM_CLOSE, 0, 0);
+    return true;
 }
 
 
@@ -108,6 +126,7 @@ void DeliverPending(ThreadState& t) {
             HWND top = TopLevelOf(target);
             if (t.active != top) SetActiveWindow(top);
             if (!Find(target)) continue;
+            if (TakenByWindowManager(target, in.point)) continue;
             POINT c = in.point;
             ScreenToClient(target, &c);
             LPARAM lp = MAKELPARAM(c.x, c.y);

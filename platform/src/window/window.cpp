@@ -168,6 +168,9 @@ LayerState& Layer() {
 }
 
 
+const Metrics& CurrentMetrics() { return Layer().metrics; }
+
+
 std::shared_ptr<ThreadState> CurrentThreadShared() {
     thread_local std::shared_ptr<ThreadState> state = std::make_shared<ThreadState>();
     return state;
@@ -223,22 +226,24 @@ std::u16string FromWide(LPCWSTR text) {
 bool ListShowsScrollBar(const Window& w) {
     if (w.kind != ClassKind::ListBox || !(w.style & WS_VSCROLL)) return false;
     int height = (w.rect.bottom - w.rect.top);
-    int frame = (w.style & WS_BORDER) ? 2 * kBorder : 0;
-    if (w.exStyle & WS_EX_CLIENTEDGE) frame += 2 * kClientEdge;
+    const Metrics& m = CurrentMetrics();
+    int frame = (w.style & WS_BORDER) ? 2 * m.border : 0;
+    if (w.exStyle & WS_EX_CLIENTEDGE) frame += 2 * m.clientEdge;
     int rows = std::max(1, (height - frame) / std::max(1, ListOf(w).itemHeight));
     return int(ListOf(w).items.size()) > rows;
 }
 
 
 RECT NonClientInsets(const Window& w) {
+    const Metrics& m = CurrentMetrics();
     RECT r{0, 0, 0, 0};
     int frame = 0;
-    if ((w.style & WS_DLGFRAME) || (w.exStyle & WS_EX_DLGMODALFRAME)) frame = kDialogFrame;
-    else if (w.style & WS_BORDER) frame = kBorder;
-    if (w.exStyle & WS_EX_CLIENTEDGE) frame += kClientEdge;
+    if ((w.style & WS_DLGFRAME) || (w.exStyle & WS_EX_DLGMODALFRAME)) frame = m.dialogFrame;
+    else if (w.style & WS_BORDER) frame = m.border;
+    if (w.exStyle & WS_EX_CLIENTEDGE) frame += m.clientEdge;
     r.left = r.top = r.right = r.bottom = frame;
-    if ((w.style & WS_CAPTION) == WS_CAPTION) r.top += kCaptionHeight;
-    if (ListShowsScrollBar(w)) r.right += kScrollBarWidth;
+    if ((w.style & WS_CAPTION) == WS_CAPTION) r.top += m.caption;
+    if (ListShowsScrollBar(w)) r.right += m.scrollBar;
     return r;
 }
 
@@ -250,9 +255,10 @@ bool CloseBoxRect(const Window& w, RECT* box) {
     RECT n = NonClientInsets(w);
     int frame = int(n.left);
     box->right = r.right - frame;
-    box->left = std::max(LONG(r.left + frame), LONG(box->right - kCaptionHeight));
+    int caption = CurrentMetrics().caption;
+    box->left = std::max(LONG(r.left + frame), LONG(box->right - caption));
     box->top = r.top + frame;
-    box->bottom = box->top + kCaptionHeight;
+    box->bottom = box->top + caption;
     return box->right > box->left;
 }
 
@@ -532,20 +538,6 @@ WINUSERAPI LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wPara
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP: {
-        // A tap on the caption's close box, pressed and released there,
-        // sends WM_CLOSE.
-        RECT box;
-        if (!CloseBoxRect(*w, &box)) return 0;
-        RECT client = ClientScreenRect(*w);
-        POINT p{client.left + short(LOWORD(lParam)), client.top + short(HIWORD(lParam))};
-        bool inBox = p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom;
-        bool wasPressed = w->closePressed;
-        w->closePressed = message == WM_LBUTTONDOWN && inBox;
-        if (message == WM_LBUTTONUP && inBox && wasPressed) SendMessageW(window, WM_CLOSE, 0, 0);
-        return 0;
-    }
     case WM_SETFONT:
         w->font = LONG_PTR(wParam);
         return 0;
@@ -904,7 +896,8 @@ RECT coredll::WorkArea() {
     LayerState& s = Layer();
     const RECT& w = s.workArea;
     if (w.right > w.left && w.bottom > w.top) return w;
-    return RECT{0, 0, s.screenWidth, s.screenHeight};
+    int bar = std::min(s.metrics.navigationBar, s.screenHeight);
+    return RECT{0, bar, s.screenWidth, s.screenHeight};
 }
 
 
@@ -928,12 +921,12 @@ WINUSERAPI int WINAPI GetSystemMetrics(int index) {
     switch (index) {
     case SM_CXSCREEN: return s.screenWidth;
     case SM_CYSCREEN: return s.screenHeight;
-    case SM_CYCAPTION: return kCaptionHeight;
+    case SM_CYCAPTION: return s.metrics.caption;
     case SM_CXBORDER:
-    case SM_CYBORDER: return kBorder;
+    case SM_CYBORDER: return s.metrics.border;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return kDialogFrame;
-    case SM_CXVSCROLL: return kScrollBarWidth;
+    case SM_CYDLGFRAME: return s.metrics.dialogFrame;
+    case SM_CXVSCROLL: return s.metrics.scrollBar;
     default: return 0;
     }
 }

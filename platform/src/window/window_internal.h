@@ -2,10 +2,12 @@
 // (windows and classes, messages and focus, dialogs, controls, automation and
 // rendering). Nothing here is exported.
 //
-// Fixed metrics of the layer (GetSystemMetrics and the dialog manager):
+// Metrics of the layer (GetSystemMetrics and the dialog manager), at 96 DPI
+// unless the automation sets the device's own (AutoSetSystemMetrics); a
+// high-resolution screen doubles every one of them:
 //   screen            240 x 320 pixels unless the automation sets another size
 //   caption bar       25 pixels (SM_CYCAPTION), for (style & WS_CAPTION) == WS_CAPTION;
-//                     with WS_SYSMENU its right end is a 25 x 25 close box (X)
+//                     with WS_SYSMENU its right end is a square close box (X)
 //   dialog frame      1 pixel on each side (SM_CXDLGFRAME, SM_CYDLGFRAME), for
 //                     WS_DLGFRAME (part of WS_CAPTION) or WS_EX_DLGMODALFRAME
 //   thin border       1 pixel on each side (SM_CXBORDER, SM_CYBORDER), for
@@ -16,8 +18,11 @@
 //   dialog font       base units 6 x 13 pixels, as for an 8-point system font:
 //                     x pixels = x * 6 / 4, y pixels = y * 13 / 8 (rounded)
 //   list box rows     13 pixels (the font height), until LB_SETITEMHEIGHT
-// So a dialog with WS_CAPTION and DS_MODALFRAME is 2 pixels wider and 27
-// pixels taller than its client area.
+//   navigation bar    none; when set, the shell's bar across the screen's top,
+//                     above every window: the work area begins below it and
+//                     taps on it reach no window
+// So by default a dialog with WS_CAPTION and DS_MODALFRAME is 2 pixels wider
+// and 27 pixels taller than its client area.
 #ifndef COREDLL_WINDOW_INTERNAL_H
 #define COREDLL_WINDOW_INTERNAL_H
 
@@ -36,14 +41,22 @@ namespace coredll {
 
 constexpr int kDefaultScreenWidth = 240;   // SM_CXSCREEN until changed
 constexpr int kDefaultScreenHeight = 320;  // SM_CYSCREEN until changed
-constexpr int kCaptionHeight = 25;         // SM_CYCAPTION
-constexpr int kDialogFrame = 1;            // SM_CXDLGFRAME, SM_CYDLGFRAME
-constexpr int kBorder = 1;                 // SM_CXBORDER, SM_CYBORDER
-constexpr int kClientEdge = 2;             // WS_EX_CLIENTEDGE, each side
-constexpr int kScrollBarWidth = 13;        // SM_CXVSCROLL
-constexpr int kDialogBaseX = 6;            // dialog font base unit, x
-constexpr int kDialogBaseY = 13;           // dialog font base unit, y
-constexpr int kListItemHeight = 13;        // list box row height by default
+
+// The device's metrics in pixels, as GetSystemMetrics reports them and the
+// window and dialog managers use them.
+struct Metrics {
+    int caption = 25;         // SM_CYCAPTION
+    int dialogFrame = 1;      // SM_CXDLGFRAME, SM_CYDLGFRAME
+    int border = 1;           // SM_CXBORDER, SM_CYBORDER
+    int clientEdge = 2;       // WS_EX_CLIENTEDGE, each side
+    int scrollBar = 13;       // SM_CXVSCROLL
+    int baseX = 6;            // dialog font base unit, x
+    int baseY = 13;           // dialog font base unit, y
+    int listItem = 13;        // list box row height by default (the font's)
+    int navigationBar = 0;    // the shell's bar across the screen's top; 0: none
+};
+// The metrics in force (the layer's state).
+const Metrics& CurrentMetrics();
 constexpr int kMaxListItemHeight = 255;    // LB_SETITEMHEIGHT refuses more
 
 // The predefined behaviours a class can carry.
@@ -76,7 +89,7 @@ struct ListBoxRecord {
     int curSel = -1;                  // selected item, -1 for none
     int caret = 0;                    // focus item the arrow keys move from
     int top = 0;                      // first visible item
-    int itemHeight = kListItemHeight; // row height
+    int itemHeight = CurrentMetrics().listItem; // row height
     bool captured = false;            // a button-down began in this list
 };
 
@@ -113,7 +126,6 @@ struct Window {
     std::u16string text;              // window text
     std::vector<unsigned char> extra; // cbWndExtra bytes
     bool destroying = false;          // DestroyWindow has begun
-    bool closePressed = false;        // a button-down landed on the close box
     std::shared_ptr<ThreadState> thread; // the thread that owns it
     LONG_PTR font = 0;                // last WM_SETFONT
 
@@ -193,7 +205,8 @@ struct LayerState {
     ATOM nextAtom = 0xC000;              // next registered class atom
     int screenWidth = kDefaultScreenWidth;
     int screenHeight = kDefaultScreenHeight;
-    RECT workArea{};                     // empty: the whole screen
+    RECT workArea{};                     // empty: the screen below the navigation bar
+    Metrics metrics;                     // AutoSetSystemMetrics, or the defaults
 };
 
 // The work area: the screen less what the shell keeps.
