@@ -148,6 +148,7 @@ IMPORT(FileTimeToSystemTime);
 IMPORT(GetLocalTime);
 IMPORT(GetLocaleInfoW);
 IMPORT(GetTimeFormatW);
+IMPORT(IsDBCSLeadByteEx);
 IMPORT(MultiByteToWideChar);
 IMPORT(SystemTimeToFileTime);
 IMPORT(WideCharToMultiByte);
