@@ -57,6 +57,27 @@ void ParseTimeText_strptime(benchmark::State& state) {
     }
 }
 
+// One text each, against strptime with the one format that reads it: a
+// 24-hour text without a letter, which needs no designator, and a 12-hour
+// text with the user's PM designator.
+void ParseOneText(benchmark::State& state, const char* text) {
+    for (auto _ : state) benchmark::DoNotOptimize(ParseTimeText(text));
+}
+
+void StrptimeOneText(benchmark::State& state, const char* text, const char* format) {
+    for (auto _ : state) {
+        struct tm tm;
+        memset(&tm, 0, sizeof tm);
+        strptime(text, format, &tm);
+        benchmark::DoNotOptimize(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+    }
+}
+
+void Parse2130_Module(benchmark::State& state) { ParseOneText(state, "21:30"); }
+void Parse2130_strptime(benchmark::State& state) { StrptimeOneText(state, "21:30", "%H:%M"); }
+void Parse905PM_Module(benchmark::State& state) { ParseOneText(state, "9:05 PM"); }
+void Parse905PM_strptime(benchmark::State& state) { StrptimeOneText(state, "9:05 PM", "%I:%M %p"); }
+
 void FormatDuration_Module(benchmark::State& state) {
     InstallHost();
     size_t i = 0;
@@ -109,6 +130,10 @@ void FormatTimeOfDay_strftime(benchmark::State& state) {
 
 BENCHMARK(ParseTimeText_Module);
 BENCHMARK(ParseTimeText_strptime);
+BENCHMARK(Parse2130_Module);
+BENCHMARK(Parse2130_strptime);
+BENCHMARK(Parse905PM_Module);
+BENCHMARK(Parse905PM_strptime);
 BENCHMARK(FormatDuration_Module);
 BENCHMARK(FormatDuration_snprintf);
 BENCHMARK(FormatTimeOfDay_Module);
@@ -126,6 +151,8 @@ int main(int argc, char** argv) {
 
     const char* pairs[][2] = {
         {"ParseTimeText_Module", "ParseTimeText_strptime"},
+        {"Parse2130_Module", "Parse2130_strptime"},
+        {"Parse905PM_Module", "Parse905PM_strptime"},
         {"FormatDuration_Module", "FormatDuration_snprintf"},
         {"FormatTimeOfDay_Module", "FormatTimeOfDay_strftime"},
     };

@@ -536,6 +536,10 @@ WINUSERAPI int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wi
                                           LPBOOL usedDefaultChar);
 WINUSERAPI int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount,
                                           LPWSTR wide, int wideCapacity);
+/* Whether byte begins a double-byte character of the page (CP_ACP or
+   CP_OEMCP): FALSE in a single-byte page; FALSE with ERROR_INVALID_PARAMETER
+   for any other name. */
+WINUSERAPI BOOL WINAPI IsDBCSLeadByteEx(UINT codePage, BYTE byte);
 
 /* ---- C-library extras ------------------------------------------------- */
 

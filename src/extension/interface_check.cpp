@@ -149,6 +149,7 @@ IMPORT(FileTimeToSystemTime);
 IMPORT(GetLocalTime);
 IMPORT(GetLocaleInfoW);
 IMPORT(GetTimeFormatW);
+IMPORT(IsDBCSLeadByteEx);
 IMPORT(MultiByteToWideChar);
 IMPORT(SystemTimeToFileTime);
 IMPORT(WideCharToMultiByte);

@@ -101,9 +101,21 @@ void CopyFormTitle(char* title) {
 }
 
 
+// The caption is widened from the system's code page (CP_ACP), so it is
+// cut character by character in that page: a double-byte character whose
+// trail byte would not fit goes, and so does a lead byte without its trail
+// (the host cuts method 15's title at 31 bytes without looking).
 void SetFormTitle(const char* text) {
-    size_t length = strlen(text);
-    if (length > FORM_TITLE_SIZE - 1) length = FORM_TITLE_SIZE - 1;
+    size_t length = 0;
+    while (text[length]) {
+        size_t next = length + 1;
+        if (IsDBCSLeadByteEx(CP_ACP, (BYTE)text[length])) {
+            if (!text[next]) break;
+            next++;
+        }
+        if (next > FORM_TITLE_SIZE - 1) break;
+        length = next;
+    }
     PickerInstance* record = CurrentInstance();
     if (!record) return;
     memcpy(record->FormTitle, text, length);

@@ -162,7 +162,8 @@ inline void SetLastFocus(uint32_t focus) {
     if (PickerInstance* r = CurrentInstance()) r->LastFocus = focus;
 }
 
-// Stores the caption, cut to FORM_TITLE_SIZE - 1 characters and terminated.
+// Stores the caption, cut to FORM_TITLE_SIZE - 1 bytes and terminated; a
+// cut never splits a double-byte character of the system's code page.
 void SetFormTitle(const char* text);
 
 // Store a mode when it is valid; 1 stored, 0 refused (or no current record).

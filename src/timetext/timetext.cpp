@@ -42,31 +42,60 @@ const WCHAR* const TIME_PICTURES[TIME_FORMAT_LAST + 1] = {
 };
 
 
-// True when c is a decimal digit by the platform's classification, c taken
-// as a signed 8-bit value.
-bool IsDigit(char c) {
-    return _isctype((int)(signed char)c, _DIGIT) != 0;
-}
+// A digit is what the platform's classification calls one, the character
+// taken as a signed 8-bit value. Of the codes 0x00 to 0x7F only '0' to '9'
+// are, so only the bytes above them are asked.
 
-
-// The value of the digits text[from] to text[to - 1]. Only the first
-// FIELD_DIGITS of a longer run count: they pass through a scratch area of
-// that many digits and a terminator, which a longer run never overruns.
-__attribute__((noinline)) int32_t FieldValue(const char* text, int from, int to) {
-    char scratch[FIELD_DIGITS + 1];
-    int n = to - from;
-    if (n > FIELD_DIGITS) n = FIELD_DIGITS;
-    memcpy(scratch, text + from, (size_t)n);
-    scratch[n] = '\0';
-    return atoi(scratch);
-}
-
-
-// End of the digit run that starts at from, stopping at len.
+// End of the digit run that goes on at from, stopping at len.
 __attribute__((noinline)) int DigitRunEnd(const char* text, int from, int len) {
     int k = from;
-    while (k < len && IsDigit(text[k])) k++;
+    while (k < len && _isctype((int)(signed char)text[k], _DIGIT) != 0) k++;
     return k;
+}
+
+
+// The field reader is inline where the reader's speed is measured against
+// the C library's; the device, whose file has a tight budget, keeps one copy.
+#if defined(_WIN32_WCE)
+#define FIELD_READER __attribute__((noinline))
+#else
+#define FIELD_READER inline __attribute__((always_inline))
+#endif
+
+// A field read: the end of its digit run and its value.
+struct Field {
+    int End;
+    int32_t Value;
+};
+
+// Reads the field whose digit run starts at from, stopping at len: the end
+// of the run, and its value as atoi reads the run (only its first
+// FIELD_DIGITS count, up to the first that is not '0' to '9'), 0 for no
+// digits.
+FIELD_READER Field ReadField(const char* text, int from, int len) {
+    int32_t v = 0;
+    int k = from;
+    for (; k < len; k++) {
+        unsigned digit = (unsigned)(unsigned char)text[k] - '0';
+        if (digit > 9) break;
+        if (k < from + FIELD_DIGITS) v = v * 10 + (int32_t)digit;
+    }
+    if (k < len && (signed char)text[k] < 0) k = DigitRunEnd(text, k, len);  // the platform's digits
+    Field field = {k, v};
+    return field;
+}
+
+
+// Reads hours from from on, one skipped character, minutes, one skipped
+// character and seconds: the hour field in *hours (-1 without digits), and
+// the seconds of the other two as the result.
+inline int32_t ReadFields(const char* text, int from, int len, int32_t* hours) {
+    Field field = ReadField(text, from, len);
+    *hours = field.End > from ? field.Value : -1;
+    field = ReadField(text, field.End + 1, len);
+    int32_t rest = field.Value * SECONDS_PER_MINUTE;
+    field = ReadField(text, field.End + 1, len);
+    return rest + field.Value;
 }
 
 
@@ -75,24 +104,57 @@ __attribute__((noinline)) int DigitRunEnd(const char* text, int from, int len) {
 __attribute__((noinline)) int Find(const char* text, int len, const char* needle, int n) {
     if (n <= 0) return -1;
     for (int p = 0; p + n <= len; p++) {
-        if (memcmp(text + p, needle, (size_t)n) == 0) return p;
+        if (text[p] == needle[0] && memcmp(text + p, needle, (size_t)n) == 0) return p;
     }
     return -1;
 }
 
 
-// The user's AM (LOCALE_S1159) or PM (LOCALE_S2359) designator, with the
-// user's change if there is one, narrowed as NarrowText narrows the texts
-// it appears in; its length in bytes. 0 when there is none or it is longer
-// than a designator can be, and when one of its characters has no place in
-// the code page: its stand-in '?' would match any '?'.
-int UserDesignator(LCTYPE which, char* out) {
+// A designator (LOCALE_S1159 or LOCALE_S2359, with LOCALE_NOUSEROVERRIDE
+// for the locale's own rather than the user's) narrowed as NarrowText
+// narrows the texts it appears in; its length in bytes. 0 when there is
+// none or it is longer than a designator can be, and when one of its
+// characters has no place in the code page: its stand-in '?' would match
+// any '?'.
+int Designator(LCTYPE which, char* out) {
     WCHAR wide[DESIGNATOR_UNITS];
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, which, wide, DESIGNATOR_UNITS) <= 0) return 0;
+    int units = GetLocaleInfoW(LOCALE_USER_DEFAULT, which, wide, DESIGNATOR_UNITS);
+    if (units <= 0) return 0;
     BOOL usedDefault = FALSE;
-    int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, out, DESIGNATOR_BYTES, NULL, &usedDefault);
+    int n = WideCharToMultiByte(CP_ACP, 0, wide, units, out, DESIGNATOR_BYTES, NULL, &usedDefault);
     if (n <= 1 || usedDefault) return 0;
     return n - 1;
+}
+
+
+// The designators looked for, in this order: the user's, which the pictures
+// write, then the locale's own, which the system format writes. Even
+// entries are afternoon ones; the AM ones come after the PM ones, since an
+// AM designator may hold a P.
+const LCTYPE DESIGNATORS[] = {
+    LOCALE_S2359,
+    LOCALE_S1159,
+    LOCALE_S2359 | LOCALE_NOUSEROVERRIDE,
+    LOCALE_S1159 | LOCALE_NOUSEROVERRIDE,
+};
+const int DESIGNATOR_COUNT = sizeof DESIGNATORS / sizeof DESIGNATORS[0];
+
+
+// Where the first of DESIGNATORS that the first len characters of text
+// hold lies, or -1: its index in *found (DESIGNATOR_COUNT for none) and its
+// length in *length. Each is asked for once, the later ones only when the
+// earlier are not there.
+__attribute__((noinline)) int FindDesignator(const char* text, int len, int* found, int* length) {
+    char designator[DESIGNATOR_BYTES];
+    int at = -1;
+    int d = 0;
+    for (; d < DESIGNATOR_COUNT; d++) {
+        *length = Designator(DESIGNATORS[d], designator);
+        at = Find(text, len, designator, *length);
+        if (at >= 0) break;
+    }
+    *found = d;
+    return at;
 }
 
 
@@ -143,51 +205,44 @@ TimeValue NowTimeValue(void) {
 
 // Reads hours, one skipped character, minutes, one skipped character,
 // seconds, and an afternoon mark in the first len characters, adding twelve
-// hours once: the user's PM designator, or else a 'p' or 'P' unless the
-// user's AM designator is there, which marks the morning (its letters may
-// hold a P); the AM one is asked for only without the PM one. The length is
-// strlen modulo 256 and every scan stops there, except the search for
+// hours once. The mark is the first designator of DESIGNATORS found there
+// when it is a PM one; without any designator, a 'p' or 'P'. A found AM
+// designator marks the morning (its letters may hold a P). Designators are
+// asked for only when the text holds a letter (an ASCII letter or a byte
+// above 0x7F, which every designator holds), each at most once, and none is
+// kept for the next call: the user may change them between two. The length
+// is strlen modulo 256 and every scan stops there, except the search for
 // 'm'/'M' that undoes hour 12, which runs through the whole text; hour 12 is
-// undone too when the first len characters hold either designator. No field
-// is range-tested. A designator that begins the text ("tt h:mm:ss") is
-// passed over with the spaces behind it; any other text that does not start
-// with a digit counts from -1. Returns -1 for an empty text. Allocates
-// nothing.
+// undone too when a designator was found. No field is range-tested. A
+// designator that begins the text ("tt h:mm:ss") is passed over with the
+// spaces behind it; any other text that does not start with a digit counts
+// from -1. Returns -1 for an empty text. Allocates nothing.
 int32_t ParseTimeText(const char* text) {
     int len = (int)(uint8_t)strlen(text);
     if (len == 0) return -1;
 
-    char designator[DESIGNATOR_BYTES];
-    int n = UserDesignator(LOCALE_S2359, designator);
-    int at = Find(text, len, designator, n);
-    bool hasPm = at >= 0;
-    bool hasAm = false;
-    if (!hasPm) {
-        n = UserDesignator(LOCALE_S1159, designator);
-        at = Find(text, len, designator, n);
-        hasAm = at >= 0;
-    }
-    bool hasP = false;
-    for (int p = 0; p < len && !hasP && !hasPm && !hasAm; p++) hasP = text[p] == 'p' || text[p] == 'P';
+    // A designator holds a letter, an ASCII one or a byte above 0x7F, both
+    // at or above 'A'; without a letter none is asked for.
+    bool letter = false;
+    for (int p = 0; p < len && !letter; p++) letter = (unsigned char)text[p] >= 'A';
 
+    int found = DESIGNATOR_COUNT;
+    int at = -1;
     int from = 0;
-    if (at == 0) {
-        from = n;
+    if (letter) {
+        at = FindDesignator(text, len, &found, &from);
+        if (at != 0) from = 0;  // one at the start is passed over with its spaces
         while (from < len && text[from] == ' ') from++;
     }
-    int i = DigitRunEnd(text, from, len);
-    int32_t r = i > from ? FieldValue(text, from, i) * SECONDS_PER_HOUR : -1;
-    if (r == TWELVE_HOURS && (strchr(text, 'm') || strchr(text, 'M') || hasPm || hasAm)) r = 0;
+    bool afternoon = at >= 0 && found % 2 == 0;
+    for (int p = 0; letter && at < 0 && p < len && !afternoon; p++) afternoon = (text[p] | 0x20) == 'p';
 
-    int j = i + 1;
-    int k = DigitRunEnd(text, j, len);
-    if (k > j) r += FieldValue(text, j, k) * SECONDS_PER_MINUTE;
-
-    j = k + 1;
-    k = DigitRunEnd(text, j, len);
-    if (k > j) r += FieldValue(text, j, k);
-
-    if (hasPm || hasP) r += TWELVE_HOURS;
+    int32_t hours;
+    int32_t rest = ReadFields(text, from, len, &hours);
+    int32_t r = hours < 0 ? -1 : hours * SECONDS_PER_HOUR;
+    if (r == TWELVE_HOURS && (at >= 0 || strchr(text, 'm') || strchr(text, 'M'))) r = 0;
+    r += rest;
+    if (afternoon) r += TWELVE_HOURS;
     return r;
 }
 

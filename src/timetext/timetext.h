@@ -25,8 +25,8 @@ BOOL TimeValueToSystemTime(TimeValue value, SYSTEMTIME* out);
 TimeValue NowTimeValue(void);
 
 // Seconds named by a typed time text, twelve hours more for an afternoon mark
-// (the user's PM designator, or a p or P in a text without the user's AM
-// designator); -1 for an empty text. Never rejects.
+// (a PM designator, the user's or the locale's own, or a p or P in a text
+// without any designator); -1 for an empty text. Never rejects.
 int32_t ParseTimeText(const char* text);
 
 // The time of day of value as text in out (TIME_TEXT_SIZE bytes), in picture

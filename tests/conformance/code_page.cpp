@@ -287,6 +287,33 @@ TEST_F(WideToBytes, OnlyTheSystemsTwoNamesNameACodePage) {
     EXPECT_EQ(ToBytes(CP_OEMCP, 0, WIDE("\u00C7\u2591"), -1), "80 B0 00 ") << "the OEM page, 437";
 }
 
+// The lead bytes of each page, every byte tried: none in 1252 (nor in the
+// OEM page 437); 0x81 to 0xFE in 949; 0x81 to 0x9F and 0xE0 to 0xFC in 932.
+TEST_F(CodePages, LeadBytesOfEachPage) {
+    struct Page {
+        UINT codePage;
+        int from1, to1, from2, to2;  // the lead ranges; 0 for none
+    } pages[] = {{1252, 0, 0, 0, 0}, {437, 0, 0, 0, 0}, {949, 0x81, 0xFE, 0, 0},
+                 {932, 0x81, 0x9F, 0xE0, 0xFC}};
+    for (const Page& p : pages) {
+        UINT name = Named(p.codePage);
+        std::string wrong;
+        for (int b = 0; b < 256; b++) {
+            bool lead = (p.from1 && b >= p.from1 && b <= p.to1) || (p.from2 && b >= p.from2 && b <= p.to2);
+            if ((IsDBCSLeadByteEx(name, (BYTE)b) != FALSE) != lead) wrong += Hex(std::string(1, (char)b));
+        }
+        EXPECT_EQ(wrong, "") << "code page " << p.codePage << ": the bytes told wrongly";
+    }
+}
+
+// On the device a page is named CP_ACP or CP_OEMCP; a number is refused,
+// as by the conversions. The desktop takes a number too.
+TEST_F(CodePages, LeadBytesOnlyInTheSystemsTwoNames) {
+    SetLastError(0);
+    EXPECT_EQ_KNOWN_ON_WINE(IsDBCSLeadByteEx(949, 0x81), FALSE, TRUE);
+    EXPECT_EQ_KNOWN_ON_WINE(GetLastError(), DWORD(ERROR_INVALID_PARAMETER), DWORD(0));
+}
+
 // The OEM page CP_OEMCP names: 437 for en-US, with glyphs for its control
 // bytes under MB_USEGLYPHCHARS; the ANSI pages have none.
 TEST_F(BytesToWide, TheOemPage) {

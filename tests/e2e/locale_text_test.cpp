@@ -76,5 +76,71 @@ TEST_F(LocaleText, ATextLongerThanTheBufferIsNotWritten) {
     EXPECT_TRUE(host().TextChanges().empty());
 }
 
+// A time text of 31 units is written whole, whatever its bytes: the user's
+// designator of 26 Korean syllables gives "9:30 " and 52 bytes in 949.
+TEST_F(LocaleText, AKoreanTextOf31UnitsAnd57BytesIsWritten) {
+    ASSERT_TRUE(AutoSetLocale("ko-KR"));
+    std::u16string am, pm;
+    std::string pmBytes;
+    for (int i = 0; i < 13; i++) {
+        am += u"\uC624\uC804";
+        pm += u"\uC624\uD6C4";
+        pmBytes += KO_PM;
+    }
+    AutoSetUserDesignators(am.c_str(), pm.c_str());
+    Begin({{"EDITCTRL", BOUND_FIELD}, {"TIMEFORMAT", "1"}}, "9:05 PM");
+
+    WhenPickerOpens(Pick(21, 3, 0));
+    TapField(edit);
+
+    ASSERT_TRUE(seen.Opened);
+    EXPECT_EQ(host().ControlText(edit), "9:30 " + pmBytes);
+    EXPECT_EQ(host().TextChanges().size(), 1u);
+}
+
+// The caption holds at most 31 bytes, cut between two characters of the
+// system's code page, never inside one: from the designer's FORMTITLE, and
+// from method 15, whose title the host has cut at 31 bytes already.
+TEST_F(LocaleText, TitlesAreCutBetweenCharactersOfTheCodePage) {
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; i++) out += s;
+        return out;
+    };
+    const std::string KO = "\xC3\xE2", KO_UTF8 = "\xEC\xB6\x9C";  // 출
+    const std::string JA = "\x8C\x81", JA_UTF8 = "\xE6\x88\x9F";  // 戟: its trail is a lead byte
+    struct Case {
+        const char* what;
+        const char* locale;
+        std::string title, stored, caption;
+    };
+    const Case cases[] = {
+        {"949: 16 syllables keep 15", "ko-KR", times(KO, 16), times(KO, 15), times(KO_UTF8, 15)},
+        {"949: a letter and 15 syllables fit", "ko-KR", "A" + times(KO, 15), "A" + times(KO, 15),
+         "A" + times(KO_UTF8, 15)},
+        {"949: single bytes are cut at 31", "ko-KR", times("x", 40), times("x", 31), times("x", 31)},
+        {"949: a lead byte without its trail is dropped", "ko-KR", "AB\xC3", "AB", "AB"},
+        {"932: 16 characters keep 15", "ja-JP", times(JA, 16), times(JA, 15), times(JA_UTF8, 15)},
+        {"932: a trail byte in the lead range ends a character", "ja-JP", "A" + times(JA, 16),
+         "A" + times(JA, 15), "A" + times(JA_UTF8, 15)},
+        {"1252: cut at 31 bytes, as before", "en-US", times("\xE9", 40), times("\xE9", 31),
+         times("\xC3\xA9", 31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(AutoSetLocale(c.locale));
+        Begin({{"EDITCTRL", BOUND_FIELD}, {"FORMTITLE", c.title}}, "");
+        EXPECT_EQ(std::string(Record()->FormTitle), c.stored) << "FORMTITLE";
+        WhenPickerOpens();
+        TapField(edit);
+        ASSERT_TRUE(seen.Opened);
+        EXPECT_EQ(seen.Caption, c.caption);
+
+        host().CallMethod(picker, 15, {sfxhost::Arg::Str("-")});
+        host().CallMethod(picker, 15, {sfxhost::Arg::Str(c.title)});
+        EXPECT_EQ(std::string(Record()->FormTitle), c.stored) << "method 15";
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -161,6 +161,28 @@ const DesignatorCase DESIGNATOR_CASES[] = {
     {"ko-KR", nullptr, nullptr, "\xBF\xC0\xC0\xFC 12:05:00", 300, "00:05"},
     {"ko-KR", nullptr, nullptr, "\xBF\xC0\xC0\xFC 9:05", 32700, "09:05"},
     {"en-US", nullptr, nullptr, "PM 9:05", 75900, "the locale's own designator leads"},
+    // The system format writes the locale's own designators, whatever the
+    // user's are: those read back too, after the user's.
+    {"ko-KR", u"AM", u"PM", "\xBF\xC0\xC8\xC4 9:05:00", 75900, "the locale's own PM leads"},
+    {"ko-KR", u"AM", u"PM", "\xBF\xC0\xC0\xFC 12:05:00", 300, "the locale's own AM undoes hour 12"},
+    {"ko-KR", u"AM", u"PM", "\xBF\xC0\xC0\xFC 9:05:00 p", 32700, "the locale's own AM: no p counts"},
+    {"ko-KR", u"AM", u"PM", "9:05 PM", 75900, "the user's own"},
+    {"ko-KR", u"AM", u"PM", "12:05 AM", 300, "the user's own"},
+    {"en-US", u"a.m.", u"p.m.", "9:05:00 PM", 75900, "the locale's own PM"},
+    {"en-US", u"a.m.", u"p.m.", "12:05:00 AM", 300, "the locale's own AM"},
+    {"en-US", u"a.m.", u"p.m.", "9:05 p.m.", 75900, "the user's own"},
+    {"en-US", u"a.m.", u"p.m.", "12:05 a.m.", 300, "the user's own"},
+    {"en-US", u"AM", u"PM", "9:05:00 PM", 75900, "the user's and the locale's agree"},
+    {"en-US", u"AM", u"PM", "12:05:00 AM", 300, "the user's and the locale's agree"},
+    {"en-US", u"PM", u"AM", "9:05 PM", 32700, "swapped: the user's own AM comes before the locale's PM"},
+    {"en-US", u"PM", u"AM", "9:05 AM", 75900, "swapped: the user's own PM"},
+    {"en-US", u"PD", u"MD", "9:05:00 PM", 75900, "the locale's own PM, behind the user's AM"},
+    {"en-US", u"PD", u"MD", "12:05:00 AM", 300, "the locale's own AM"},
+    // A designator may hold no letter a field could be taken for: only the
+    // bytes between and behind the fields are looked at for one.
+    {"en-US", u"matin", u"soir", "9soir05", 32400 + 43200, "a designator as the separator"},
+    {"en-US", u"matin", u"soir", "9:05soir", 75900, "right behind the minutes"},
+    {"en-US", u"matin", u"soir", "9:05:07soir", 75907, "right behind the seconds"},
     {"en-US", nullptr, nullptr, "AM 12:05 p", 300, "the AM designator leads: no p counts"},
 };
 

@@ -65,10 +65,9 @@ inline int32_t Shown(int minute, int32_t format, bool halves) {
 
 // Writes every minute of the day in every format and reads it back under
 // the platform's current settings; name says which in a failure. halves:
-// the designators written tell the day halves apart. systemReads: false
-// when the system format leads with the locale's own designator while the
-// user has others, which the reader then cannot pass over.
-inline void EveryMinuteOfEveryFormat(const std::string& name, bool halves, bool systemReads = true) {
+// the designators written tell the day halves apart. The system format
+// writes the locale's own designators, whatever the user's are.
+inline void EveryMinuteOfEveryFormat(const std::string& name, bool halves) {
     for (int32_t format = 0; format <= SYSTEM_FORMAT; format++) {
         for (int minute = 0; minute < 24 * 60; minute++) {
             TimeValue value = (TimeValue)minute * 60;
@@ -84,7 +83,6 @@ inline void EveryMinuteOfEveryFormat(const std::string& name, bool halves, bool 
                 ASSERT_STREQ(out, "") << name << ", format " << format << ", minute " << minute;
                 continue;
             }
-            if (format == SYSTEM_FORMAT && !systemReads) continue;
             ASSERT_EQ(ParseTimeText(out), Shown(minute, format, halves))
                 << name << ", format " << format << ", minute " << minute << ": \"" << out << "\"";
         }

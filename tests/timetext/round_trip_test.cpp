@@ -19,7 +19,6 @@ struct Setting {
     const char16_t* am;  // the user's designators; null: the locale's own
     const char16_t* pm;
     bool halves;         // the designators written tell the day halves apart
-    bool systemReads = true;  // false: the system format's leading designator is not the user's
 };
 
 const Setting SETTINGS[] = {
@@ -32,9 +31,12 @@ const Setting SETTINGS[] = {
     {"de-DE", nullptr, nullptr, false},
     {"de-DE", u"vorm.", u"nachm.", true},  // "10:05 nachm." is 12 characters
     {"ko-KR", nullptr, nullptr, true},     // its own format, "tt h:mm:ss", takes 13 bytes
-    {"ko-KR", u"\uC544\uCE68", u"\uC800\uB141", true, false},
+    {"ko-KR", u"\uC544\uCE68", u"\uC800\uB141", true},
     {"ja-JP", nullptr, nullptr, true},
     {"ja-JP", u"\u671D", u"\u591C", true},
+    // The system format keeps the locale's own designators: "\uC624\uD6C4 9:05:00".
+    {"ko-KR", u"AM", u"PM", true},
+    {"en-US", u"AM", u"PM", true},  // the user's and the locale's agree
 };
 
 std::string Describe(const Setting& s) {
@@ -58,7 +60,7 @@ protected:
 TEST_F(RoundTrip, EveryMinuteOfEveryFormatInEveryLocale) {
     for (const Setting& s : SETTINGS) {
         Use(s);
-        roundtrip::EveryMinuteOfEveryFormat(Describe(s), s.halves, s.systemReads);
+        roundtrip::EveryMinuteOfEveryFormat(Describe(s), s.halves);
         if (HasFatalFailure()) return;
     }
 }
@@ -89,6 +91,30 @@ TEST_F(RoundTrip, WritesEachLocalesTextInItsCodePage) {
         {SETTINGS[10], SYSTEM_FORMAT, 75900, "21:05:00"},
         {SETTINGS[11], 1, 1800, "12:30 \x92\xA9"},
     };
+    // The longest text written: 31 units, 57 bytes in 949; one unit more is
+    // not written.
+    std::u16string am26, pm26;
+    std::string pmBytes;
+    for (int i = 0; i < 13; i++) {
+        am26 += u"\uC624\uC804";
+        pm26 += u"\uC624\uD6C4";
+        pmBytes += "\xBF\xC0\xC8\xC4";
+    }
+    const std::string longest = "9:05 " + pmBytes;
+    const std::u16string pm27 = pm26 + u"\uC624";
+    const Setting korean26 = {"ko-KR", am26.c_str(), pm26.c_str(), true};
+    const Setting korean27 = {"ko-KR", am26.c_str(), pm27.c_str(), true};
+    const Case longCases[] = {
+        {korean26, 1, 75900, longest.c_str()},
+        {korean27, 1, 75900, nullptr},
+    };
+    for (const Case& c : longCases) {
+        Use(c.setting);
+        char out[TIME_TEXT_SIZE];
+        memset(out, 0x5A, sizeof out);
+        EXPECT_EQ(FormatTimeOfDay(out, c.value, c.format, TIME_TEXT_UNITS), c.text ? 1 : 0);
+        EXPECT_STREQ(out, c.text ? c.text : "") << "designators of " << (c.setting.pm == pm27.c_str() ? 27 : 26);
+    }
     for (const Case& c : cases) {
         Use(c.setting);
         char out[TIME_TEXT_SIZE];

@@ -399,7 +399,14 @@ static int WideToBytes(const CodePage* page, DWORD flags, LPCWSTR wide, int wide
                 asDefault = true;
             }
         }
-        if (n == 0 && !asDefault) n = UnitToBytes(*page, unit, character);
+        if (n == 0 && !asDefault) {
+            if (unit < 0x80) {  // every page keeps these as they are
+                character[0] = (char)unit;
+                n = 1;
+            } else {
+                n = UnitToBytes(*page, unit, character);
+            }
+        }
         if (n == 0) {
             memcpy(character, fallback, fallbackLength);
             n = fallbackLength;
@@ -411,7 +418,8 @@ static int WideToBytes(const CodePage* page, DWORD flags, LPCWSTR wide, int wide
                 SetLastError(ERROR_INSUFFICIENT_BUFFER);
                 return 0;
             }
-            memcpy(bytes + written, character, n);
+            bytes[written] = character[0];
+            if (n == 2) bytes[written + 1] = character[1];
         }
         written += n;
     }
@@ -494,6 +502,16 @@ extern "C" int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wi
 extern "C" int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount,
                                           LPWSTR wide, int wideCapacity) {
     return BytesToWide(FindCodePage(codePage), flags, bytes, byteCount, wide, wideCapacity);
+}
+
+
+extern "C" BOOL WINAPI IsDBCSLeadByteEx(UINT codePage, BYTE byte) {
+    const CodePage* page = FindCodePage(codePage);
+    if (!page) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return IsLeadByte(*page, byte) ? TRUE : FALSE;
 }
 
 

@@ -13,9 +13,8 @@ constexpr int kClassHex = 0x80;
 constexpr int kClassAlpha = 0x100;
 
 
-// The classes of one code in the "C" locale; 0 outside 0x00 to 0x7F.
-int ClassesOf(int c) {
-    if (c < 0 || c > 0x7F) return 0;
+// The classes of one code 0x00 to 0x7F in the "C" locale.
+constexpr int ClassesOf(int c) {
     int classes = 0;
     if (c >= 'A' && c <= 'Z') classes |= _UPPER | kClassAlpha;
     if (c >= 'a' && c <= 'z') classes |= _LOWER | kClassAlpha;
@@ -28,13 +27,24 @@ int ClassesOf(int c) {
     return classes;
 }
 
+// The classes of every code 0x00 to 0x7F, worked out once at compile time:
+// the device library's classification is a table read too.
+struct ClassTable {
+    unsigned short classes[0x80];
+    constexpr ClassTable() : classes() {
+        for (int c = 0; c < 0x80; c++) classes[c] = (unsigned short)ClassesOf(c);
+    }
+};
+constexpr ClassTable kClasses;
+
 }  // namespace
 
 
 // The classes of c among mask; codes outside 0x00 to 0x7F (EOF, the bytes
 // 0x80 to 0xFF and negative values) belong to none.
 extern "C" int _isctype(int c, int mask) {
-    return ClassesOf(c) & mask;
+    if (c < 0 || c > 0x7F) return 0;
+    return kClasses.classes[c] & mask;
 }
 
 

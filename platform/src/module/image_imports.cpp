@@ -140,6 +140,7 @@ const ImportTarget IMPORTS[] = {
     IMPORT(GetLocaleInfoW),
     IMPORT(WideCharToMultiByte),
     IMPORT(MultiByteToWideChar),
+    IMPORT(IsDBCSLeadByteEx),
     // The C library
     IMPORT_AS("memcpy", CrtMemcpy),
     IMPORT_AS("memmove", CrtMemmove),

@@ -17,8 +17,10 @@
 #include <string.h>
 #include <strings.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "coredll_auto.h"
 #include "time/calendar.h"
@@ -50,7 +52,7 @@ const DWORD KNOWN_TIME_FLAGS =
 
 struct LocaleState {
     std::mutex lock;
-    size_t selected = DEFAULT_LOCALE;
+    std::atomic<size_t> selected{DEFAULT_LOCALE};  // read without the lock by GetACP
     std::u16string userFormat;  // empty: the locale's own
     std::u16string userAm;      // empty: the locale's own
     std::u16string userPm;      // empty: the locale's own
@@ -307,25 +309,32 @@ extern "C" int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, in
     bool number = (type & LOCALE_RETURN_NUMBER) != 0;
     LCTYPE setting = type & ~(LCTYPE)(LOCALE_NOUSEROVERRIDE | LOCALE_RETURN_NUMBER);
 
-    LocaleSettings settings;
-    if (!ReadLocaleSettings(locale, noOverride, &settings)) {
+    // A table read, as the device's lookup is: the value is copied straight
+    // from the locale data or the user's override, under the lock that
+    // guards the overrides, without building any string.
+    LocaleState& state = Locale();
+    std::lock_guard<std::mutex> hold(state.lock);
+    size_t index;
+    if (!ResolveLocale(locale, state.selected, &index)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::u16string text;
-    DWORD value = 0;
+    const LocaleData& data = LOCALES[index];
+    bool user = index == state.selected && !noOverride;
+    auto chosen = [user](const std::u16string& override, const WCHAR* own) {
+        return user && !override.empty() ? std::u16string_view(override) : std::u16string_view(own);
+    };
+    std::u16string_view text;
+    WCHAR digits[12];
     switch (setting) {
-    case LOCALE_S1159: text = settings.am; break;
-    case LOCALE_S2359: text = settings.pm; break;
-    case LOCALE_STIMEFORMAT: text = settings.format; break;
-    case LOCALE_ITIME: value = ClockOf(settings.format); break;
-    case LOCALE_IDEFAULTANSICODEPAGE: value = settings.ansiCodePage; break;
-    default:
-        SetLastError(ERROR_INVALID_FLAGS);
-        return 0;
-    }
-
-    if (setting == LOCALE_IDEFAULTANSICODEPAGE || setting == LOCALE_ITIME) {
+    case LOCALE_S1159: text = chosen(state.userAm, data.am); break;
+    case LOCALE_S2359: text = chosen(state.userPm, data.pm); break;
+    case LOCALE_STIMEFORMAT: text = chosen(state.userFormat, data.format); break;
+    case LOCALE_ITIME:
+    case LOCALE_IDEFAULTANSICODEPAGE: {
+        DWORD value = setting == LOCALE_ITIME
+            ? ClockOf(std::u16string(chosen(state.userFormat, data.format)))
+            : data.ansiCodePage;
         if (number) {
             if (capacity == 0) return 2;
             if (capacity < 2) {
@@ -335,8 +344,16 @@ extern "C" int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, in
             memcpy(buffer, &value, sizeof value);
             return 2;
         }
-        for (char c : std::to_string(value)) text.push_back((WCHAR)c);
-    } else if (number) {
+        size_t n = 0;
+        for (char c : std::to_string(value)) digits[n++] = (WCHAR)c;
+        text = std::u16string_view(digits, n);
+        break;
+    }
+    default:
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+    if (number) {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
@@ -356,17 +373,13 @@ extern "C" int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, in
 // The system's ANSI code page, which CP_ACP names: that of the selected
 // locale, as a device's code page follows the locale it was set up for.
 extern "C" UINT WINAPI GetACP(void) {
-    LocaleState& state = Locale();
-    std::lock_guard<std::mutex> hold(state.lock);
-    return LOCALES[state.selected].ansiCodePage;
+    return LOCALES[Locale().selected.load()].ansiCodePage;
 }
 
 
 // The OEM code page, which CP_OEMCP names: that of the selected locale.
 extern "C" UINT WINAPI GetOEMCP(void) {
-    LocaleState& state = Locale();
-    std::lock_guard<std::mutex> hold(state.lock);
-    return LOCALES[state.selected].oemCodePage;
+    return LOCALES[Locale().selected.load()].oemCodePage;
 }
 
 
