@@ -176,6 +176,17 @@ protected:
         static_cast<testscene::SceneIds&>(*this) = *scene_;
         ASSERT_TRUE(begun);
         AppWindows::Form = host().FormWindow(form);
+        if (run) FormFillsAHighResolutionScreen();
+    }
+
+    // sfxhost lays its form out for 240 x 320; a host aware of the high
+    // resolution lays it over the whole screen, and the picker, as wide as
+    // the form's client area, then has room for its template's 378 pixels.
+    // Begin does it for a form it opens; a test that opens the form itself
+    // calls it after.
+    void FormFillsAHighResolutionScreen() {
+        if (screen_ && screen_->highResolution)
+            MoveWindow(host().FormWindow(form), 0, 0, screen_->width, screen_->height, FALSE);
     }
 
     // A scene begun without running: the form opened now, recording.

@@ -203,11 +203,12 @@ TEST_P(HourLabelsOnScreens, TheLongestLabelsShowWhole) {
         });
         host().CallMethod(picker, 1, {Arg::Int(0), Arg::Int(0), Arg::Str("Hours")});
         ASSERT_TRUE(seen.Opened);
-        // A row of the hour list: the dialog's frame, the list's border, the
-        // selection mark, the label and a blank at least before the scroll
-        // bar's mark at the list's right edge.
-        EXPECT_THAT(dialog, ::testing::HasSubstr("||" + c.first + " ")) << dialog;
-        EXPECT_THAT(dialog, ::testing::HasSubstr("||" + c.sixth + " ")) << dialog;
+        // A row of the hour list: the list's border (beside the dialog's
+        // frame, or a cell in from it at 192 DPI), the selection mark, the
+        // label and a blank at least before the scroll bar's mark at the
+        // list's right edge.
+        EXPECT_THAT(dialog, ::testing::HasSubstr("|" + c.first + " ")) << dialog;
+        EXPECT_THAT(dialog, ::testing::HasSubstr("|" + c.sixth + " ")) << dialog;
         AutoResetTimeAndLocale();
     }
 }

@@ -17,14 +17,6 @@ using sfxhost::ServiceCall;
 class Road : public Scene, public ::testing::WithParamInterface<screens::Screen> {
 protected:
     void SetUp() override { screen_ = &GetParam(); }
-
-    // sfxhost lays its form out for 240 x 320; a host aware of the high
-    // resolution lays it over the whole screen, and the picker, as wide as
-    // the form's client area, then has room for its template's 378 pixels.
-    void FormFillsAHighResolutionScreen() {
-        if (!GetParam().highResolution) return;
-        MoveWindow(host().FormWindow(form), 0, 0, GetParam().width, GetParam().height, FALSE);
-    }
 };
 
 bool Inside(const RECT& inner, const RECT& outer) {
@@ -53,7 +45,6 @@ TEST_P(Road, ATapOnTheBoundFieldPicksAndWritesTheTime) {
            {"FORMTITLE", "Departure"}},
           "9:05 PM");
     ASSERT_EQ(Record()->StartPos, 4);
-    FormFillsAHighResolutionScreen();
 
     WhenPickerOpens(Pick(21, 3, 0));
     TapField(edit);
