@@ -364,7 +364,7 @@ void Player::Command(const std::string& text, HWND dialog) {
                           Word{std::to_string(session_.Form().Pickers[0].Number), false});
     }
     Step step;
-    if (!ReadStep(line, session_.Form(), true, dialog != nullptr, &step, &why) || !session_.Encode(&step, &why)) {
+    if (!ReadStep(line, session_.Form(), LocaleNames(), true, dialog != nullptr, &step, &why) || !session_.Encode(&step, &why)) {
         Log("  " + why + "\n");
         return;
     }

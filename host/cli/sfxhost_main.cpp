@@ -121,7 +121,7 @@ bool ReadFiles(const Options& options, cli::FormSpec* form, std::vector<std::vec
     }
     for (size_t i = 1; i < options.Files.size(); ++i) {
         scenarios->emplace_back();
-        if (!cli::ReadScenario(options.Files[i], *form, &scenarios->back(), &problem)) {
+        if (!cli::ReadScenario(options.Files[i], *form, cli::LocaleNames(), &scenarios->back(), &problem)) {
             fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
             SwapHint(options.Files, problem, false);
             return false;
