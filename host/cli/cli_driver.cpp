@@ -11,38 +11,6 @@
 
 namespace cli {
 
-int WideToCodePage(UINT code_page, const WCHAR* wide, int units, char* bytes, int capacity,
-                   BOOL* used_default) {
-#if defined(_WIN32)
-    return WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide, units, bytes, capacity, nullptr,
-                               used_default);
-#else
-    return AutoWideToCodePage(code_page, wide, units, bytes, capacity, used_default);
-#endif
-}
-
-
-int CodePageToWide(UINT code_page, const char* bytes, int count, WCHAR* wide, int capacity) {
-#if defined(_WIN32)
-    return MultiByteToWideChar(code_page, 0, bytes, count, wide, capacity);
-#else
-    return AutoCodePageToWide(code_page, bytes, count, wide, capacity);
-#endif
-}
-
-
-// A character each built-in code page has, and whether the system converts it.
-std::string CodePageProblem(UINT code_page) {
-    const WCHAR probe = code_page == 949 ? (WCHAR)0xC624 : code_page == 932 ? (WCHAR)0x5348 : (WCHAR)0x00E9;
-    char bytes[4];
-    BOOL used_default = FALSE;
-    int n = WideToCodePage(code_page, &probe, 1, bytes, sizeof bytes, &used_default);
-    if (n > 0 && !used_default) return std::string();
-    return "this system cannot convert texts of code page " + std::to_string(code_page) +
-           " (the C library has no converter for it)";
-}
-
-
 ListState ReadList(HWND list) {
     ListState state;
     if (!list) return state;

@@ -51,16 +51,6 @@ void ResetSystem();
 // 949 for ko-KR, 932 for ja-JP; on Windows, where the locale cannot be
 // chosen, the system's.
 UINT LocaleCodePage(const std::string& locale);
-// Empty when this system can convert texts of the code page; else why not.
-std::string CodePageProblem(UINT code_page);
-// UTF-16 into the code page and back, with the results of
-// WideCharToMultiByte and MultiByteToWideChar: on Windows those calls (only
-// exact mappings, no look-alikes); on the layer, whose own calls name only
-// CP_ACP and CP_OEMCP as the device's do, its conversion by page number.
-int WideToCodePage(UINT code_page, const WCHAR* wide, int units, char* bytes, int capacity,
-                   BOOL* used_default);
-int CodePageToWide(UINT code_page, const char* bytes, int count, WCHAR* wide, int capacity);
-
 // Calls `step` each time a message loop of this thread (the picker's)
 // waits with nothing to read, until it returns false. Each call must queue
 // input, end the loop, or return false.

@@ -61,7 +61,7 @@ void Measure(const std::string& text, int* lines, int* widest) {
             ++*lines;
             if (width > *widest) *widest = width;
             width = 0;
-        } else if ((c & 0xC0) != 0x80) {
+        } else if (!IsContinuation(c)) {
             ++width;
         }
     }
@@ -71,7 +71,7 @@ void Measure(const std::string& text, int* lines, int* widest) {
 std::string Cut(const std::string& text, size_t width) {
     size_t characters = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (((unsigned char)text[i] & 0xC0) == 0x80) continue;
+        if (IsContinuation((unsigned char)text[i])) continue;
         if (characters++ == width) return text.substr(0, i);
     }
     return text;
@@ -175,7 +175,6 @@ private:
     Input Read(bool dialog);
     std::string ReadCommand();
     void Command(const std::string& text, HWND dialog);
-    void Action(StepKind kind, const std::string& source);
     void NextField(bool back);
     Place Here() { return Place{"input", ++count_}; }
     bool TooSmall(const std::string& screen, std::string* message) const;
@@ -258,7 +257,7 @@ std::string Player::ReadCommand() {
         }
         if (c == 127 || c == 8) {
             // The last character, with its UTF-8 continuation bytes.
-            while (!line.empty() && ((unsigned char)line.back() & 0xC0) == 0x80) line.pop_back();
+            while (!line.empty() && IsContinuation((unsigned char)line.back())) line.pop_back();
             if (!line.empty()) line.pop_back();
         } else if (c >= 32 && c != 127) {
             line += (char)c;
@@ -322,10 +321,10 @@ Input Player::Read(bool dialog) {
     in.What = Input::CHAR;
     if (c >= 32 && c < 127) {
         in.Text = std::string(1, (char)c);
-    } else if (c >= 0xC2 && c <= 0xF4) {
+    } else if (c >= 0x80 && SequenceLength((unsigned char)c) > 1) {
         // A character of another script: its lead byte and the bytes after it.
         in.Text = std::string(1, (char)c);
-        size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1, bad = 0;
+        size_t extra = SequenceLength((unsigned char)c) - 1, bad = 0;
         for (size_t k = 0; k < extra; ++k) {
             int next = ReadByte(50);
             if (next < 0) break;

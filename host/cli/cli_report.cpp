@@ -15,9 +15,9 @@ std::string XmlEscape(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         unsigned char c = (unsigned char)text[i];
         if (c >= 0x80) {
-            size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2, bad = 0;
+            size_t n = SequenceLength(c), bad = 0;
             std::string one = text.substr(i, n);
-            bool ok = one.size() == n && IsUtf8(one, &bad) &&
+            bool ok = n != 0 && one.size() == n && IsUtf8(one, &bad) &&
                       one != "\xEF\xBF\xBE" && one != "\xEF\xBF\xBF";  // U+FFFE, U+FFFF
             out += ok ? one : REPLACEMENT;
             i += ok ? n : 1;

@@ -55,6 +55,13 @@ bool ReadLines(const std::string& path, std::vector<Line>* lines, Problem* probl
 // first byte that is not.
 bool IsUtf8(const std::string& text, size_t* bad);
 
+// UTF-8 byte by byte: whether a byte continues a character begun before it;
+// how many bytes the character a lead byte begins has (0 for a byte that
+// begins none); how many characters a text has.
+bool IsContinuation(unsigned char byte);
+size_t SequenceLength(unsigned char lead);
+size_t CountCharacters(const std::string& text);
+
 // A decimal integer with an optional sign that fits in 32 bits, nothing else.
 bool ParseInt(const std::string& text, int32_t* value);
 // An integer from low to high.

@@ -23,6 +23,20 @@ namespace sfxhost {
 // A number as the host writes handles and addresses: 0x4A001357.
 std::string Hex(uintptr_t value);
 
+// Text of a code page as UTF-16 and back, with the results of
+// MultiByteToWideChar and WideCharToMultiByte: on Windows those calls; on
+// the Linux layer, whose device calls name only CP_ACP and CP_OEMCP, its
+// conversion by page number for every other page (CP_UTF8 among them). With
+// `used_default` the way back takes only exact mappings (no look-alikes)
+// and says whether a character became the default character.
+int CodePageToWide(UINT code_page, const char* bytes, int count, WCHAR* wide, int capacity);
+int WideToCodePage(UINT code_page, const WCHAR* wide, int units, char* bytes, int capacity,
+                   BOOL* used_default);
+// The same for whole texts (without a terminator); empty where the system
+// cannot convert.
+std::vector<WCHAR> ToUtf16(UINT code_page, const std::string& text);
+std::string FromUtf16(UINT code_page, const WCHAR* wide, size_t length);
+
 // Host text as system text: the 8-bit text read in the system's ANSI code
 // page (CP_ACP, which follows the locale), then the terminator. Bytes that
 // are no character there become its default character; where the code page
