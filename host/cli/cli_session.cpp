@@ -395,7 +395,7 @@ int Session::Finish() {
     std::string line = "verdict: " + verdict + (verdict.empty() || verdict.back() != '\n' ? "\n" : "");
     if (verdict == "clean") Say(line);
     else SayAlways(line);
-    if (on_result_) on_result_(Result{Place{form_.Path, 0}, "the memory ledger", verdict == "clean", verdict});
+    if (on_result_) on_result_(Result{Place{form_.Path, 0}, "the memory ledger", verdict == "clean", verdict, true});
     Say("expectations: " + std::to_string(held_) + " held, " + std::to_string(failures_) + " failed\n");
     return failures_ == 0 && verdict == "clean" ? 0 : 1;
 }

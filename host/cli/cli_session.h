@@ -33,6 +33,7 @@ struct Result {
     std::string Step;     // the step as written; "the memory ledger" for the verdict
     bool Held = true;
     std::string Failure;  // what went wrong when it did not hold
+    bool Verdict = false;  // the ledger's verdict, not an expectation
 };
 
 class Session {

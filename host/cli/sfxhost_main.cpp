@@ -175,33 +175,27 @@ int Run(const Options& options) {
     std::vector<std::vector<cli::Step>> scenarios;
     std::vector<Prepared> prepared;
     if (!ReadFiles(options, &form, &scenarios, &prepared, true)) return 2;
-    const bool tap = options.Format == "tap", junit = options.Format == "junit";
     if (!options.Quiet) {
         PrintFindings(cli::CheckForm(form, cli::LocaleCodePage(prepared[0].Locale)), stderr);
         for (const std::vector<cli::Step>& steps : scenarios) PrintFindings(cli::CheckScenario(form, steps), stderr);
     }
 
+    std::unique_ptr<cli::Reporter> report = cli::MakeReporter(options.Format, options.Quiet, stdout);
     std::vector<cli::ScenarioRun> runs;
-    int tests = 0;
-    if (tap) cli::TapBegin(stdout);
+    report->Begin();
     for (size_t n = 0; n < prepared.size(); ++n) {
         runs.emplace_back();
         cli::ScenarioRun& r = runs.back();
-        r.Name = n + 1 < options.Files.size() ? options.Files[n + 1] : form.Path;
+        const bool named = n + 1 < options.Files.size();
+        r.Name = named ? options.Files[n + 1] : form.Path;
         cli::Session session(stdout, options.TraceCalls);
         session.SetQuiet(options.Quiet);
-        if (tap) {
-            session.SetSink([&options](const std::string& text) {
-                if (!options.Quiet) fputs(cli::Indent(text, "# ").c_str(), stdout);
-            });
-        } else if (junit) {
-            session.SetSink([&r](const std::string& text) { r.Trace += text; });
-        }
+        report->Attach(session, r);
         session.OnResult([&](const cli::Result& result) {
-            cli::Result named = result;
-            if (named.Where.Line == 0) named.Where.File = r.Name;
-            r.Results.push_back(named);
-            if (tap) cli::TapPoint(stdout, ++tests, named);
+            cli::Result named_result = result;
+            if (named_result.Where.Line == 0) named_result.Where.File = r.Name;
+            r.Results.push_back(named_result);
+            report->Point(named_result);
         });
         cli::Problem problem;
         if (!session.Start(options.Module, prepared[n].Form, prepared[n].Locale, &problem)) {
@@ -209,8 +203,7 @@ int Run(const Options& options) {
                     problem.Where.File.empty() ? problem.Text.c_str() : problem.Describe().c_str());
             return 2;
         }
-        if (n + 1 < options.Files.size() && !tap && !junit && !options.Quiet)
-            printf("scenario %s\n", r.Name.c_str());
+        report->Started(r, named);
         const std::vector<cli::Step>& steps = prepared[n].Steps;
         for (size_t i = 0; i < steps.size();) {
             std::vector<const cli::Step*> dialog;
@@ -221,27 +214,20 @@ int Run(const Options& options) {
         }
         r.Status = session.Finish();
         r.Failed = session.Failures();
-        if (r.Status != 0 && !tap && !junit)
-            fprintf(stderr, "sfxhost: %s: %d failed\n", r.Name.c_str(), session.Failures());
+        report->Finished(r);
     }
 
     int failed_runs = 0, held = 0, failed = 0;
     for (const cli::ScenarioRun& r : runs) {
         failed_runs += r.Status != 0;
         for (const cli::Result& result : r.Results)
-            if (result.Step != "the memory ledger") (result.Held ? held : failed) += 1;
+            if (!result.Verdict) (result.Held ? held : failed) += 1;
     }
     std::string summary = "scenarios: " + std::to_string(runs.size()) + " run, " +
                           std::to_string(failed_runs) + " failed; expectations: " + std::to_string(held) +
                           " held, " + std::to_string(failed) + " failed";
-    if (tap) {
-        cli::TapEnd(stdout, tests, options.Quiet ? std::string() : summary);
-    } else if (junit) {
-        cli::WriteJUnit(stdout, runs, !options.Quiet);
-    } else if (runs.size() > 1 && (!options.Quiet || failed_runs)) {
-        printf("%s\n", summary.c_str());
-    }
-    if (options.Quiet && failed_runs && !tap && !junit) {
+    report->End(runs, failed_runs, summary);
+    if (options.Quiet && failed_runs && report->WarnsAfterFailure()) {
         // Quiet leaves the form's warnings out until a failure may come from one.
         std::vector<cli::Finding> warnings;
         for (const cli::Finding& f : cli::CheckForm(form, cli::LocaleCodePage(prepared[0].Locale)))
