@@ -5,12 +5,6 @@
 
 namespace cli {
 
-const char* const PICKER_PROPERTIES[10] = {
-    "ALLOWEDITS", "EDITCTRL",    "EMPTYONLY", "ENABLED", "STARTPOS",
-    "TIMEFORMAT", "USECURRTIME", "FORMTITLE", "HMODE",   "MMODE",
-};
-
-
 const EditSpec* FormSpec::FindEdit(long number) const {
     for (const EditSpec& e : Edits)
         if (e.Number == number) return &e;

@@ -12,7 +12,6 @@ using sfxhost::Arg;
 using sfxhost::Host;
 using sfxhost::MethodResult;
 using sfxhost::ServiceCall;
-using sfxhost::AnsiToUtf16;
 
 namespace {
 
@@ -171,17 +170,48 @@ bool Session::Start(const std::string& module, const FormSpec& form, const std::
         for (const ServiceCall& call : host_.Calls()) Say("    call " + Shown(call.Brief()) + "\n");
     host_.ClearCalls();
 
-    form_id_ = host_.AddForm(form.Title);
-    Say("form " + form.Path + ": " + Quote(Shown(form.Title)) + "\n");
-    for (const EditSpec& e : form.Edits) {
-        fields_[e.Number] = host_.AddEdit(form_id_, e.Number, e.Text,
-                                          sfxhost::Rect{e.Left, e.Top, e.Right, e.Bottom});
-        Say("  edit " + std::to_string(e.Number) + " at " + std::to_string(e.Left) + " " +
-            std::to_string(e.Top) + " " + std::to_string(e.Right) + " " + std::to_string(e.Bottom) +
-            " text " + Quote(Shown(e.Text)) + (e.Label.empty() ? "" : " label " + Quote(Shown(e.Label))) + "\n");
+    Build();
+    SayForm();
+    if (!host_.OpenForm(form_id_)) {
+        problem->Where = Place{form.Path, 0};
+        problem->Text = "the form cannot be opened";
+        return false;
     }
-    for (const PickerSpec& p : form.Pickers) {
-        pickers_[p.Number] = host_.AddExtension(form_id_, p.Number, p.Properties);
+    host_.RunMessages();
+    Say("form opened\n");
+    if (trace_calls_)
+        for (const ServiceCall& call : host_.Calls()) Say("    call " + Shown(call.Brief()) + "\n");
+    if (CanRender() && !sink_) Say(Indent(RenderWindow(FormWindow()), "    | "));
+    host_.ClearCalls();
+    return true;
+}
+
+
+// The form in the host: its fields, pickers and labels, where the form's
+// rule puts them.
+void Session::Build() {
+    form_id_ = host_.AddForm(form_.Title);
+    for (const EditSpec& e : form_.Edits)
+        fields_[e.Number] = host_.AddEdit(form_id_, e.Number, e.Text, sfxhost::Rect{e.Left, e.Top, e.Right, e.Bottom});
+    for (const PickerSpec& p : form_.Pickers) pickers_[p.Number] = host_.AddExtension(form_id_, p.Number, p.Properties);
+    bool beside = LabelsBeside(form_);
+    for (const EditSpec& e : form_.Edits) {
+        if (e.Label.empty()) continue;
+        LabelBox r = LabelRect(e, beside, CanRender());
+        host_.AddLabel(form_id_, e.Label, sfxhost::Rect{r.left, r.top, r.right > r.left ? r.right : r.left + 1, r.bottom});
+    }
+}
+
+
+// What Build made, for the trace: the form, each field and each picker with
+// its properties in the file's order.
+void Session::SayForm() {
+    Say("form " + form_.Path + ": " + Quote(Shown(form_.Title)) + "\n");
+    for (const EditSpec& e : form_.Edits)
+        Say("  edit " + std::to_string(e.Number) + " at " + std::to_string(e.Left) + " " + std::to_string(e.Top) +
+            " " + std::to_string(e.Right) + " " + std::to_string(e.Bottom) + " text " + Quote(Shown(e.Text)) +
+            (e.Label.empty() ? "" : " label " + Quote(Shown(e.Label))) + "\n");
+    for (const PickerSpec& p : form_.Pickers) {
         std::string props;
         for (const std::string& name : p.Order) {
             const std::string value = Shown(p.Properties.at(name));
@@ -190,29 +220,6 @@ bool Session::Start(const std::string& module, const FormSpec& form, const std::
         }
         Say("  picker " + std::to_string(p.Number) + props + "\n");
     }
-    if (!host_.OpenForm(form_id_)) {
-        problem->Where = Place{form.Path, 0};
-        problem->Text = "the form cannot be opened";
-        return false;
-    }
-    HWND window = FormWindow();
-    bool beside = LabelsBeside(form);
-    for (const EditSpec& e : form.Edits) {
-        if (e.Label.empty()) continue;
-        LabelBox r = LabelRect(e, beside, CanRender());
-        int left = r.left, top = r.top, right = r.right > r.left ? r.right : r.left + 1, bottom = r.bottom;
-        std::vector<WCHAR> text = AnsiToUtf16(e.Label);
-        CreateWindowExW(0, SFXHOST_WIDE("STATIC"), text.data(), WS_CHILD | WS_VISIBLE | SS_LEFT,
-                        left, top, right - left, bottom - top, window, nullptr, GetModuleHandleW(nullptr),
-                        nullptr);
-    }
-    host_.RunMessages();
-    Say("form opened\n");
-    if (trace_calls_)
-        for (const ServiceCall& call : host_.Calls()) Say("    call " + Shown(call.Brief()) + "\n");
-    if (CanRender() && !sink_) Say(Indent(RenderWindow(window), "    | "));
-    host_.ClearCalls();
-    return true;
 }
 
 

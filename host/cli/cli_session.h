@@ -110,6 +110,8 @@ public:
 
 private:
     void SayAlways(const std::string& text);
+    void Build();
+    void SayForm();
     void Record(const Step& step, bool held, const std::string& failure);
     void Nowhere(const Step& step, uint16_t focus_before);
     bool Feed();

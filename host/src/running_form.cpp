@@ -12,8 +12,7 @@ namespace {
 const WCHAR FORM_CLASS[] = SFXHOST_WIDE("SfxHostForm");
 const WCHAR EDIT_CLASS[] = SFXHOST_WIDE("EDIT");
 const WCHAR BUTTON_CLASS[] = SFXHOST_WIDE("BUTTON");
-const int FORM_WIDTH = 240;   // the device's screen
-const int FORM_HEIGHT = 320;
+const WCHAR STATIC_CLASS[] = SFXHOST_WIDE("STATIC");
 
 
 HINSTANCE ProgramInstance() {
@@ -78,8 +77,9 @@ bool RestoreFocus(Form& form) {
 // gives back the focus of the form's controls; WM_CLOSE closes the form.
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Host* host = Host::Current();
-    Form* form = host ? FormOf(host->State(), window) : nullptr;
-    if (form && message == WM_COMMAND) NoteNotification(host->State(), *form, wParam, lParam);
+    Host::Impl* state = CurrentState();
+    Form* form = state ? FormOf(*state, window) : nullptr;
+    if (form && message == WM_COMMAND) NoteNotification(*state, *form, wParam, lParam);
     if (form && message == WM_CLOSE) {
         // The form's window closed (also from inside a dialog's loop): the
         // form closes, its instances first.
@@ -93,14 +93,14 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         }
     }
-    if (host && message == WM_COMMAND && host->State().InRunningForm(window)) {
+    if (host && message == WM_COMMAND && state->InRunningForm(window)) {
         MSG msg;
         memset(&msg, 0, sizeof msg);
         msg.hwnd = window;
         msg.message = message;
         msg.wParam = wParam;
         msg.lParam = lParam;
-        if (host->State().FilterAll(msg)) return 0;
+        if (state->FilterAll(msg)) return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -199,6 +199,13 @@ bool Host::OpenForm(int id) {
     std::vector<uint32_t> controls = form.Controls;
     for (uint32_t handle : controls)
         if (h.Controls[handle].Type == Control::EXTENSION) CreateInstance(handle);
+    for (const Label& label : form.Labels) {
+        std::vector<WCHAR> text = AnsiToUtf16(label.Text);
+        const Rect& r = label.Box;
+        if (!CreateWindowExW(0, STATIC_CLASS, text.data(), WS_CHILD | WS_VISIBLE | SS_LEFT, r.Left, r.Top,
+                             r.Right - r.Left, r.Bottom - r.Top, form.Window, nullptr, ProgramInstance(), nullptr))
+            Violation("the window of a label of form " + std::to_string(id) + " cannot be made");
+    }
     return true;
 }
 

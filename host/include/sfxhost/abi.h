@@ -180,6 +180,12 @@ enum : int {
 };
 inline constexpr int MMODE_VALUES[] = {0, 5, 6, 10, 15};
 
+// The property names a picker control reads, in the order it reads them.
+inline constexpr const char* PICKER_PROPERTIES[] = {
+    "ALLOWEDITS", "EDITCTRL",    "EMPTYONLY", "ENABLED", "STARTPOS",
+    "TIMEFORMAT", "USECURRTIME", "FORMTITLE", "HMODE",   "MMODE",
+};
+
 inline bool IsMinuteMode(int32_t value) {
     for (int mode : MMODE_VALUES)
         if (value == mode) return true;

@@ -57,6 +57,10 @@ std::string WindowText(HWND window);
 std::vector<WCHAR> Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const WCHAR* wide, size_t length);
 
+// A form's window: the device's screen, in pixels.
+const int FORM_WIDTH = 240;
+const int FORM_HEIGHT = 320;
+
 // One argument of a script method call: an integer or a string.
 struct Arg {
     bool IsString = false;
@@ -174,6 +178,10 @@ public:
     // receives from it are counted.
     uint32_t AddButton(int form, uint16_t number, const std::string& caption, Rect rect = Rect());
     int Clicks(uint32_t button) const;  // BN_CLICKED from the button so far
+    // A label: a STATIC window with the text at a rectangle of the form, made
+    // when the form opens (after its instances) and gone with the form's
+    // window. Not a control: the module cannot reach it.
+    void AddLabel(int form, const std::string& text, Rect rect);
     // An extension control with the designer's properties; absent names give
     // null from GetProperty. Returns its handle.
     uint32_t AddExtension(int form, uint16_t number,
@@ -275,7 +283,6 @@ public:
     void Reset();
 
     struct Impl;
-    Impl& State();
 
 private:
     std::unique_ptr<Impl> impl_;
