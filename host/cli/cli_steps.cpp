@@ -161,10 +161,20 @@ bool ReadPicker(const FormSpec& form, const Word& word, uint16_t* control, std::
 const char* const MONTH_NAMES[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
 
+// The calendar is the system's: a day that SystemTimeToFileTime refuses
+// does not exist.
+bool DateExists(int year, int month, int day) {
+    SYSTEMTIME t{};
+    t.wYear = (WORD)year, t.wMonth = (WORD)month, t.wDay = (WORD)day;
+    FILETIME ignored;
+    return SystemTimeToFileTime(&t, &ignored) != FALSE;
+}
+
+
 int DaysInMonth(int year, int month) {
-    static const int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : DAYS[month - 1];
+    int days = 31;
+    while (days > 28 && !DateExists(year, month, days)) --days;
+    return days;
 }
 
 
@@ -189,7 +199,14 @@ bool ReadFields(const std::string& text, char separator, int least, int most, in
 }
 
 
+std::string TwoDigits(int n) {
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+
 // clock HH:MM[:SS] [YYYY-MM-DD], or clock YYYY-MM-DD HH:MM[:SS], or clock real.
+// A word with ':' is the time, one with '-' the date; each message names the
+// word that is wrong and what it should be.
 bool ReadClock(const std::vector<Word>& w, Step* step, std::string* why) {
     const char* usage = "clock takes HH:MM[:SS], optionally with a date YYYY-MM-DD, or 'real'";
     if (w.size() == 2 && w[1].Text == "real") {
@@ -201,51 +218,75 @@ bool ReadClock(const std::vector<Word>& w, Step* step, std::string* why) {
         return false;
     }
     int year = 2024, month = 1, day = 15, hour = -1, minute = 0, second = 0;
+    bool dated = false;
     for (size_t i = 1; i < w.size(); ++i) {
         const std::string& t = w[i].Text;
+        const std::string lower = Lower(t);
         int v[3] = {0, 0, 0};
-        if (t.find('-') != std::string::npos) {
-            if (!ReadFields(t, '-', 3, 3, 4, v)) {
-                *why = "'" + t + "' is not a date YYYY-MM-DD; " + usage;
-                return false;
-            }
-            if (v[0] < 1904 || v[0] > 2039 || v[1] < 1 || v[1] > 12) {
-                *why = "the date " + t + " is out of range (1904-01-01 to 2039-12-31)";
-                return false;
-            }
-            int days = DaysInMonth(v[0], v[1]);
-            if (v[2] < 1 || v[2] > days) {
-                *why = "the date " + t + " does not exist: " + MONTH_NAMES[v[1] - 1] + " " +
-                       std::to_string(v[0]) + " has " + std::to_string(days) + " days";
-                return false;
-            }
-            year = v[0], month = v[1], day = v[2];
-            continue;
-        }
-        if (!ReadFields(t, ':', 2, 3, 2, v) || v[0] > 23 || v[1] > 59 || v[2] > 59) {
-            *why = "'" + t + "' is not a time of day HH:MM[:SS]; " + usage;
+        if (lower == "am" || lower == "pm") {
+            std::string written;
+            if (hour >= 1 && hour <= 12)
+                written = " (write " + TwoDigits(hour % 12 + (lower == "pm" ? 12 : 0)) + ":" + TwoDigits(minute) +
+                          " for " + w[i - 1].Text + " " + t + ")";
+            *why = "'" + t + "': 12-hour times are not taken; clock takes the time of day from 00:00 to 23:59" +
+                   written + ", and the date, when given, as YYYY-MM-DD";
             return false;
         }
-        hour = v[0], minute = v[1], second = v[2];
+        if (t.find(':') != std::string::npos) {
+            if (!ReadFields(t, ':', 2, 3, 2, v) || v[0] > 23 || v[1] > 59 || v[2] > 59) {
+                *why = "'" + t + "' is not a time of day HH:MM[:SS] (00:00 to 23:59:59); " + usage;
+                return false;
+            }
+            if (hour >= 0) {
+                *why = "clock takes one time of day, not two ('" + w[1].Text + "' and '" + t + "')";
+                return false;
+            }
+            hour = v[0], minute = v[1], second = v[2];
+            continue;
+        }
+        if (t.find_first_of("-./") == std::string::npos) {
+            *why = "'" + t + "' is neither a time of day HH:MM[:SS] nor a date YYYY-MM-DD; " + usage;
+            return false;
+        }
+        if (t.find('-') == std::string::npos || !ReadFields(t, '-', 3, 3, 4, v)) {
+            *why = "'" + t + "' is not a date of the form YYYY-MM-DD: the year's four digits first, then the "
+                   "month's two and the day's two, parted by '-' (2024-01-15)";
+            return false;
+        }
+        if (dated) {
+            *why = "clock takes one date, not two ('" + w[1].Text + "' and '" + t + "')";
+            return false;
+        }
+        if (v[0] < 1904 || v[0] > 2039 || v[1] < 1 || v[1] > 12) {
+            *why = "the date " + t + " is out of range (1904-01-01 to 2039-12-31)";
+            return false;
+        }
+        if (!DateExists(v[0], v[1], v[2])) {
+            int days = DaysInMonth(v[0], v[1]);
+            *why = "the date " + t + " does not exist: " + MONTH_NAMES[v[1] - 1] + " " + std::to_string(v[0]) +
+                   " has " + std::to_string(days) + " days";
+            return false;
+        }
+        year = v[0], month = v[1], day = v[2];
+        dated = true;
     }
     if (hour < 0) {
-        *why = usage;
+        *why = "the time of day is missing: " + std::string(usage);
         return false;
     }
-    SYSTEMTIME& s = step->Clock;
+    SYSTEMTIME s{};
     s.wYear = (WORD)year;
     s.wMonth = (WORD)month;
     s.wDay = (WORD)day;
     s.wHour = (WORD)hour;
     s.wMinute = (WORD)minute;
     s.wSecond = (WORD)second;
-    s.wMilliseconds = 0;
-    // Zeller-style day of the week, 0 Sunday.
-    int y = year, m = month;
-    if (m < 3) m += 12, y -= 1;
-    int k = y % 100, j = y / 100;
-    int h = (day + 13 * (m + 1) / 5 + k + k / 4 + j / 4 + 5 * j) % 7;  // 0 Saturday
-    s.wDayOfWeek = (WORD)((h + 6) % 7);
+    // The day of the week, from the system's calendar.
+    FILETIME file;
+    if (!SystemTimeToFileTime(&s, &file) || !FileTimeToSystemTime(&file, &step->Clock)) {
+        *why = "the system cannot read the time " + w[1].Text;
+        return false;
+    }
     step->Kind = StepKind::CLOCK;
     return true;
 }
