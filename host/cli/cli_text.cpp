@@ -102,6 +102,8 @@ bool ReadLines(const std::string& path, std::vector<Line>* lines, Problem* probl
     int number = 0;
     while (std::getline(in, text)) {
         ++number;
+        // Editors on Windows begin a UTF-8 file with a byte order mark.
+        if (number == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
         if (text.find('\0') != std::string::npos) {
             problem->Where.Line = number;
             problem->Text = "not a text file (a NUL byte)";

@@ -47,7 +47,8 @@ struct Problem {
 // unterminated quote or an unknown escape.
 bool SplitLine(const std::string& text, std::vector<Word>* words, std::string* why);
 
-// Reads a whole file into its non-empty lines. False with *problem set when
+// Reads a whole file into its non-empty lines; a UTF-8 byte order mark at
+// its start is skipped. False with *problem set when
 // the file cannot be read or a line cannot be split.
 bool ReadLines(const std::string& path, std::vector<Line>* lines, Problem* problem);
 
