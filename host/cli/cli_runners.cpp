@@ -42,8 +42,18 @@ bool FindRow(Session& s, const Step& step, HWND list, int* found) {
         }
     }
     if (row >= (int)state.Items.size()) {
+        // A row number that is a row's text: the step likely meant that row.
+        std::string meant;
+        for (size_t i = 0; i < state.Items.size() && meant.empty(); ++i) {
+            long label = -1;
+            if (ParseRange(s.Shown(state.Items[i]), 0, 100000, &label) && label == row)
+                meant = ": the row whose text is " + Quote(s.Shown(state.Items[i])) + " is row " + std::to_string(i) +
+                        " (write " + step.Entry->Keyword + " " + step.List->Name + " " +
+                        Quote(s.Shown(state.Items[i])) + ", or " + step.Entry->Keyword + " " + step.List->Name +
+                        " " + std::to_string(i) + ")";
+        }
         s.Fail(step, std::string(step.List->What) + " has " + std::to_string(state.Items.size()) +
-                         " rows; there is no row " + std::to_string(row));
+                         " rows; there is no row " + std::to_string(row) + meant);
         return false;
     }
     *found = row;
