@@ -123,9 +123,10 @@ bool RunCall(Session& s, const Step& step, HWND) {
 
 bool RunExpectText(Session& s, const Step& step, HWND) {
     std::string text = s.Host().ControlText(s.FieldHandle(step.Field));
-    s.Expect(step, text == step.Text,
-            "field " + std::to_string(step.Field) + ": expected " + Quote(s.Shown(step.Text)) + ", got " +
-                Quote(s.Shown(text)));
+    bool held = step.Contains ? s.Shown(text).find(s.Shown(step.Text)) != std::string::npos : text == step.Text;
+    s.Expect(step, held,
+             "field " + std::to_string(step.Field) + ": expected " + (step.Contains ? "a text containing " : "") +
+                 Quote(s.Shown(step.Text)) + ", got " + Quote(s.Shown(text)));
     return false;
 }
 
@@ -249,6 +250,19 @@ bool RunDialogCaption(Session& s, const Step& step, HWND dialog) {
     std::string caption = sfxhost::WindowText(dialog);
     s.Expect(step, caption == step.Text,
             "expected the caption " + Quote(s.Shown(step.Text)) + ", got " + Quote(s.Shown(caption)));
+    return false;
+}
+
+
+bool RunDialogFocus(Session& s, const Step& step, HWND dialog) {
+    const DialogItem* want = step.List ? step.List : step.Button;
+    HWND focus = GetFocus();
+    std::string got = focus ? "a window that is none of the dialog's controls" : "no window";
+    for (const DialogItem* items : {DIALOG_LISTS, DIALOG_BUTTONS})
+        for (size_t i = 0; i < 3; ++i)
+            if (focus && items[i].Id != 0 && focus == GetDlgItem(dialog, items[i].Id)) got = items[i].What;
+    s.Expect(step, focus && focus == GetDlgItem(dialog, want->Id),
+             std::string("expected the focus on ") + want->What + ", got " + got);
     return false;
 }
 

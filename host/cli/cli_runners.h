@@ -26,6 +26,7 @@ bool RunDialogSelect(Session& s, const Step& step, HWND dialog);
 bool RunDialogKey(Session& s, const Step& step, HWND dialog);
 bool RunDialogShow(Session& s, const Step& step, HWND dialog);
 bool RunDialogCaption(Session& s, const Step& step, HWND dialog);
+bool RunDialogFocus(Session& s, const Step& step, HWND dialog);
 bool RunDialogClosed(Session& s, const Step& step, HWND dialog);
 bool RunDialogList(Session& s, const Step& step, HWND dialog);
 

@@ -444,11 +444,12 @@ bool ReadKeywordAlone(const StepWords& in, Step* step, std::string* why) {
 
 bool ReadExpectText(const StepWords& in, Step* step, std::string* why) {
     const std::vector<Word>& w = in.W;
-    if (w.size() != 4 || !w[3].Quoted) {
-        *why = "write expect text FIELD \"TEXT\"";
+    step->Contains = w.size() == 5 && !w[3].Quoted && Lower(w[3].Text) == "contains";
+    if (w.size() != (step->Contains ? 5u : 4u) || !w.back().Quoted) {
+        *why = "write expect text FIELD \"TEXT\", or expect text FIELD contains \"TEXT\"";
         return false;
     }
-    step->Text = w[3].Text;
+    step->Text = w.back().Text;
     return ReadField(in.Form, w[2], false, &step->Field, why);
 }
 
@@ -550,7 +551,7 @@ bool ReadDialogKey(const StepWords& in, Step* step, std::string* why) {
 
 
 const char DIALOG_EXPECT_USAGE[] =
-    "dialog expect takes caption \"TEXT\", closed, or a list (hour, min, unit) and its checks";
+    "dialog expect takes caption \"TEXT\", closed, focus CONTROL, or a list (hour, min, unit) and its checks";
 
 bool ReadDialogCaption(const StepWords& in, Step* step, std::string* why) {
     const std::vector<Word>& w = in.W;
@@ -570,6 +571,19 @@ bool ReadDialogClosed(const StepWords& in, Step* step, std::string* why) {
     }
     step->Kind = StepKind::DIALOG_EXPECT_CLOSED;
     return true;
+}
+
+
+// dialog expect focus CONTROL: a list or a button the focus can be on.
+bool ReadDialogFocus(const StepWords& in, Step* step, std::string* why) {
+    const std::vector<Word>& w = in.W;
+    if (w.size() == 4 && !w[3].Quoted) {
+        step->List = FindItem(DIALOG_LISTS, 3, w[3].Text);
+        step->Button = step->List ? nullptr : FindItem(DIALOG_BUTTONS, 3, w[3].Text);
+        if (step->List || (step->Button && step->Button->Id != 0)) return true;
+    }
+    *why = "dialog expect focus takes a control of the dialog: hour, min, unit (the lists), ok or cancel";
+    return false;
 }
 
 
@@ -607,7 +621,7 @@ const StepRow STEP_TABLE[] = {
     {"show", StepRole::FORM, ReadKeywordAlone, RunShow, nullptr,
      "show\tdraws the screen into the trace"},
     {"expect text", StepRole::FORM, ReadExpectText, RunExpectText, nullptr,
-     "expect text FIELD \"TEXT\"\tthe field holds exactly this text"},
+     "expect text FIELD \"TEXT\" / contains \"TEXT\"\tthe field holds exactly this text / a text containing it"},
     {"expect focus", StepRole::FORM, ReadExpectFocus, RunExpectFocus, nullptr,
      "expect focus FIELD / expect focus none\tthis field has the focus / no field has it"},
     {"expect result", StepRole::FORM, ReadExpectResult, RunExpectResult, nullptr,
@@ -628,6 +642,8 @@ const StepRow STEP_TABLE[] = {
      "dialog show\tdraws the dialog into the trace"},
     {"dialog expect caption", StepRole::DIALOG_LOOK, ReadDialogCaption, RunDialogCaption, nullptr,
      "dialog expect caption \"TEXT\"\tthe dialog's caption"},
+    {"dialog expect focus", StepRole::DIALOG_LOOK, ReadDialogFocus, RunDialogFocus, nullptr,
+     "dialog expect focus CONTROL\tthis control of the dialog has the focus: a list (hour, min, unit) or a button (ok, cancel)"},
     {"dialog expect closed", StepRole::DIALOG_LOOK, ReadDialogClosed, RunDialogClosed, nullptr,
      "dialog expect closed\tthe picker has closed (after OK, Cancel, the close button, Enter or Esc)"},
     {"dialog expect", StepRole::DIALOG_LOOK, ReadDialogList, RunDialogList, nullptr,
