@@ -60,6 +60,18 @@ void StopWaiting();
 // hook); false where it also runs from a timer in the host's own loop.
 bool WaitingMeansModal();
 
+// The locales a scenario may name on every target, with their locale ids.
+struct LocaleId {
+    const char* Name;
+    LCID Id;
+};
+extern const LocaleId LOCALE_IDS[5];
+
+// The folder this program was started from, with a trailing separator;
+// `argv0` where the system cannot say.
+std::string ProgramFolder(const char* argv0);
+std::string FolderOf(const std::string& path);
+
 // The items of a list box, its selection (-1: none) and first row in view.
 struct ListState {
     bool Exists = false;
@@ -69,6 +81,8 @@ struct ListState {
     int Visible = 0;  // whole rows in view
 };
 ListState ReadList(HWND list);
+// The whole rows a list box shows (the target's part of ReadList).
+int VisibleRows(HWND list);
 
 }  // namespace cli
 

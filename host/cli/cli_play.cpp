@@ -19,7 +19,6 @@
 #include "cli_scenario.h"
 #include "cli_session.h"
 
-#if !defined(_WIN32)
 #include "coredll_auto.h"
 #include <errno.h>
 #include <poll.h>
@@ -27,20 +26,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-#endif
 
 namespace cli {
-
-#if defined(_WIN32)
-
-int Play(const std::string&, const std::string&) {
-    fprintf(stderr,
-            "sfxhost: play draws the form and the picker as text, which needs the Linux "
-            "system layer; on this target use sfxhost run with a scenario\n");
-    return 2;
-}
-
-#else
 
 namespace {
 
@@ -524,7 +511,5 @@ int Play(const std::string& module, const std::string& form_path) {
     fputs("\n", stdout);
     return session.Finish();
 }
-
-#endif
 
 }  // namespace cli
