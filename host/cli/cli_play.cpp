@@ -384,14 +384,7 @@ void Player::NextField(bool back) {
         if (edits[i].Number == focus) at = i;
     size_t n = edits.size();
     size_t next = at == n ? (back ? n - 1 : 0) : (back ? (at + n - 1) % n : (at + 1) % n);
-    Step step;
-    step.Kind = StepKind::TAP_FIELD;
-    step.Entry = FindStepRow("tap");
-    step.Where = Here();
-    step.Field = edits[next].Number;
-    step.Source = "tap " + std::to_string(step.Field);
-    handled_ = step.Field;
-    session_.Run(step, {});
+    Command("tap " + std::to_string(edits[next].Number), nullptr);
 }
 
 
@@ -433,7 +426,6 @@ int Player::Loop() {
     while (!quit_) {
         Draw();
         Input in = Read(false);
-        Step step;
         switch (in.What) {
         case Input::END:
         case Input::QUIT:
@@ -444,29 +436,11 @@ int Player::Loop() {
                 NextField(in.Shift);
                 break;
             }
-            step.Kind = StepKind::KEY;
-            step.Entry = FindStepRow("key");
-            step.Where = Here();
-            step.Keys.push_back(KeyPress{in.Code, in.Shift, NameOfKey(in.Code)});
-            step.Source = std::string("key ") + (in.Shift ? "shift+" : "") + NameOfKey(in.Code);
-            session_.Run(step, {});
+            Command(std::string("key ") + (in.Shift ? "shift+" : "") + NameOfKey(in.Code), nullptr);
             break;
         case Input::CHAR:
-        {
-            if (in.Text.empty()) break;
-            step.Kind = StepKind::TYPE;
-            step.Entry = FindStepRow("type");
-            step.Where = Here();
-            step.Text = in.Text;
-            step.Source = "type " + Quote(step.Text);
-            std::string why;
-            if (!session_.Encode(&step, &why)) {
-                Log("  " + why + "\n");
-                break;
-            }
-            session_.Run(step, {});
+            if (!in.Text.empty()) Command("type " + Quote(in.Text), nullptr);
             break;
-        }
         case Input::COMMAND:
             Command(in.Line, nullptr);
             break;
