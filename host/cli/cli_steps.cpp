@@ -161,13 +161,15 @@ bool ReadPicker(const FormSpec& form, const Word& word, uint16_t* control, std::
 const char* const MONTH_NAMES[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
 
-// The calendar is the system's: a day that SystemTimeToFileTime refuses
-// does not exist.
+// The calendar is the system's: a day exists when SystemTimeToFileTime
+// takes it and FileTimeToSystemTime gives the same day back (Wine's
+// SystemTimeToFileTime takes February 29 of every year, and moves it on).
 bool DateExists(int year, int month, int day) {
-    SYSTEMTIME t{};
+    SYSTEMTIME t{}, back{};
     t.wYear = (WORD)year, t.wMonth = (WORD)month, t.wDay = (WORD)day;
-    FILETIME ignored;
-    return SystemTimeToFileTime(&t, &ignored) != FALSE;
+    FILETIME file;
+    return SystemTimeToFileTime(&t, &file) && FileTimeToSystemTime(&file, &back) && back.wYear == t.wYear &&
+           back.wMonth == t.wMonth && back.wDay == t.wDay;
 }
 
 
