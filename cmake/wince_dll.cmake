@@ -31,7 +31,7 @@ foreach(tool as ld dlltool windres)
   endif()
 endforeach()
 # Debian's mingw-w64 headers give <windows.h>; the CE defines select the
-# device's API level (src/platform.h).
+# device's API level (platform/include/platform.h).
 find_path(SFX_MINGW_INCLUDE windows.h PATHS /usr/share/mingw-w64/include
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
@@ -76,7 +76,7 @@ set(SFX_CE_CXX_FLAGS ${SFX_CE_CODE_FLAGS}
   -Wall -Wextra
   -fdeclspec -nostdlibinc -isystem ${SFX_MINGW_INCLUDE}
   -D_WIN32 -DWIN32 -D_WIN32_WCE=0x0300 -DUNDER_CE -DARM -D_ARM_ -DUNICODE -D_UNICODE
-  -I${PROJECT_SOURCE_DIR}/src -I${SFX_VERSION_INCLUDE})
+  -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR}/platform/include -I${SFX_VERSION_INCLUDE})
 if(SFX_WARNINGS_AS_ERRORS)
   list(APPEND SFX_CE_CXX_FLAGS -Werror)
 endif()

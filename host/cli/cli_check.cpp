@@ -582,7 +582,7 @@ void Checker::Fields() {
             std::string shown;
             int n = 0;
             for (size_t k = 0; k < e.Label.size(); ++k) {
-                if (((unsigned char)e.Label[k] & 0xC0) != 0x80 && n++ == room) break;
+                if (!IsContinuation((unsigned char)e.Label[k]) && n++ == room) break;
                 shown += e.Label[k];
             }
             bool elsewhere = LabelFits(e, !beside);

@@ -1,67 +1,24 @@
-// cli_driver.cpp: input, waiting and drawing on each target.
+// cli_driver.cpp: what the driver does alike on every target: lists read
+// through their messages, and the locales a scenario may name. The rest is
+// in a file of each target, chosen in CMake: cli_driver_layer.cpp for the
+// Linux layer, cli_driver_windows.cpp for the real windows.
 #include "cli_driver.h"
 
 #include "sfxhost/host.h"
 
-#if defined(_WIN32)
-#include <wchar.h>
-
-#include "cli_module_clock.h"
-#else
-#include "coredll_auto.h"
-#endif
-
 namespace cli {
 
-namespace {
-
-struct LocaleNumber {
-    const char* Name;
-    LCID Id;
-};
-const LocaleNumber LOCALE_IDS[] = {
+// The locales the Linux layer knows, with their locale ids, so that a
+// scenario reads the same on every target.
+const LocaleNumber LOCALE_IDS[5] = {
     {"en-US", 0x0409}, {"en-GB", 0x0809}, {"de-DE", 0x0407}, {"ko-KR", 0x0412}, {"ja-JP", 0x0411},
 };
-
-}  // namespace
 
 
 LCID LocaleId(const std::string& locale) {
     for (const LocaleNumber& l : LOCALE_IDS)
         if (locale == l.Name) return l.Id;
     return 0;
-}
-
-
-int WideToCodePage(UINT code_page, const WCHAR* wide, int units, char* bytes, int capacity,
-                   BOOL* used_default) {
-#if defined(_WIN32)
-    return WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide, units, bytes, capacity, nullptr,
-                               used_default);
-#else
-    return AutoWideToCodePage(code_page, wide, units, bytes, capacity, used_default);
-#endif
-}
-
-
-int CodePageToWide(UINT code_page, const char* bytes, int count, WCHAR* wide, int capacity) {
-#if defined(_WIN32)
-    return MultiByteToWideChar(code_page, 0, bytes, count, wide, capacity);
-#else
-    return AutoCodePageToWide(code_page, bytes, count, wide, capacity);
-#endif
-}
-
-
-// A character each built-in code page has, and whether the system converts it.
-std::string CodePageProblem(UINT code_page) {
-    const WCHAR probe = code_page == 949 ? (WCHAR)0xC624 : code_page == 932 ? (WCHAR)0x5348 : (WCHAR)0x00E9;
-    char bytes[4];
-    BOOL used_default = FALSE;
-    int n = WideToCodePage(code_page, &probe, 1, bytes, sizeof bytes, &used_default);
-    if (n > 0 && !used_default) return std::string();
-    return "this system cannot convert texts of code page " + std::to_string(code_page) +
-           " (the C library has no converter for it)";
 }
 
 
@@ -79,278 +36,14 @@ ListState ReadList(HWND list) {
     }
     state.Selection = (int)SendMessageW(list, LB_GETCURSEL, 0, 0);
     state.Top = (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0);
-#if defined(_WIN32)
-    RECT client;
-    LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
-    if (GetClientRect(list, &client) && height > 0 && height != LB_ERR)
-        state.Visible = (int)((client.bottom - client.top) / height);
-#else
-    AutoWindowInfo info;
-    if (AutoInspect(list, &info)) state.Visible = info.visibleRows;
-#endif
+    state.Visible = VisibleRows(list);
     return state;
 }
 
 
-#if !defined(_WIN32)
-
-// ---- The Linux layer: its automation ---------------------------------------
-
-bool CanRender() { return true; }
-std::string RenderWindow(HWND window) { return AutoRender(window); }
-const char* NoRenderReason() { return ""; }
-
-
-std::string RenderScreen() { return AutoRenderScreen(); }
-
-
-HWND FindDialog() {
-    for (HWND window : AutoTopLevelWindows()) {
-        AutoWindowInfo info;
-        if (AutoInspect(window, &info) && info.visible && info.className == "#32770") return window;
-    }
-    return nullptr;
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
-
-
-void TapWindow(HWND window) { AutoTapWindow(window); }
-
-
-void TapCloseBox(HWND window) {
-    AutoWindowInfo info;
-    if (!AutoInspect(window, &info)) return;
-    const RECT& box = info.closeBox;
-    if (box.right > box.left) AutoTap((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-}
-
-
-void TapClientPoint(HWND window, int x, int y) {
-    POINT point = {x, y};
-    ClientToScreen(window, &point);
-    AutoTap(point.x, point.y);
-}
-
-
-bool TapListRow(HWND list, int row) { return AutoTapListRow(list, row); }
-void PressKey(UINT virtual_key, bool shift) { AutoKey(virtual_key, shift); }
-// The layer gives queued keys to the focus as it reads them: after the tap.
-void PressKeyIn(HWND, UINT virtual_key) { AutoKey(virtual_key, false); }
-void TypeText(const std::string& text) { AutoType(text.c_str()); }
-
-
-bool SetFixedClock(const SYSTEMTIME& now, std::string*) {
-    AutoSetFixedClock(now);
-    return true;
-}
-
-
-bool UseRealClock(std::string*) {
-    AutoUseRealClock();
-    return true;
-}
-
-
-std::vector<std::string> LocaleNames() { return AutoLocaleNames(); }
-void ResetSystem() { AutoResetTimeAndLocale(); }
-
-
-UINT LocaleCodePage(const std::string& locale) {
-    DWORD page = 0;
-    LCID id = LocaleId(locale);
-    if (id && GetLocaleInfoW(id, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER, (LPWSTR)&page,
-                             sizeof page / sizeof(WCHAR)) > 0)
-        return (UINT)page;
-    return 1252;
-}
-
-
-bool SetLocale(const std::string& name, std::string* why) {
-    if (AutoSetLocale(name.c_str())) return true;
-    std::string names;
-    for (const std::string& n : AutoLocaleNames()) names += (names.empty() ? "" : ", ") + n;
-    *why = "no locale '" + name + "' (there are " + names + ")";
-    return false;
-}
-
-
-void WhenWaiting(std::function<bool()> step) { AutoSetIdleHook(std::move(step)); }
-void StopWaiting() { AutoSetIdleHook(nullptr); }
-bool WaitingMeansModal() { return true; }
-
-#else
-
-// ---- Windows: the real windows ---------------------------------------------
-
-namespace {
-
-const WCHAR DRIVER_CLASS[] = L"SfxHostDriver";
-const UINT_PTR DRIVER_TIMER = 1;
-const UINT DRIVER_PERIOD_MS = 5;
-
-HWND g_driver = nullptr;
-std::function<bool()> g_step;
-
-
-LRESULT CALLBACK DriverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER && wParam == DRIVER_TIMER) {
-        // One step per tick, taken only while nothing else waits, so that each
-        // step finds the windows as the messages before it left them.
-        MSG pending;
-        if (PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE) && pending.message != WM_TIMER)
-            return 0;
-        if (!g_step || !g_step()) {
-            KillTimer(window, DRIVER_TIMER);
-            g_step = nullptr;
-        }
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-
-HWND Driver() {
-    if (g_driver) return g_driver;
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = &DriverProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = DRIVER_CLASS;
-    RegisterClassW(&wc);
-    g_driver = CreateWindowExW(0, DRIVER_CLASS, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-    return g_driver;
-}
-
-
-void PostTap(HWND window, int x, int y) {
-    LPARAM point = MAKELPARAM(x, y);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
-    PostMessageW(window, WM_LBUTTONUP, 0, point);
-}
-
-
-BOOL CALLBACK FindDialogProc(HWND window, LPARAM found) {
-    WCHAR name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (IsWindowVisible(window) && wcscmp(name, L"#32770") == 0) {
-        *(HWND*)found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-}  // namespace
-
-
-bool CanRender() { return false; }
-std::string RenderWindow(HWND) { return std::string(); }
-std::string RenderScreen() { return std::string(); }
-const char* NoRenderReason() {
-    return "the dialog is a real window on this target; it cannot be drawn as text";
-}
-
-
-HWND FindDialog() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &FindDialogProc, (LPARAM)&found);
-    return found;
-}
-
-
-void TapWindow(HWND window) {
-    WCHAR name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (_wcsicmp(name, L"Button") == 0) {
-        PostMessageW(window, BM_CLICK, 0, 0);
-        return;
-    }
-    RECT r;
-    GetClientRect(window, &r);
-    PostTap(window, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-
-// What a click on the close box does: the system command that closes.
-void TapCloseBox(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
-
-
-void TapClientPoint(HWND window, int x, int y) {
-    POINT point = {x, y};
-    HWND child = ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
-    if (!child) child = window;
-    if (child != window) MapWindowPoints(window, child, &point, 1);
-    PostTap(child, point.x, point.y);
-}
-
-
-bool TapListRow(HWND list, int row) {
-    RECT item, client;
-    if (SendMessageW(list, LB_GETITEMRECT, (WPARAM)row, (LPARAM)&item) == LB_ERR) return false;
-    GetClientRect(list, &client);
-    if (item.top < client.top || item.bottom > client.bottom) return false;
-    PostTap(list, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
-    return true;
-}
-
-
-void PressKeyIn(HWND window, UINT virtual_key) {
-    PostMessageW(window, WM_KEYDOWN, virtual_key, 1);
-    PostMessageW(window, WM_KEYUP, virtual_key, 0xC0000001);
-}
-
-
-void PressKey(UINT virtual_key, bool shift) {
-    HWND target = GetFocus();
-    if (!target) target = GetActiveWindow();
-    if (shift) PostMessageW(target, WM_KEYDOWN, VK_SHIFT, 1);
-    PostMessageW(target, WM_KEYDOWN, virtual_key, 1);
-    PostMessageW(target, WM_KEYUP, virtual_key, 0xC0000001);
-    if (shift) PostMessageW(target, WM_KEYUP, VK_SHIFT, 0xC0000001);
-}
-
-
-void TypeText(const std::string& text) {
-    HWND target = GetFocus();
-    for (WCHAR c : sfxhost::Utf8ToUtf16(text)) PostMessageW(target, WM_CHAR, (WPARAM)c, 1);
-}
-
-
-// The module's own imports of the clock lead to the scenario's.
-bool SetFixedClock(const SYSTEMTIME& now, std::string* why) { return SetModuleClock(&now, why); }
-bool UseRealClock(std::string* why) { return SetModuleClock(nullptr, why); }
-
-
-bool SetLocale(const std::string&, std::string* why) {
-    *why = "the locale can be chosen only with the Linux layer; this run uses the system's";
-    return false;
-}
-
-
-// The locales the Linux layer knows, so that a scenario reads the same on
-// every target.
-std::vector<std::string> LocaleNames() { return {"en-US", "en-GB", "de-DE", "ko-KR", "ja-JP"}; }
-void ResetSystem() {
-    std::string ignored;
-    SetModuleClock(nullptr, &ignored);
-}
-
-
-UINT LocaleCodePage(const std::string&) { return GetACP(); }
-
-
-void WhenWaiting(std::function<bool()> step) {
-    g_step = std::move(step);
-    SetTimer(Driver(), DRIVER_TIMER, DRIVER_PERIOD_MS, nullptr);
-}
-
-
-void StopWaiting() {
-    if (g_driver) KillTimer(g_driver, DRIVER_TIMER);
-    g_step = nullptr;
-}
-
-
-bool WaitingMeansModal() { return false; }
-
-#endif
 
 }  // namespace cli

@@ -53,16 +53,6 @@ LCID LocaleId(const std::string& locale);
 // 949 for ko-KR, 932 for ja-JP; on Windows, where the locale cannot be
 // chosen, the system's.
 UINT LocaleCodePage(const std::string& locale);
-// Empty when this system can convert texts of the code page; else why not.
-std::string CodePageProblem(UINT code_page);
-// UTF-16 into the code page and back, with the results of
-// WideCharToMultiByte and MultiByteToWideChar: on Windows those calls (only
-// exact mappings, no look-alikes); on the layer, whose own calls name only
-// CP_ACP and CP_OEMCP as the device's do, its conversion by page number.
-int WideToCodePage(UINT code_page, const WCHAR* wide, int units, char* bytes, int capacity,
-                   BOOL* used_default);
-int CodePageToWide(UINT code_page, const char* bytes, int count, WCHAR* wide, int capacity);
-
 // Calls `step` each time a message loop of this thread (the picker's)
 // waits with nothing to read, until it returns false. Each call must queue
 // input, end the loop, or return false.
@@ -71,6 +61,18 @@ void StopWaiting();
 // True where `step` runs only while a modal loop waits (the layer's idle
 // hook); false where it also runs from a timer in the host's own loop.
 bool WaitingMeansModal();
+
+// The locales a scenario may name on every target, with their locale ids.
+struct LocaleNumber {
+    const char* Name;
+    LCID Id;
+};
+extern const LocaleNumber LOCALE_IDS[5];
+
+// The folder this program was started from, with a trailing separator;
+// `argv0` where the system cannot say.
+std::string ProgramFolder(const char* argv0);
+std::string FolderOf(const std::string& path);
 
 // The items of a list box, its selection (-1: none) and first row in view.
 struct ListState {
@@ -81,6 +83,8 @@ struct ListState {
     int Visible = 0;  // whole rows in view
 };
 ListState ReadList(HWND list);
+// The whole rows a list box shows (the target's part of ReadList).
+int VisibleRows(HWND list);
 
 }  // namespace cli
 

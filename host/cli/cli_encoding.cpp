@@ -9,6 +9,7 @@ namespace cli {
 
 using sfxhost::Utf16ToUtf8;
 using sfxhost::Utf8ToUtf16;
+using sfxhost::WideToCodePage;
 
 namespace {
 
@@ -48,6 +49,18 @@ std::string Unencodable(const std::vector<WCHAR>& wide, UINT code_page) {
 }  // namespace
 
 
+// A character each built-in code page has, and whether the system converts it.
+std::string CodePageProblem(UINT code_page) {
+    const WCHAR probe = code_page == 949 ? (WCHAR)0xC624 : code_page == 932 ? (WCHAR)0x5348 : (WCHAR)0x00E9;
+    char bytes[4];
+    BOOL used_default = FALSE;
+    int n = WideToCodePage(code_page, &probe, 1, bytes, sizeof bytes, &used_default);
+    if (n > 0 && !used_default) return std::string();
+    return "this system cannot convert texts of code page " + std::to_string(code_page) +
+           " (the C library has no converter for it)";
+}
+
+
 bool ToHostText(const std::string& text, UINT code_page, std::string* host, std::string* why) {
     std::string out, run;
     auto flush = [&]() {
@@ -80,12 +93,8 @@ bool ToHostText(const std::string& text, UINT code_page, std::string* host, std:
 
 
 std::string FromHostText(const std::string& host, UINT code_page) {
-    if (host.empty()) return host;
-    int units = CodePageToWide(code_page, host.data(), (int)host.size(), nullptr, 0);
-    if (units <= 0) return host;
-    std::vector<WCHAR> wide((size_t)units);
-    CodePageToWide(code_page, host.data(), (int)host.size(), wide.data(), units);
-    return Utf16ToUtf8(wide.data(), wide.size());
+    std::vector<WCHAR> wide = sfxhost::ToUtf16(code_page, host);
+    return wide.empty() ? host : Utf16ToUtf8(wide.data(), wide.size());
 }
 
 

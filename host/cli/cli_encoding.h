@@ -14,6 +14,9 @@
 
 namespace cli {
 
+// Empty when this system can convert texts of the code page; else why not.
+std::string CodePageProblem(UINT code_page);
+
 // A file's text (UTF-8 with raw bytes, see RAW_BYTE) in code page
 // `code_page`. False with *why naming the first character the page has no
 // form for, or the page when this system cannot convert it at all.

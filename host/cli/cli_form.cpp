@@ -5,12 +5,6 @@
 
 namespace cli {
 
-const char* const PICKER_PROPERTIES[11] = {
-    "ALLOWEDITS", "EDITCTRL",    "EMPTYONLY", "ENABLED", "STARTPOS",   "TIMEFORMAT",
-    "USECURRTIME", "FORMTITLE",  "HMODE",     "MMODE",   "HOURLABELS",
-};
-
-
 const EditSpec* FormSpec::FindEdit(long number) const {
     for (const EditSpec& e : Edits)
         if (e.Number == number) return &e;
@@ -32,9 +26,7 @@ const int LABEL_HEIGHT = 13;   // one line of text
 const int CHAR_WIDTH = 4;      // the narrowest a character is drawn
 
 int Characters(const std::string& text) {
-    int n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
+    return (int)CountCharacters(text);
 }
 
 bool FitsBeside(const EditSpec& e) {

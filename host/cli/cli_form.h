@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli_text.h"
+#include "sfxhost/host.h"
 
 namespace cli {
 
@@ -47,12 +48,9 @@ struct FormSpec {
     const PickerSpec* FindPicker(long number) const;
 };
 
-// The ten property names a picker control reads, in the order it reads them.
-extern const char* const PICKER_PROPERTIES[11];
-
-// The form's size in pixels: the device's screen.
-const int FORM_WIDTH = 240;
-const int FORM_HEIGHT = 320;
+using sfxhost::FORM_HEIGHT;
+using sfxhost::FORM_WIDTH;
+using sfxhost::PICKER_PROPERTIES;
 
 // Where the labels go: beside their fields (to the left) when every label
 // of the form fits there, else above every field when each has the room;

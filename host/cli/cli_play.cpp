@@ -20,7 +20,6 @@
 #include "cli_scenario.h"
 #include "cli_session.h"
 
-#if !defined(_WIN32)
 #include "coredll_auto.h"
 #include <errno.h>
 #include <poll.h>
@@ -28,20 +27,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-#endif
 
 namespace cli {
-
-#if defined(_WIN32)
-
-int Play(const std::string&, const std::string&, const std::string&) {
-    fprintf(stderr,
-            "sfxhost: play draws the form and the picker as text, which needs the Linux "
-            "system layer; on this target use sfxhost run with a scenario\n");
-    return 2;
-}
-
-#else
 
 namespace {
 
@@ -73,7 +60,7 @@ void Measure(const std::string& text, int* lines, int* widest) {
             ++*lines;
             if (width > *widest) *widest = width;
             width = 0;
-        } else if ((c & 0xC0) != 0x80) {
+        } else if (!IsContinuation(c)) {
             ++width;
         }
     }
@@ -94,7 +81,7 @@ std::vector<std::string> Wrap(const std::string& text, size_t width) {
         // The byte where character number `room` begins, if there is one.
         size_t characters = 0, cut = std::string::npos;
         for (size_t i = 0; i < rest.size(); ++i) {
-            if (((unsigned char)rest[i] & 0xC0) == 0x80) continue;
+            if (IsContinuation((unsigned char)rest[i])) continue;
             if (characters++ == room) {
                 cut = i;
                 break;
@@ -220,7 +207,6 @@ private:
     std::string ReadCommand();
     void Scroll(int rows);
     void Command(const std::string& text, HWND dialog);
-    void Action(StepKind kind, const std::string& source);
     void NextField(bool back);
     Place Here() { return Place{"input", ++count_}; }
     bool TooSmall(const std::string& screen, std::string* message) const;
@@ -387,7 +373,7 @@ std::string Player::ReadCommand() {
         }
         if (c == 127 || c == 8) {
             // The last character, with its UTF-8 continuation bytes.
-            while (!line.empty() && ((unsigned char)line.back() & 0xC0) == 0x80) line.pop_back();
+            while (!line.empty() && IsContinuation((unsigned char)line.back())) line.pop_back();
             if (!line.empty()) line.pop_back();
         } else if (c >= 32 && c != 127) {
             line += (char)c;
@@ -457,10 +443,10 @@ Input Player::Read(bool dialog) {
     in.What = Input::CHAR;
     if (c >= 32 && c < 127) {
         in.Text = std::string(1, (char)c);
-    } else if (c >= 0xC2 && c <= 0xF4) {
+    } else if (c >= 0x80 && SequenceLength((unsigned char)c) > 1) {
         // A character of another script: its lead byte and the bytes after it.
         in.Text = std::string(1, (char)c);
-        size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1, bad = 0;
+        size_t extra = SequenceLength((unsigned char)c) - 1, bad = 0;
         for (size_t k = 0; k < extra; ++k) {
             int next = ReadByte(50);
             if (next < 0) break;
@@ -516,7 +502,7 @@ void Player::Command(const std::string& text, HWND dialog) {
                           Word{std::to_string(session_.Form().Pickers[0].Number), false});
     }
     Step step;
-    if (!ReadStep(line, session_.Form(), true, dialog != nullptr, &step, &why)) {
+    if (!ReadStep(line, session_.Form(), LocaleNames(), true, dialog != nullptr, &step, &why)) {
         Log("  " + why + "\n");
         return;
     }
@@ -557,15 +543,7 @@ void Player::NextField(bool back) {
         if (edits[i].Number == focus) at = i;
     size_t n = edits.size();
     size_t next = at == n ? (back ? n - 1 : 0) : (back ? (at + n - 1) % n : (at + 1) % n);
-    Step step;
-    step.Kind = StepKind::TAP_FIELD;
-    step.Entry = FindStepRow("tap");
-    step.Where = Here();
-    step.Field = edits[next].Number;
-    step.Source = "tap " + std::to_string(step.Field);
-    handled_ = step.Field;
-    Keep(step.Source, false);
-    session_.Run(step, {});
+    Command("tap " + std::to_string(edits[next].Number), nullptr);
 }
 
 
@@ -616,7 +594,6 @@ int Player::Loop() {
     while (!quit_) {
         Draw();
         Input in = Read(false);
-        Step step;
         switch (in.What) {
         case Input::END:
         case Input::QUIT:
@@ -627,31 +604,11 @@ int Player::Loop() {
                 NextField(in.Shift);
                 break;
             }
-            step.Kind = StepKind::KEY;
-            step.Entry = FindStepRow("key");
-            step.Where = Here();
-            step.Keys.push_back(KeyPress{in.Code, in.Shift, NameOfKey(in.Code)});
-            step.Source = std::string("key ") + (in.Shift ? "shift+" : "") + NameOfKey(in.Code);
-            Keep(step.Source, false);
-            session_.Run(step, {});
+            Command(std::string("key ") + (in.Shift ? "shift+" : "") + NameOfKey(in.Code), nullptr);
             break;
         case Input::CHAR:
-        {
-            if (in.Text.empty()) break;
-            step.Kind = StepKind::TYPE;
-            step.Entry = FindStepRow("type");
-            step.Where = Here();
-            step.Text = in.Text;
-            step.Source = "type " + Quote(step.Text);
-            std::string why;
-            if (!session_.Encode(&step, &why)) {
-                Log("  " + why + "\n");
-                break;
-            }
-            Keep(step.Source, false);
-            session_.Run(step, {});
+            if (!in.Text.empty()) Command("type " + Quote(in.Text), nullptr);
             break;
-        }
         case Input::COMMAND:
             Command(in.Line, nullptr);
             break;
@@ -680,7 +637,7 @@ int Play(const std::string& module, const std::string& form_path, const std::str
     }
     // The scenario's steps, acted out first; its locale is the form's.
     std::vector<Step> steps;
-    if (!scenario_path.empty() && !ReadScenario(scenario_path, form, &steps, &problem)) {
+    if (!scenario_path.empty() && !ReadScenario(scenario_path, form, LocaleNames(), &steps, &problem)) {
         fprintf(stderr, "sfxhost: %s\n", problem.Describe().c_str());
         return 2;
     }
@@ -719,7 +676,5 @@ int Play(const std::string& module, const std::string& form_path, const std::str
     fputs("\n", stdout);
     return session.Finish();
 }
-
-#endif
 
 }  // namespace cli

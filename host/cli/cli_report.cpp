@@ -15,9 +15,9 @@ std::string XmlEscape(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         unsigned char c = (unsigned char)text[i];
         if (c >= 0x80) {
-            size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2, bad = 0;
+            size_t n = SequenceLength(c), bad = 0;
             std::string one = text.substr(i, n);
-            bool ok = one.size() == n && IsUtf8(one, &bad) &&
+            bool ok = n != 0 && one.size() == n && IsUtf8(one, &bad) &&
                       one != "\xEF\xBF\xBE" && one != "\xEF\xBF\xBF";  // U+FFFE, U+FFFF
             out += ok ? one : REPLACEMENT;
             i += ok ? n : 1;
@@ -49,23 +49,7 @@ std::string TapDescription(const std::string& text) {
 
 
 
-void TapBegin(FILE* out) {
-    fprintf(out, "TAP version 13\n");
-}
-
-
-void TapPoint(FILE* out, int number, const Result& result) {
-    std::string what = result.Where.Describe() + ": " + result.Step;
-    fprintf(out, "%s %d - %s\n", result.Held ? "ok" : "not ok", number, TapDescription(what).c_str());
-    if (!result.Held) fprintf(out, "  ---\n  message: %s\n  ...\n", Quote(result.Failure).c_str());
-}
-
-
-void TapEnd(FILE* out, int points, const std::string& summary) {
-    fprintf(out, "1..%d\n", points);
-    if (!summary.empty()) fprintf(out, "# %s\n", summary.c_str());
-}
-
+namespace {
 
 void WriteJUnit(FILE* out, const std::vector<ScenarioRun>& runs, bool with_trace) {
     int total = 0, failures = 0;
@@ -93,6 +77,90 @@ void WriteJUnit(FILE* out, const std::vector<ScenarioRun>& runs, bool with_trace
         fprintf(out, "  </testsuite>\n");
     }
     fprintf(out, "</testsuites>\n");
+}
+
+
+// The trace as it comes, a line naming each scenario file, and the summary
+// when more than one ran.
+class TextReporter : public Reporter {
+public:
+    TextReporter(bool quiet, FILE* out) : quiet_(quiet), out_(out) {}
+    void Attach(Session&, ScenarioRun&) override {}
+    void Started(const ScenarioRun& run, bool named) override {
+        if (named && !quiet_) fprintf(out_, "scenario %s\n", run.Name.c_str());
+    }
+    void Point(const Result&) override {}
+    void Finished(const ScenarioRun& run) override {
+        if (run.Status != 0) fprintf(stderr, "sfxhost: %s: %d failed\n", run.Name.c_str(), run.Failed);
+    }
+    void End(const std::vector<ScenarioRun>& runs, int failed_runs, const std::string& summary) override {
+        if (runs.size() > 1 && (!quiet_ || failed_runs)) fprintf(out_, "%s\n", summary.c_str());
+    }
+    bool WarnsAfterFailure() const override { return true; }
+
+private:
+    bool quiet_;
+    FILE* out_;
+};
+
+
+// TAP version 13: a test point a result, numbered from 1, the trace as
+// comments; the plan and the summary at the end.
+class TapReporter : public Reporter {
+public:
+    TapReporter(bool quiet, FILE* out) : quiet_(quiet), out_(out) {}
+    void Begin() override { fprintf(out_, "TAP version 13\n"); }
+    void Attach(Session& session, ScenarioRun&) override {
+        session.SetSink([this](const std::string& text) {
+            if (!quiet_) fputs(Indent(text, "# ").c_str(), out_);
+        });
+    }
+    void Started(const ScenarioRun&, bool) override {}
+    void Point(const Result& result) override {
+        std::string what = result.Where.Describe() + ": " + result.Step;
+        fprintf(out_, "%s %d - %s\n", result.Held ? "ok" : "not ok", ++points_, TapDescription(what).c_str());
+        if (!result.Held) fprintf(out_, "  ---\n  message: %s\n  ...\n", Quote(result.Failure).c_str());
+    }
+    void Finished(const ScenarioRun&) override {}
+    void End(const std::vector<ScenarioRun>&, int, const std::string& summary) override {
+        fprintf(out_, "1..%d\n", points_);
+        if (!quiet_) fprintf(out_, "# %s\n", summary.c_str());
+    }
+
+private:
+    bool quiet_;
+    FILE* out_;
+    int points_ = 0;
+};
+
+
+// JUnit XML, one testsuite a scenario, written whole at the end; each run's
+// trace in system-out unless quiet.
+class JUnitReporter : public Reporter {
+public:
+    JUnitReporter(bool quiet, FILE* out) : quiet_(quiet), out_(out) {}
+    void Attach(Session& session, ScenarioRun& run) override {
+        session.SetSink([&run](const std::string& text) { run.Trace += text; });
+    }
+    void Started(const ScenarioRun&, bool) override {}
+    void Point(const Result&) override {}
+    void Finished(const ScenarioRun&) override {}
+    void End(const std::vector<ScenarioRun>& runs, int, const std::string&) override {
+        WriteJUnit(out_, runs, !quiet_);
+    }
+
+private:
+    bool quiet_;
+    FILE* out_;
+};
+
+}  // namespace
+
+
+std::unique_ptr<Reporter> MakeReporter(const std::string& format, bool quiet, FILE* out) {
+    if (format == "tap") return std::make_unique<TapReporter>(quiet, out);
+    if (format == "junit") return std::make_unique<JUnitReporter>(quiet, out);
+    return std::make_unique<TextReporter>(quiet, out);
 }
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,33 @@ std::string XmlEscape(const std::string& text);
 // a directive (# SKIP, # TODO).
 std::string TapDescription(const std::string& text);
 
-// TAP: the version line; one test point, numbered from 1; the plan and,
-// unless empty, the summary as a comment.
-void TapBegin(FILE* out);
-void TapPoint(FILE* out, int number, const Result& result);
-void TapEnd(FILE* out, int points, const std::string& summary);
+// How the results of sfxhost run are written, one kind a format: text (the
+// trace itself), tap, junit. Run hands each the same events in order.
+class Reporter {
+public:
+    virtual ~Reporter() = default;
+    // Before the first scenario.
+    virtual void Begin() {}
+    // A session about to start `run`: where its trace goes.
+    virtual void Attach(Session& session, ScenarioRun& run) = 0;
+    // The session started; `named` when a scenario file is run (not the
+    // form alone).
+    virtual void Started(const ScenarioRun& run, bool named) = 0;
+    // Each result as it comes (its place named already), the verdict last.
+    virtual void Point(const Result& result) = 0;
+    // The session finished, with run's status and failures set.
+    virtual void Finished(const ScenarioRun& run) = 0;
+    // After the last scenario: every run, how many failed, and the summary
+    // line.
+    virtual void End(const std::vector<ScenarioRun>& runs, int failed_runs, const std::string& summary) = 0;
+    // Whether the form's warnings are written on stderr after a quiet run
+    // that failed (the text's readers see them there).
+    virtual bool WarnsAfterFailure() const { return false; }
+};
 
-// The whole JUnit document, one testsuite a scenario; each run's trace in
-// system-out when `with_trace`.
-void WriteJUnit(FILE* out, const std::vector<ScenarioRun>& runs, bool with_trace);
+// The reporter of a format ("text", "tap", "junit"), writing to `out`;
+// `quiet` leaves out what -q leaves out.
+std::unique_ptr<Reporter> MakeReporter(const std::string& format, bool quiet, FILE* out);
 
 }  // namespace cli
 

@@ -1,6 +1,6 @@
 // cli_scenario.h: the scenario file sfxhost runs against a form: one step a
 // line, in order. Steps that begin with "dialog" act inside the picker while
-// it is open; they follow the step that opens it. STEP_TABLE (cli_scenario.cpp)
+// it is open; they follow the step that opens it. STEP_TABLE (cli_steps.cpp)
 // holds every step: how it is written, read, acted out and checked, and its
 // line in the help; docs/sfxhost.md lists the same lines.
 #ifndef SFXHOST_CLI_SCENARIO_H
@@ -52,6 +52,7 @@ const char* NameOfKey(UINT code);
 struct StepWords {
     const std::vector<Word>& W;  // the line's words, the keyword first
     const FormSpec& Form;
+    const std::vector<std::string>& Locales;  // the names a locale step may choose
     bool Lenient;                // the interactive command line: see ReadStep
 };
 
@@ -148,21 +149,17 @@ struct Step {
     bool IsAction() const;     // a step that may open the picker: tap, type, key, call
 };
 
-// Reads a scenario file against a form. False with *problem naming the
-// file and line.
-bool ReadScenario(const std::string& path, const FormSpec& form, std::vector<Step>* steps,
-                  Problem* problem);
+// Reads a scenario file against a form; `locales` are the names a locale
+// step may choose. False with *problem naming the file and line.
+bool ReadScenario(const std::string& path, const FormSpec& form, const std::vector<std::string>& locales,
+                  std::vector<Step>* steps, Problem* problem);
 
 // Reads one step from its words, as in a scenario file. `lenient` (the
 // interactive command line) takes unquoted words as texts where a method
 // wants a string, and a step without "dialog" in front while the dialog is
 // open. False with *why.
-bool ReadStep(const Line& line, const FormSpec& form, bool lenient, bool dialog_open, Step* step,
-              std::string* why);
-
-// The arguments a method takes, for messages: "hour, minute, title"; empty
-// for a method without arguments or an unknown number.
-std::string MethodArguments(int32_t method);
+bool ReadStep(const Line& line, const FormSpec& form, const std::vector<std::string>& locales, bool lenient,
+              bool dialog_open, Step* step, std::string* why);
 
 }  // namespace cli
 

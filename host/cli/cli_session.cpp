@@ -13,16 +13,8 @@ using sfxhost::Arg;
 using sfxhost::Host;
 using sfxhost::MethodResult;
 using sfxhost::ServiceCall;
-using sfxhost::AnsiToUtf16;
 
 namespace {
-
-std::string Items(const std::vector<std::string>& items, UINT code_page) {
-    std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : " ") + Quote(FromHostText(item, code_page));
-    return text.empty() ? "(none)" : text;
-}
-
 
 // The picker's window procedure, watched for the button that closes it: OK
 // or Cancel, however pressed (a tap, Enter on the focused button, Esc).
@@ -50,11 +42,6 @@ std::string ClosedLine() {
     return g_closed_with == IDOK       ? "    picker closed with OK\n"
            : g_closed_with == IDCANCEL ? "    picker cancelled\n"
                                        : "    picker closed\n";
-}
-
-
-std::string Row(int row) {
-    return row < 0 ? "none" : std::to_string(row);
 }
 
 
@@ -106,7 +93,7 @@ void Session::Fail(const Step& step, const std::string& text) {
 }
 
 
-void Session::Check(const Step& step, bool held, const std::string& failure) {
+void Session::Expect(const Step& step, bool held, const std::string& failure) {
     if (held) {
         ++held_;
         Say("    ok\n");
@@ -190,17 +177,50 @@ bool Session::Start(const std::string& module, const FormSpec& form, const std::
         for (const ServiceCall& call : host_.Calls()) Say("    call " + Shown(call.Brief()) + "\n");
     host_.ClearCalls();
 
-    form_id_ = host_.AddForm(form.Title);
-    Say("form " + form.Path + ": " + Quote(Shown(form.Title)) + "\n");
-    for (const EditSpec& e : form.Edits) {
-        fields_[e.Number] = host_.AddEdit(form_id_, e.Number, e.Text,
-                                          sfxhost::Rect{e.Left, e.Top, e.Right, e.Bottom});
-        Say("  edit " + std::to_string(e.Number) + " at " + std::to_string(e.Left) + " " +
-            std::to_string(e.Top) + " " + std::to_string(e.Right) + " " + std::to_string(e.Bottom) +
-            " text " + Quote(Shown(e.Text)) + (e.Label.empty() ? "" : " label " + Quote(Shown(e.Label))) + "\n");
+    Build();
+    SayForm();
+    if (!host_.OpenForm(form_id_)) {
+        problem->Where = Place{form.Path, 0};
+        problem->Text = "the form cannot be opened";
+        return false;
     }
-    for (const PickerSpec& p : form.Pickers) {
-        pickers_[p.Number] = host_.AddExtension(form_id_, p.Number, p.Properties);
+    WatchFields();
+    host_.RunMessages();
+    SyncFocus();
+    Say("form opened\n");
+    if (trace_calls_)
+        for (const ServiceCall& call : host_.Calls()) Say("    call " + Shown(call.Brief()) + "\n");
+    if (CanRender() && !sink_) Say(Indent(RenderWindow(FormWindow()), "    | "));
+    host_.ClearCalls();
+    return true;
+}
+
+
+// The form in the host: its fields, pickers and labels, where the form's
+// rule puts them.
+void Session::Build() {
+    form_id_ = host_.AddForm(form_.Title);
+    for (const EditSpec& e : form_.Edits)
+        fields_[e.Number] = host_.AddEdit(form_id_, e.Number, e.Text, sfxhost::Rect{e.Left, e.Top, e.Right, e.Bottom});
+    for (const PickerSpec& p : form_.Pickers) pickers_[p.Number] = host_.AddExtension(form_id_, p.Number, p.Properties);
+    bool beside = LabelsBeside(form_);
+    for (const EditSpec& e : form_.Edits) {
+        if (e.Label.empty()) continue;
+        LabelBox r = LabelRect(e, beside, CanRender());
+        host_.AddLabel(form_id_, e.Label, sfxhost::Rect{r.left, r.top, r.right > r.left ? r.right : r.left + 1, r.bottom});
+    }
+}
+
+
+// What Build made, for the trace: the form, each field and each picker with
+// its properties in the file's order.
+void Session::SayForm() {
+    Say("form " + form_.Path + ": " + Quote(Shown(form_.Title)) + "\n");
+    for (const EditSpec& e : form_.Edits)
+        Say("  edit " + std::to_string(e.Number) + " at " + std::to_string(e.Left) + " " + std::to_string(e.Top) +
+            " " + std::to_string(e.Right) + " " + std::to_string(e.Bottom) + " text " + Quote(Shown(e.Text)) +
+            (e.Label.empty() ? "" : " label " + Quote(Shown(e.Label))) + "\n");
+    for (const PickerSpec& p : form_.Pickers) {
         std::string props;
         for (const std::string& name : p.Order) {
             const std::string value = Shown(p.Properties.at(name));
@@ -209,32 +229,6 @@ bool Session::Start(const std::string& module, const FormSpec& form, const std::
         }
         Say("  picker " + std::to_string(p.Number) + props + "\n");
     }
-    if (!host_.OpenForm(form_id_)) {
-        problem->Where = Place{form.Path, 0};
-        problem->Text = "the form cannot be opened";
-        return false;
-    }
-    HWND window = FormWindow();
-    bool beside = LabelsBeside(form);
-    for (const EditSpec& e : form.Edits) {
-        if (e.Label.empty()) continue;
-        LabelBox r = LabelRect(e, beside, CanRender());
-        int left = r.left, top = r.top, right = r.right > r.left ? r.right : r.left + 1, bottom = r.bottom;
-        std::vector<WCHAR> text = AnsiToUtf16(e.Label);
-        HWND label = CreateWindowExW(0, SFXHOST_WIDE("STATIC"), text.data(), WS_CHILD | WS_VISIBLE | SS_LEFT,
-                                     left, top, right - left, bottom - top, window, nullptr,
-                                     GetModuleHandleW(nullptr), nullptr);
-        if (label) labels_.push_back(label);
-    }
-    WatchFields();
-    host_.RunMessages();
-    SyncFocus();
-    Say("form opened\n");
-    if (trace_calls_)
-        for (const ServiceCall& call : host_.Calls()) Say("    call " + Shown(call.Brief()) + "\n");
-    if (CanRender() && !sink_) Say(Indent(RenderWindow(window), "    | "));
-    host_.ClearCalls();
-    return true;
 }
 
 
@@ -390,31 +384,23 @@ void Session::Report() {
 }
 
 
-// The row a tap or select step names, found in the shown list; false
-// (failed) when the list is hidden or has no such row.
-bool Session::FindRow(const Step& step, HWND list, int* found) {
-    if (!list || !IsWindowVisible(list)) {
-        Fail(step, std::string(step.List->What) + " is not shown in this picker");
-        return false;
-    }
-    ListState state = ReadList(list);
-    int row = step.Row;
-    if (row < 0) {
-        for (size_t i = 0; i < state.Items.size() && row < 0; ++i)
-            if (state.Items[i] == step.RowText) row = (int)i;
-        if (row < 0) {
-            Fail(step, std::string(step.List->What) + " has no row " + Quote(Shown(step.RowText)) +
-                           " (its rows: " + Items(state.Items, LocaleCodePage(locale_)) + ")");
-            return false;
-        }
-    }
-    if (row >= (int)state.Items.size()) {
-        Fail(step, std::string(step.List->What) + " has " + std::to_string(state.Items.size()) +
-                       " rows; there is no row " + std::to_string(row));
-        return false;
-    }
-    *found = row;
-    return true;
+void Session::UseLocale(const std::string& name) {
+    locale_ = name;
+}
+
+
+UINT Session::CodePage() const {
+    return LocaleCodePage(locale_);
+}
+
+
+void Session::Called(const MethodResult& result) {
+    last_.Called = true;
+    last_.Result = result;
+    if (announced_) Say(ClosedLine());
+    announced_ = nullptr;
+    Report();
+    Say("    result " + ResultText(last_.Result) + "\n");
 }
 
 
@@ -431,236 +417,6 @@ bool Session::DialogStep(const Step& step, HWND dialog) {
 
 
 // ---- The runners of the step table, one a row ----------------------------------
-
-bool StepRunner::Clock(Session& s, const Step& step, HWND) {
-    std::string why;
-    bool done = step.Kind == StepKind::CLOCK_REAL ? UseRealClock(&why) : SetFixedClock(step.Clock, &why);
-    if (!done) s.Say("    skipped: " + why + "\n");
-    return false;
-}
-
-
-bool StepRunner::Locale(Session& s, const Step& step, HWND) {
-    std::string why;
-    if (!SetLocale(step.Text, &why)) {
-        if (CanRender()) s.Fail(step, why);
-        else s.Say("    skipped: " + why + "\n");
-    } else {
-        s.locale_ = step.Text;
-        std::string problem = CodePageProblem(LocaleCodePage(s.locale_));
-        if (!problem.empty()) s.Say("    note: " + problem + "\n");
-    }
-    return false;
-}
-
-
-bool StepRunner::Show(Session& s, const Step&, HWND) {
-    if (CanRender()) s.Say(Indent(RenderScreen(), "    | "));
-    else s.Say(std::string("    (") + NoRenderReason() + ")\n");
-    return false;
-}
-
-
-bool StepRunner::Tap(Session& s, const Step& step, HWND) {
-    if (step.Kind == StepKind::TAP_FIELD) TapWindow(s.FieldWindow(step.Field));
-    else TapClientPoint(s.FormWindow(), step.X, step.Y);
-    s.host_.RunMessages();
-    return false;
-}
-
-
-bool StepRunner::Type(Session& s, const Step& step, HWND) {
-    TypeText(s.Shown(step.Text));
-    s.host_.RunMessages();
-    return false;
-}
-
-
-bool StepRunner::Key(Session& s, const Step& step, HWND) {
-    for (const KeyPress& key : step.Keys) PressKey(key.Code, key.Shift);
-    s.host_.RunMessages();
-    return false;
-}
-
-
-bool StepRunner::Call(Session& s, const Step& step, HWND) {
-    s.last_.Called = true;
-    s.last_.Result = s.host_.CallMethod(s.PickerHandle(step.Control), step.Method, step.Args);
-    if (s.announced_) s.Say(ClosedLine());
-    s.announced_ = nullptr;
-    s.Report();
-    s.Say("    result " + s.ResultText(s.last_.Result) + "\n");
-    s.host_.RunMessages();  // what the script's call left queued
-    return false;
-}
-
-
-bool StepRunner::ExpectText(Session& s, const Step& step, HWND) {
-    std::string text = s.host_.ControlText(s.FieldHandle(step.Field));
-    s.Check(step, text == step.Text,
-            "field " + std::to_string(step.Field) + ": expected " + Quote(s.Shown(step.Text)) + ", got " +
-                Quote(s.Shown(text)));
-    return false;
-}
-
-
-bool StepRunner::ExpectFocus(Session& s, const Step& step, HWND) {
-    uint16_t focus = s.FocusField();
-    auto name = [](uint16_t f) { return f ? "field " + std::to_string(f) : std::string("no field"); };
-    s.Check(step, focus == step.Field, "expected the focus in " + name(step.Field) + ", got " + name(focus));
-    return false;
-}
-
-
-bool StepRunner::ExpectResult(Session& s, const Step& step, HWND) {
-    std::string want = step.ResultKind == MethodResult::INT      ? std::to_string(step.Number)
-                       : step.ResultKind == MethodResult::STRING ? Quote(s.Shown(step.Text))
-                                                                 : "none";
-    if (!s.last_.Called) {
-        s.Check(step, false, "expected the result " + want + ", but no method was called before");
-        return false;
-    }
-    const MethodResult& got = s.last_.Result;
-    bool held = got.Result == step.ResultKind && (step.ResultKind != MethodResult::INT || got.Number == step.Number) &&
-                (step.ResultKind != MethodResult::STRING || got.Text == step.Text);
-    s.Check(step, held, "expected the result " + want + ", got " + s.ResultText(got));
-    return false;
-}
-
-
-bool StepRunner::ExpectError(Session& s, const Step& step, HWND) {
-    std::string got;
-    for (const sfxhost::RaisedError& e : s.last_.Errors)
-        got += (got.empty() ? "" : ", ") + Quote(s.Shown(e.Text)) + " " + std::to_string(e.Number);
-    if (got.empty()) got = "none";
-    if (step.NoneExpected) {
-        s.Check(step, s.last_.Errors.empty(), "expected no error, got " + got);
-        return false;
-    }
-    bool held = false;
-    for (const sfxhost::RaisedError& e : s.last_.Errors)
-        if (e.Text == step.Text && (!step.HasNumber || e.Number == step.Number)) held = true;
-    s.Check(step, held,
-            "expected the error " + Quote(s.Shown(step.Text)) +
-                (step.HasNumber ? " " + std::to_string(step.Number) : "") + ", got " + got);
-    return false;
-}
-
-
-bool StepRunner::ExpectMessage(Session& s, const Step& step, HWND) {
-    std::string got;
-    for (const std::string& m : s.last_.Messages) got += (got.empty() ? "" : ", ") + Quote(s.Shown(m));
-    if (got.empty()) got = "none";
-    if (step.NoneExpected) {
-        s.Check(step, s.last_.Messages.empty(), "expected no message, got " + got);
-        return false;
-    }
-    bool held = false;
-    for (const std::string& m : s.last_.Messages)
-        if (step.Contains ? s.Shown(m).find(s.Shown(step.Text)) != std::string::npos : m == step.Text) held = true;
-    s.Check(step, held,
-            std::string("expected a message ") + (step.Contains ? "containing " : "") + Quote(s.Shown(step.Text)) +
-                ", got " + got);
-    return false;
-}
-
-
-bool StepRunner::DialogTap(Session& s, const Step& step, HWND dialog) {
-    if (step.Kind == StepKind::DIALOG_TAP_ROW) return DialogSelect(s, step, dialog);
-    if (step.Button->Id == 0) TapCloseBox(dialog);
-    else TapWindow(GetDlgItem(dialog, step.Button->Id));
-    return true;
-}
-
-
-bool StepRunner::DialogSelect(Session& s, const Step& step, HWND dialog) {
-    HWND list = GetDlgItem(dialog, step.List->Id);
-    int row = -1;
-    if (!s.FindRow(step, list, &row)) return false;
-    ListState state = ReadList(list);
-    int last = state.Top + (state.Visible > 0 ? state.Visible : 1) - 1;
-    bool in_view = row >= state.Top && row <= last;
-    if (in_view && TapListRow(list, row)) return true;
-    // Out of view: the row in view nearest to it, and the arrow keys from
-    // there, which scroll the list as they go.
-    int from = row < state.Top ? state.Top : last;
-    const char* key = row < from ? "Up" : "Down";
-    int presses = row < from ? from - row : row - from;
-    if (step.Kind == StepKind::DIALOG_TAP_ROW) {
-        s.Fail(step, "row " + std::to_string(row) + " of " + step.List->What +
-                         " is not in view (the first row in view is " + std::to_string(state.Top) +
-                         ", the last " + std::to_string(last) + "): tap row " + std::to_string(from) +
-                         " and press " + key + " " + std::to_string(presses) +
-                         (presses == 1 ? " time" : " times") + ", or write dialog select " +
-                         step.List->Name + " " + std::to_string(row));
-        return false;
-    }
-    if (!TapListRow(list, from)) {
-        s.Fail(step, std::string(step.List->What) + " shows no row to tap");
-        return false;
-    }
-    s.Say("    tapped row " + std::to_string(from) + ", then " + key + " " + std::to_string(presses) +
-          (presses == 1 ? " time\n" : " times\n"));
-    for (int i = 0; i < presses; ++i) PressKeyIn(list, row < from ? VK_UP : VK_DOWN);
-    return true;
-}
-
-
-bool StepRunner::DialogKey(Session&, const Step& step, HWND) {
-    for (const KeyPress& key : step.Keys) PressKey(key.Code, key.Shift);
-    return true;
-}
-
-
-bool StepRunner::DialogShow(Session& s, const Step&, HWND dialog) {
-    if (CanRender()) s.Say(Indent(RenderWindow(dialog), "    | "));
-    else s.Say(std::string("    (") + NoRenderReason() + ")\n");
-    return false;
-}
-
-
-bool StepRunner::DialogCaption(Session& s, const Step& step, HWND dialog) {
-    std::string caption = sfxhost::WindowText(dialog);
-    s.Check(step, caption == step.Text,
-            "expected the caption " + Quote(s.Shown(step.Text)) + ", got " + Quote(s.Shown(caption)));
-    return false;
-}
-
-
-bool StepRunner::DialogClosed(Session& s, const Step& step, HWND) {
-    s.Check(step, false, "expected the picker to be closed; it is still open");
-    return false;
-}
-
-
-bool StepRunner::DialogList(Session& s, const Step& step, HWND dialog) {
-    HWND list = GetDlgItem(dialog, step.List->Id);
-    ListState l = ReadList(list);
-    bool shown = list && IsWindowVisible(list);
-    const ListCheck& c = step.Check;
-    const UINT code_page = LocaleCodePage(s.locale_);
-    std::string wrong;
-    if (c.Hidden) {
-        if (l.Exists && shown) wrong = "expected it hidden; it is shown";
-    } else if (!l.Exists || !shown) wrong = "it is not shown";
-    else if (c.CheckItems && l.Items != c.Items)
-        wrong = "expected the items " + Items(c.Items, code_page) + ", got " + Items(l.Items, code_page);
-    else if (c.CheckCount && (int)l.Items.size() != c.Count)
-        wrong = "expected " + std::to_string(c.Count) + " items, got " + std::to_string(l.Items.size());
-    else if (c.CheckSelection && l.Selection != c.Selection)
-        wrong = "expected the selection " + Row(c.Selection) + ", got " + Row(l.Selection);
-    else if (c.CheckSelected &&
-             (l.Selection < 0 || l.Selection >= (int)l.Items.size() || l.Items[l.Selection] != c.Selected))
-        wrong = "expected the selected row " + Quote(s.Shown(c.Selected)) + ", got " +
-                (l.Selection < 0 || l.Selection >= (int)l.Items.size() ? std::string("no selection")
-                                                                       : Quote(s.Shown(l.Items[l.Selection])));
-    else if (c.CheckTop && l.Top != c.Top)
-        wrong = "expected the top row " + std::to_string(c.Top) + ", got " + std::to_string(l.Top);
-    s.Check(step, wrong.empty(), std::string(step.List->What) + ": " + wrong);
-    return false;
-}
-
-
 // Called while the picker's loop waits: announces a dialog that has just
 // opened, runs the dialog steps up to the next one that queues input, and
 // when they have run out hands over to the interactive input or cancels.
@@ -725,7 +481,6 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
 
     // An action: the dialog steps after it wait for the picker's loop.
     last_ = Outcome();
-    last_.Source = step.Source;
     opener_ = &step;
     pending_ = dialog;
     next_ = 0;
@@ -756,8 +511,8 @@ void Session::Run(const Step& step, const std::vector<const Step*>& dialog) {
     for (; next_ < pending_.size(); ++next_) {
         const Step& s = *pending_[next_];
         Say(s.Where.Describe() + ": " + s.Source + "\n");
-        if (s.Kind == StepKind::DIALOG_EXPECT_CLOSED) Check(s, FindDialog() == nullptr, "the picker is still open");
-        else if (s.Entry->Role == StepRole::DIALOG_LOOK) Check(s, false, shut);
+        if (s.Kind == StepKind::DIALOG_EXPECT_CLOSED) Expect(s, FindDialog() == nullptr, "the picker is still open");
+        else if (s.Entry->Role == StepRole::DIALOG_LOOK) Expect(s, false, shut);
         else Fail(s, shut);
     }
     pending_.clear();
@@ -779,7 +534,7 @@ int Session::Finish() {
     std::string line = "verdict: " + verdict + (verdict.empty() || verdict.back() != '\n' ? "\n" : "");
     if (verdict == "clean") Say(line);
     else SayAlways(line);
-    if (on_result_) on_result_(Result{Place{form_.Path, 0}, "the memory ledger", verdict == "clean", verdict});
+    if (on_result_) on_result_(Result{Place{form_.Path, 0}, "the memory ledger", verdict == "clean", verdict, true});
     Say("expectations: " + std::to_string(held_) + " held, " + std::to_string(failures_) + " failed\n");
     return failures_ == 0 && verdict == "clean" ? 0 : 1;
 }

@@ -24,7 +24,6 @@ struct Outcome {
     sfxhost::MethodResult Result;
     std::vector<sfxhost::RaisedError> Errors;
     std::vector<std::string> Messages;
-    std::string Source;  // the step, for messages
 };
 
 // One expectation's result, or a failure of the run (a picker left open, a
@@ -34,31 +33,7 @@ struct Result {
     std::string Step;     // the step as written; "the memory ledger" for the verdict
     bool Held = true;
     std::string Failure;  // what went wrong when it did not hold
-};
-
-// The runners of the step table's rows (cli_scenario.cpp), one a row. Each
-// acts its step out in the session; `dialog` is the open picker for a
-// dialog step. True when it queued input for the picker.
-struct StepRunner {
-    static bool Clock(Session& s, const Step& step, HWND dialog);
-    static bool Locale(Session& s, const Step& step, HWND dialog);
-    static bool Tap(Session& s, const Step& step, HWND dialog);
-    static bool Type(Session& s, const Step& step, HWND dialog);
-    static bool Key(Session& s, const Step& step, HWND dialog);
-    static bool Call(Session& s, const Step& step, HWND dialog);
-    static bool Show(Session& s, const Step& step, HWND dialog);
-    static bool ExpectText(Session& s, const Step& step, HWND dialog);
-    static bool ExpectFocus(Session& s, const Step& step, HWND dialog);
-    static bool ExpectResult(Session& s, const Step& step, HWND dialog);
-    static bool ExpectError(Session& s, const Step& step, HWND dialog);
-    static bool ExpectMessage(Session& s, const Step& step, HWND dialog);
-    static bool DialogTap(Session& s, const Step& step, HWND dialog);
-    static bool DialogSelect(Session& s, const Step& step, HWND dialog);
-    static bool DialogKey(Session& s, const Step& step, HWND dialog);
-    static bool DialogShow(Session& s, const Step& step, HWND dialog);
-    static bool DialogCaption(Session& s, const Step& step, HWND dialog);
-    static bool DialogClosed(Session& s, const Step& step, HWND dialog);
-    static bool DialogList(Session& s, const Step& step, HWND dialog);
+    bool Verdict = false;  // the ledger's verdict, not an expectation
 };
 
 class Session {
@@ -113,16 +88,32 @@ public:
     // Acts out one dialog step on the open dialog; true when it queued input.
     bool DialogStep(const Step& step, HWND dialog);
 
-private:
-    friend struct StepRunner;
+    // ---- For the runners of the steps (cli_runners.cpp) ---------------------
+
+    // A line of the trace, left out when quiet.
     void Say(const std::string& text);
+    // A failure of the step: counted, traced even when quiet, and reported.
+    void Fail(const Step& step, const std::string& text);
+    // An expectation's result: "ok" when it held, else a failure.
+    void Expect(const Step& step, bool held, const std::string& failure);
+    // The locale in force from now on (the system's is set already), and the
+    // code page of the host's texts under it.
+    void UseLocale(const std::string& name);
+    UINT CodePage() const;
+    // A method call's result: traced with what the module did meanwhile, and
+    // kept for the expectations after it.
+    void Called(const sfxhost::MethodResult& result);
+    // What the last action step brought about.
+    const Outcome& Last() const { return last_; }
+    // A method's result as the trace writes it: 7, "text" or none.
+    std::string ResultText(const sfxhost::MethodResult& r) const;
+
+private:
     void SayAlways(const std::string& text);
+    void Build();
+    void SayForm();
     void Record(const Step& step, bool held, const std::string& failure);
     void Nowhere(const Step& step, uint16_t focus_before);
-    bool FindRow(const Step& step, HWND list, int* row);
-    std::string ResultText(const sfxhost::MethodResult& r) const;
-    void Fail(const Step& step, const std::string& text);
-    void Check(const Step& step, bool held, const std::string& failure);
     bool Feed();
     // Marks the host's calls, errors and messages so far; Report traces
     // those after the mark and marks again.
@@ -146,7 +137,6 @@ private:
     FormSpec form_;
     int form_id_ = 0;
     std::map<uint16_t, uint32_t> fields_, pickers_;
-    std::vector<HWND> labels_;
     int failures_ = 0;
     int held_ = 0;
     bool quiet_ = false;

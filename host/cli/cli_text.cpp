@@ -102,6 +102,8 @@ bool ReadLines(const std::string& path, std::vector<Line>* lines, Problem* probl
     int number = 0;
     while (std::getline(in, text)) {
         ++number;
+        // Editors on Windows begin a UTF-8 file with a byte order mark.
+        if (number == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
         if (text.find('\0') != std::string::npos) {
             problem->Where.Line = number;
             problem->Text = "not a text file (a NUL byte)";
@@ -135,17 +137,34 @@ bool ReadLines(const std::string& path, std::vector<Line>* lines, Problem* probl
 }
 
 
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+
+size_t SequenceLength(unsigned char lead) {
+    return lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+         : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
+
+size_t CountCharacters(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text) n += !IsContinuation(c);
+    return n;
+}
+
+
 bool IsUtf8(const std::string& text, size_t* bad) {
     const unsigned char* s = (const unsigned char*)text.data();
     size_t n = text.size();
     for (size_t i = 0; i < n;) {
         unsigned char lead = s[i];
-        size_t extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                     : lead >= 0xF0 && lead <= 0xF4 ? 3 : 9;
-        bool ok = extra != 9 && i + extra < n;
+        size_t length = SequenceLength(lead), extra = length ? length - 1 : 0;
+        bool ok = length != 0 && i + extra < n;
         uint32_t c = lead & (0x3F >> extra);
         for (size_t k = 1; ok && k <= extra; ++k) {
-            ok = (s[i + k] & 0xC0) == 0x80;
+            ok = IsContinuation(s[i + k]);
             c = (c << 6) | (s[i + k] & 0x3F);
         }
         static const uint32_t LEAST[] = {0, 0x80, 0x800, 0x10000};

@@ -47,13 +47,21 @@ struct Problem {
 // unterminated quote or an unknown escape.
 bool SplitLine(const std::string& text, std::vector<Word>* words, std::string* why);
 
-// Reads a whole file into its non-empty lines. False with *problem set when
+// Reads a whole file into its non-empty lines; a UTF-8 byte order mark at
+// its start is skipped. False with *problem set when
 // the file cannot be read or a line cannot be split.
 bool ReadLines(const std::string& path, std::vector<Line>* lines, Problem* problem);
 
 // True when the text is well-formed UTF-8; else *bad is the offset of the
 // first byte that is not.
 bool IsUtf8(const std::string& text, size_t* bad);
+
+// UTF-8 byte by byte: whether a byte continues a character begun before it;
+// how many bytes the character a lead byte begins has (0 for a byte that
+// begins none); how many characters a text has.
+bool IsContinuation(unsigned char byte);
+size_t SequenceLength(unsigned char lead);
+size_t CountCharacters(const std::string& text);
 
 // A decimal integer with an optional sign that fits in 32 bits, nothing else.
 bool ParseInt(const std::string& text, int32_t* value);

@@ -23,6 +23,7 @@ const char* const EXPORT_LINKAGE = "g_ExtLinkage";
 namespace {
 
 Host* g_host = nullptr;  // the one current host; services reach it through Current()
+Host::Impl* g_state = nullptr;  // its state, for the services and the form's windows
 
 
 // ---- The library file, per system ----------------------------------------
@@ -250,6 +251,7 @@ Host::Host() : impl_(new Impl) {
         abort();
     }
     g_host = this;
+    g_state = impl_.get();
     FillServiceTable(impl_->Table);
 }
 
@@ -260,6 +262,7 @@ Host::~Host() {
         if (form.second.Window) CloseForm(form.first);
     if (impl_->Linkage) Unload();
     g_host = nullptr;
+    g_state = nullptr;
 }
 
 
@@ -268,8 +271,8 @@ Host* Host::Current() {
 }
 
 
-Host::Impl& Host::State() {
-    return *impl_;
+Host::Impl* CurrentState() {
+    return g_state;
 }
 
 
@@ -476,6 +479,16 @@ uint32_t Host::AddEdit(int form, uint16_t number, const std::string& text, Rect 
 
 uint32_t Host::AddButton(int form, uint16_t number, const std::string& caption, Rect rect) {
     return AddBoxedControl(*this, *impl_, "AddButton", form, number, Control::BUTTON, caption, rect);
+}
+
+
+void Host::AddLabel(int form, const std::string& text, Rect rect) {
+    auto found = impl_->Forms.find(form);
+    if (found == impl_->Forms.end()) {
+        Violation("AddLabel on form " + std::to_string(form) + ", which does not exist");
+        return;
+    }
+    found->second.Labels.push_back(Label{text, rect});
 }
 
 

@@ -29,9 +29,15 @@ struct Control {
     int Clicks = 0;                // BN_CLICKED the running form had from a button
 };
 
+struct Label {
+    std::string Text;
+    Rect Box;  // client coordinates of the form
+};
+
 struct Form {
     int Id = 0;
     std::string Title;
+    std::vector<Label> Labels;       // made when the form opens
     std::vector<uint32_t> Controls;  // handles, in the order they were added
     HWND Window = nullptr;           // the form's window while it runs
     HWND FocusWindow = nullptr;      // the control window that had the focus last
@@ -101,6 +107,9 @@ struct Host::Impl {
     // The running form's window that this window is or lies in, or null.
     bool InRunningForm(HWND window);
 };
+
+// The state of the current host (Host::Current()); null when there is none.
+Host::Impl* CurrentState();
 
 // Fills the table: the twenty services and a reporting stub in every other slot.
 void FillServiceTable(ServiceTable& table);

@@ -5,10 +5,6 @@
 
 #include "host_internal.h"
 
-#if !defined(_WIN32)
-#include "coredll_auto.h"
-#endif
-
 namespace sfxhost {
 
 namespace {
@@ -16,8 +12,7 @@ namespace {
 const WCHAR FORM_CLASS[] = SFXHOST_WIDE("SfxHostForm");
 const WCHAR EDIT_CLASS[] = SFXHOST_WIDE("EDIT");
 const WCHAR BUTTON_CLASS[] = SFXHOST_WIDE("BUTTON");
-const int FORM_WIDTH = 240;   // the device's screen
-const int FORM_HEIGHT = 320;
+const WCHAR STATIC_CLASS[] = SFXHOST_WIDE("STATIC");
 
 
 HINSTANCE ProgramInstance() {
@@ -82,8 +77,9 @@ bool RestoreFocus(Form& form) {
 // gives back the focus of the form's controls; WM_CLOSE closes the form.
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Host* host = Host::Current();
-    Form* form = host ? FormOf(host->State(), window) : nullptr;
-    if (form && message == WM_COMMAND) NoteNotification(host->State(), *form, wParam, lParam);
+    Host::Impl* state = CurrentState();
+    Form* form = state ? FormOf(*state, window) : nullptr;
+    if (form && message == WM_COMMAND) NoteNotification(*state, *form, wParam, lParam);
     if (form && message == WM_CLOSE) {
         // The form's window closed (also from inside a dialog's loop): the
         // form closes, its instances first.
@@ -97,14 +93,14 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         }
     }
-    if (host && message == WM_COMMAND && host->State().InRunningForm(window)) {
+    if (host && message == WM_COMMAND && state->InRunningForm(window)) {
         MSG msg;
         memset(&msg, 0, sizeof msg);
         msg.hwnd = window;
         msg.message = message;
         msg.wParam = wParam;
         msg.lParam = lParam;
-        if (host->State().FilterAll(msg)) return 0;
+        if (state->FilterAll(msg)) return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -203,6 +199,13 @@ bool Host::OpenForm(int id) {
     std::vector<uint32_t> controls = form.Controls;
     for (uint32_t handle : controls)
         if (h.Controls[handle].Type == Control::EXTENSION) CreateInstance(handle);
+    for (const Label& label : form.Labels) {
+        std::vector<WCHAR> text = AnsiToUtf16(label.Text);
+        const Rect& r = label.Box;
+        if (!CreateWindowExW(0, STATIC_CLASS, text.data(), WS_CHILD | WS_VISIBLE | SS_LEFT, r.Left, r.Top,
+                             r.Right - r.Left, r.Bottom - r.Top, form.Window, nullptr, ProgramInstance(), nullptr))
+            Violation("the window of a label of form " + std::to_string(id) + " cannot be made");
+    }
     return true;
 }
 
@@ -316,35 +319,6 @@ void Host::ClearFilterCalls() {
 
 // ---- Controls backed by windows --------------------------------------------
 
-std::vector<WCHAR> AnsiToUtf16(const std::string& text) {
-    std::vector<WCHAR> wide;
-    int length = text.empty() ? 0
-                              : MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0);
-    if (length > 0) {
-        wide.resize((size_t)length);
-        MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), wide.data(), length);
-    } else {
-        for (unsigned char c : text) wide.push_back((WCHAR)c);
-    }
-    wide.push_back(0);
-    return wide;
-}
-
-
-std::string Utf16ToAnsi(const WCHAR* wide, size_t length) {
-    std::string text;
-    if (length == 0) return text;
-    int bytes = WideCharToMultiByte(CP_ACP, 0, wide, (int)length, nullptr, 0, nullptr, nullptr);
-    if (bytes > 0) {
-        text.resize((size_t)bytes);
-        WideCharToMultiByte(CP_ACP, 0, wide, (int)length, &text[0], bytes, nullptr, nullptr);
-        return text;
-    }
-    for (size_t i = 0; i < length; ++i) text += wide[i] < 0x100 ? (char)wide[i] : '?';
-    return text;
-}
-
-
 std::string WindowText(HWND window) {
     int length = GetWindowTextLengthW(window);
     std::vector<WCHAR> wide((size_t)length + 1, 0);
@@ -356,46 +330,6 @@ std::string WindowText(HWND window) {
 void SetWindowText8(HWND window, const std::string& text) {
     std::vector<WCHAR> wide = AnsiToUtf16(text);
     SetWindowTextW(window, wide.data());
-}
-
-
-// On Windows the system's own UTF-8 conversion; on the layer, whose device
-// calls take no CP_UTF8, the same conversion through its automation.
-std::vector<WCHAR> Utf8ToUtf16(const std::string& text) {
-    std::vector<WCHAR> wide;
-    if (text.empty()) return wide;
-#if defined(_WIN32)
-    int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0);
-#else
-    int units = AutoCodePageToWide(CP_UTF8, text.data(), (int)text.size(), nullptr, 0);
-#endif
-    if (units <= 0) return wide;
-    wide.resize((size_t)units);
-#if defined(_WIN32)
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), wide.data(), units);
-#else
-    AutoCodePageToWide(CP_UTF8, text.data(), (int)text.size(), wide.data(), units);
-#endif
-    return wide;
-}
-
-
-std::string Utf16ToUtf8(const WCHAR* wide, size_t length) {
-    std::string text;
-    if (length == 0) return text;
-#if defined(_WIN32)
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, (int)length, nullptr, 0, nullptr, nullptr);
-#else
-    int bytes = AutoWideToCodePage(CP_UTF8, wide, (int)length, nullptr, 0, nullptr);
-#endif
-    if (bytes <= 0) return text;
-    text.resize((size_t)bytes);
-#if defined(_WIN32)
-    WideCharToMultiByte(CP_UTF8, 0, wide, (int)length, &text[0], bytes, nullptr, nullptr);
-#else
-    AutoWideToCodePage(CP_UTF8, wide, (int)length, &text[0], bytes, nullptr);
-#endif
-    return text;
 }
 
 

@@ -17,13 +17,13 @@ namespace {
 // The current host's state; services called with no host alive abort, since
 // there is nothing they could answer.
 Host::Impl& H() {
-    Host* host = Host::Current();
-    if (!host) {
+    Host::Impl* state = CurrentState();
+    if (!state) {
         fprintf(stderr, "sfxhost: a host service was called with no host alive\n");
         fflush(stderr);
         abort();
     }
-    return host->State();
+    return *state;
 }
 
 

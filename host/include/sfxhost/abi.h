@@ -187,6 +187,12 @@ inline constexpr int HOURLABELS_VALUES[] = {12, 24, 0};
 const int HOURLABELS_DEFAULT = 12;
 const uint8_t HOURLABELS_STORED_AS = 12;
 
+// The property names a picker control reads, in the order it reads them.
+inline constexpr const char* PICKER_PROPERTIES[] = {
+    "ALLOWEDITS", "EDITCTRL",    "EMPTYONLY", "ENABLED", "STARTPOS",   "TIMEFORMAT",
+    "USECURRTIME", "FORMTITLE",  "HMODE",     "MMODE",   "HOURLABELS",
+};
+
 inline bool IsMinuteMode(int32_t value) {
     for (int mode : MMODE_VALUES)
         if (value == mode) return true;

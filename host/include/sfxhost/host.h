@@ -23,6 +23,20 @@ namespace sfxhost {
 // A number as the host writes handles and addresses: 0x4A001357.
 std::string Hex(uintptr_t value);
 
+// Text of a code page as UTF-16 and back, with the results of
+// MultiByteToWideChar and WideCharToMultiByte: on Windows those calls; on
+// the Linux layer, whose device calls name only CP_ACP and CP_OEMCP, its
+// conversion by page number for every other page (CP_UTF8 among them). With
+// `used_default` the way back takes only exact mappings (no look-alikes)
+// and says whether a character became the default character.
+int CodePageToWide(UINT code_page, const char* bytes, int count, WCHAR* wide, int capacity);
+int WideToCodePage(UINT code_page, const WCHAR* wide, int units, char* bytes, int capacity,
+                   BOOL* used_default);
+// The same for whole texts (without a terminator); empty where the system
+// cannot convert.
+std::vector<WCHAR> ToUtf16(UINT code_page, const std::string& text);
+std::string FromUtf16(UINT code_page, const WCHAR* wide, size_t length);
+
 // Host text as system text: the 8-bit text read in the system's ANSI code
 // page (CP_ACP, which follows the locale), then the terminator. Bytes that
 // are no character there become its default character; where the code page
@@ -42,6 +56,10 @@ std::string WindowText(HWND window);
 // character); an unpaired surrogate writes as U+FFFD.
 std::vector<WCHAR> Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const WCHAR* wide, size_t length);
+
+// A form's window: the device's screen, in pixels.
+const int FORM_WIDTH = 240;
+const int FORM_HEIGHT = 320;
 
 // One argument of a script method call: an integer or a string.
 struct Arg {
@@ -160,6 +178,10 @@ public:
     // receives from it are counted.
     uint32_t AddButton(int form, uint16_t number, const std::string& caption, Rect rect = Rect());
     int Clicks(uint32_t button) const;  // BN_CLICKED from the button so far
+    // A label: a STATIC window with the text at a rectangle of the form, made
+    // when the form opens (after its instances) and gone with the form's
+    // window. Not a control: the module cannot reach it.
+    void AddLabel(int form, const std::string& text, Rect rect);
     // An extension control with the designer's properties; absent names give
     // null from GetProperty. Returns its handle.
     uint32_t AddExtension(int form, uint16_t number,
@@ -261,7 +283,6 @@ public:
     void Reset();
 
     struct Impl;
-    Impl& State();
 
 private:
     std::unique_ptr<Impl> impl_;

@@ -387,48 +387,202 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 
-LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto w = Find(button);
-    if (!w) return 0;
-    DWORD type = w->style & kButtonTypeMask;
-    ButtonRecord& b = ButtonOf(*w);
-    switch (message) {
-    case WM_GETDLGCODE:
-        if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (type == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        return DLGC_BUTTON;
-    case BM_SETSTYLE:
-        w->style = (w->style & 0xFFFF0000u) | (DWORD(wParam) & 0xFFFFu);
-        return 0;
-    case BM_CLICK:
-        SendMessageW(button, WM_LBUTTONDOWN, 0, 0);
-        SendMessageW(button, WM_LBUTTONUP, 0, 0);
-        return 0;
-    case WM_LBUTTONDOWN:
-        SetFocus(button);
-        if ((w = Find(button))) ButtonOf(*w).pushed = true;
-        return 0;
-    case WM_LBUTTONUP:
-        if (b.pushed) {
-            b.pushed = false;
-            if (InsideClient(button, lParam)) Notify(button, BN_CLICKED);
-        }
-        return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_SPACE) b.pushed = true;
-        return 0;
-    case WM_KEYUP:
-        if (wParam == VK_SPACE && b.pushed) {
-            b.pushed = false;
-            Notify(button, BN_CLICKED);
-        }
-        return 0;
-    case WM_KILLFOCUS:
+namespace {
+
+// One function for each message a button or an edit handles itself, as the
+// list box's: each takes the control, its window and the message's
+// parameters.
+using ControlHandler = LRESULT (*)(HWND control, Window& w, WPARAM wParam, LPARAM lParam);
+struct ControlMessage {
+    UINT message;
+    ControlHandler handle;
+};
+
+
+LRESULT ButtonGetDlgCode(HWND, Window& w, WPARAM, LPARAM) {
+    DWORD type = w.style & kButtonTypeMask;
+    if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    if (type == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    return DLGC_BUTTON;
+}
+
+
+LRESULT ButtonSetStyle(HWND, Window& w, WPARAM wParam, LPARAM) {
+    w.style = (w.style & 0xFFFF0000u) | (DWORD(wParam) & 0xFFFFu);
+    return 0;
+}
+
+
+LRESULT ButtonClick(HWND button, Window&, WPARAM, LPARAM) {
+    SendMessageW(button, WM_LBUTTONDOWN, 0, 0);
+    SendMessageW(button, WM_LBUTTONUP, 0, 0);
+    return 0;
+}
+
+
+LRESULT ButtonLButtonDown(HWND button, Window&, WPARAM, LPARAM) {
+    SetFocus(button);
+    if (auto w = Find(button)) ButtonOf(*w).pushed = true;
+    return 0;
+}
+
+
+LRESULT ButtonLButtonUp(HWND button, Window& w, WPARAM, LPARAM lParam) {
+    ButtonRecord& b = ButtonOf(w);
+    if (b.pushed) {
         b.pushed = false;
-        return 0;
-    default:
-        return DefWindowProcW(button, message, wParam, lParam);
+        if (InsideClient(button, lParam)) Notify(button, BN_CLICKED);
     }
+    return 0;
+}
+
+
+LRESULT ButtonKeyDown(HWND, Window& w, WPARAM wParam, LPARAM) {
+    if (wParam == VK_SPACE) ButtonOf(w).pushed = true;
+    return 0;
+}
+
+
+LRESULT ButtonKeyUp(HWND button, Window& w, WPARAM wParam, LPARAM) {
+    ButtonRecord& b = ButtonOf(w);
+    if (wParam == VK_SPACE && b.pushed) {
+        b.pushed = false;
+        Notify(button, BN_CLICKED);
+    }
+    return 0;
+}
+
+
+LRESULT ButtonKillFocus(HWND, Window& w, WPARAM, LPARAM) {
+    ButtonOf(w).pushed = false;
+    return 0;
+}
+
+
+const ControlMessage BUTTON_HANDLERS[] = {
+    {WM_GETDLGCODE, ButtonGetDlgCode}, {BM_SETSTYLE, ButtonSetStyle},   {BM_CLICK, ButtonClick},
+    {WM_LBUTTONDOWN, ButtonLButtonDown}, {WM_LBUTTONUP, ButtonLButtonUp}, {WM_KEYDOWN, ButtonKeyDown},
+    {WM_KEYUP, ButtonKeyUp},           {WM_KILLFOCUS, ButtonKillFocus},
+};
+
+
+LRESULT EditCreate(HWND edit, Window& w, WPARAM wParam, LPARAM lParam) {
+    // An edit draws a WS_BORDER itself, inside its client area, as the
+    // system's edit does: the style bit goes and the client area is the
+    // whole window.
+    w.style &= ~WS_BORDER;
+    return DefWindowProcW(edit, WM_CREATE, wParam, lParam);
+}
+
+
+LRESULT EditGetDlgCode(HWND, Window&, WPARAM, LPARAM) {
+    return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+}
+
+
+LRESULT EditSetText(HWND edit, Window& w, WPARAM wParam, LPARAM lParam) {
+    EditRecord& e = EditOf(w);
+    DefWindowProcW(edit, WM_SETTEXT, wParam, lParam);
+    if (w.text.size() > e.limit) w.text.resize(e.limit);
+    e.selStart = e.selEnd = 0;
+    Notify(edit, EN_CHANGE);
+    return TRUE;
+}
+
+
+LRESULT EditSetFocus(HWND edit, Window&, WPARAM, LPARAM) {
+    Notify(edit, EN_SETFOCUS);
+    return 0;
+}
+
+
+LRESULT EditKillFocus(HWND edit, Window&, WPARAM, LPARAM) {
+    Notify(edit, EN_KILLFOCUS);
+    return 0;
+}
+
+
+LRESULT EditLButtonDown(HWND edit, Window&, WPARAM, LPARAM) {
+    if (GetFocus() != edit) SetFocus(edit);
+    if (auto w = Find(edit)) EditOf(*w).selStart = EditOf(*w).selEnd = w->text.size();
+    return 0;
+}
+
+
+LRESULT EditChar(HWND edit, Window& w, WPARAM wParam, LPARAM) {
+    EditRecord& e = EditOf(w);
+    WCHAR c = WCHAR(wParam);
+    if (c == 0x08) {
+        if (e.selStart == e.selEnd) {
+            if (e.selEnd == 0) return 0;
+            e.selStart = std::min(e.selEnd, w.text.size()) - 1;
+        }
+        EditReplaceSelection(edit, std::u16string());
+    } else if (c >= 0x20 && c != 0x7F) {
+        EditReplaceSelection(edit, std::u16string(1, c));
+    }
+    return 0;
+}
+
+
+LRESULT EditKeyDown(HWND, Window& w, WPARAM wParam, LPARAM) {
+    EditRecord& e = EditOf(w);
+    size_t caret = std::min(e.selEnd, w.text.size());
+    if (wParam == VK_LEFT && caret > 0) --caret;
+    else if (wParam == VK_RIGHT && caret < w.text.size()) ++caret;
+    else if (wParam == VK_HOME) caret = 0;
+    else if (wParam == VK_END) caret = w.text.size();
+    else return 0;
+    e.selStart = e.selEnd = caret;
+    return 0;
+}
+
+
+LRESULT EditSetSel(HWND, Window& w, WPARAM wParam, LPARAM lParam) {
+    EditRecord& e = EditOf(w);
+    long start = long(LONG(wParam)), end = long(LONG(lParam));
+    size_t n = w.text.size();
+    if (start < 0) {
+        e.selStart = e.selEnd;
+        return 0;
+    }
+    size_t a = std::min(size_t(start), n);
+    size_t b = end < 0 ? n : std::min(size_t(end), n);
+    e.selStart = std::min(a, b);
+    e.selEnd = std::max(a, b);
+    return 0;
+}
+
+
+LRESULT EditLimitText(HWND, Window& w, WPARAM wParam, LPARAM) {
+    EditOf(w).limit = wParam ? size_t(wParam) : 0x7FFFFFFE;
+    return 0;
+}
+
+
+const ControlMessage EDIT_HANDLERS[] = {
+    {WM_CREATE, EditCreate},       {WM_GETDLGCODE, EditGetDlgCode},   {WM_SETTEXT, EditSetText},
+    {WM_SETFOCUS, EditSetFocus},   {WM_KILLFOCUS, EditKillFocus},     {WM_LBUTTONDOWN, EditLButtonDown},
+    {WM_CHAR, EditChar},           {WM_KEYDOWN, EditKeyDown},         {EM_SETSEL, EditSetSel},
+    {EM_LIMITTEXT, EditLimitText},
+};
+
+
+// The handler of the message from the table, or the default handling.
+template <size_t N>
+LRESULT Dispatch(const ControlMessage (&table)[N], HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto w = Find(control);
+    if (!w) return 0;
+    for (const ControlMessage& h : table)
+        if (h.message == message) return h.handle(control, *w, wParam, lParam);
+    return DefWindowProcW(control, message, wParam, lParam);
+}
+
+}  // namespace
+
+
+LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Dispatch(BUTTON_HANDLERS, button, message, wParam, lParam);
 }
 
 
@@ -439,76 +593,7 @@ LRESULT CALLBACK StaticProc(HWND label, UINT message, WPARAM wParam, LPARAM lPar
 
 
 LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto w = Find(edit);
-    if (!w) return 0;
-    EditRecord& e = EditOf(*w);
-    switch (message) {
-    case WM_CREATE:
-        // An edit draws a WS_BORDER itself, inside its client area, as the
-        // system's edit does: the style bit goes and the client area is
-        // the whole window.
-        w->style &= ~WS_BORDER;
-        return DefWindowProcW(edit, message, wParam, lParam);
-    case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    case WM_SETTEXT:
-        DefWindowProcW(edit, message, wParam, lParam);
-        if (w->text.size() > e.limit) w->text.resize(e.limit);
-        e.selStart = e.selEnd = 0;
-        Notify(edit, EN_CHANGE);
-        return TRUE;
-    case WM_SETFOCUS:
-        Notify(edit, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        Notify(edit, EN_KILLFOCUS);
-        return 0;
-    case WM_LBUTTONDOWN:
-        if (GetFocus() != edit) SetFocus(edit);
-        if ((w = Find(edit))) EditOf(*w).selStart = EditOf(*w).selEnd = w->text.size();
-        return 0;
-    case WM_CHAR: {
-        WCHAR c = WCHAR(wParam);
-        if (c == 0x08) {
-            if (e.selStart == e.selEnd) {
-                if (e.selEnd == 0) return 0;
-                e.selStart = std::min(e.selEnd, w->text.size()) - 1;
-            }
-            EditReplaceSelection(edit, std::u16string());
-        } else if (c >= 0x20 && c != 0x7F) {
-            EditReplaceSelection(edit, std::u16string(1, c));
-        }
-        return 0;
-    }
-    case WM_KEYDOWN: {
-        size_t caret = std::min(e.selEnd, w->text.size());
-        if (wParam == VK_LEFT && caret > 0) --caret;
-        else if (wParam == VK_RIGHT && caret < w->text.size()) ++caret;
-        else if (wParam == VK_HOME) caret = 0;
-        else if (wParam == VK_END) caret = w->text.size();
-        else return 0;
-        e.selStart = e.selEnd = caret;
-        return 0;
-    }
-    case EM_SETSEL: {
-        long start = long(LONG(wParam)), end = long(LONG(lParam));
-        size_t n = w->text.size();
-        if (start < 0) {
-            e.selStart = e.selEnd;
-            return 0;
-        }
-        size_t a = std::min(size_t(start), n);
-        size_t b = end < 0 ? n : std::min(size_t(end), n);
-        e.selStart = std::min(a, b);
-        e.selEnd = std::max(a, b);
-        return 0;
-    }
-    case EM_LIMITTEXT:
-        e.limit = wParam ? size_t(wParam) : 0x7FFFFFFE;
-        return 0;
-    default:
-        return DefWindowProcW(edit, message, wParam, lParam);
-    }
+    return Dispatch(EDIT_HANDLERS, edit, message, wParam, lParam);
 }
 
 }  // namespace coredll

@@ -1,5 +1,8 @@
-// platform.h: the system API as the module sees it: <windows.h> on Windows,
-// the device library's declarations (coredll.h) elsewhere.
+// platform.h: the system API as the module, the host and the tests see it:
+// <windows.h> on Windows (at the CE API level for the device), the device
+// library's declarations (coredll.h) elsewhere. Its one home, beside the
+// layer's own headers, so that each of them reaches it without the other's
+// sources.
 #ifndef HOURDIAL_PLATFORM_H
 #define HOURDIAL_PLATFORM_H
 
