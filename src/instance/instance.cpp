@@ -11,7 +11,7 @@ enum { DEFAULT_START_POS = 4 };  // row of the preset hour in a new record
 
 
 // The designer's text of a property of the instance being created, or null.
-static const char* Property(const char* name) {
+__attribute__((noinline)) static const char* Property(const char* name) {
     return Host()->GetProperty(&g_ExtLinkage, name);
 }
 
@@ -136,4 +136,10 @@ __attribute__((noinline)) int32_t SetHourLabels(int32_t value) {
     if (!record) return 0;
     record->HourLabels = (uint8_t)(value ^ HOUR_LABELS_STORED_AS);
     return 1;
+}
+
+
+// Not inlined: the create handler and the flag methods share it.
+__attribute__((noinline)) void SetRecordByte(size_t offset, uint8_t value) {
+    if (PickerInstance* r = CurrentInstance()) ((uint8_t*)r)[offset] = value;
 }
