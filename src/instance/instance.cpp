@@ -111,7 +111,7 @@ void SetFormTitle(const char* text) {
 }
 
 
-int32_t SetHourMode(int32_t value) {
+__attribute__((noinline)) int32_t SetHourMode(int32_t value) {
     if (value < 0 || value > HOUR_MODE_MAX) return 0;
     PickerInstance* record = CurrentInstance();
     if (!record) return 0;
@@ -120,7 +120,7 @@ int32_t SetHourMode(int32_t value) {
 }
 
 
-int32_t SetMinuteMode(int32_t value) {
+__attribute__((noinline)) int32_t SetMinuteMode(int32_t value) {
     if (value != MMODE_TENS_AND_UNITS && !IsStepMinuteMode(value)) return 0;
     PickerInstance* record = CurrentInstance();
     if (!record) return 0;
