@@ -3,7 +3,6 @@
 // current instance, and its handler.
 #include "methods/methods.h"
 
-#include <string.h>
 
 #include "binding/binding.h"
 #include "instance/instance.h"
@@ -13,12 +12,14 @@
 #include "timetext/timetext.h"
 
 static const char UNKNOWN_METHOD_TEXT[] = "Internal error: Unknown method called - ";
-static const char ABOUT_BANNER[] = "ZTK_HourDial V" MODULE_VERSION_TEXT "\n";  // VERSION's number
-static const char ABOUT_CREDITS[] =
+// The About message: the banner with VERSION's number, then the credit lines.
+static const char ABOUT_TEXT[] =
+    "ZTK_HourDial V" MODULE_VERSION_TEXT "\n"
     "Hour and minute picker for forms\n"
     "Opens on a bound edit field or from a script\n"
     "Writes times of day and durations as text\n";
 enum { ABOUT_TEXT_SIZE = 256 };  // the About message: 255 characters and the terminator
+static_assert(sizeof ABOUT_TEXT <= ABOUT_TEXT_SIZE, "the About message holds at most 255 characters");
 
 // Arguments of one call, fetched in the order of the method's shape:
 // 'i' an integer, 's' a string of any length, 't' a title of at most 31.
@@ -48,17 +49,10 @@ enum {
 };
 
 
-// Shows the banner and the credit lines in one message.
+// Shows the banner and the credit lines in one message, made whole at
+// compile time.
 static void ShowAbout(void) {
-    char text[ABOUT_TEXT_SIZE];
-    size_t length = strlen(ABOUT_BANNER);
-    if (length > ABOUT_TEXT_SIZE - 1) length = ABOUT_TEXT_SIZE - 1;
-    memcpy(text, ABOUT_BANNER, length);
-    size_t credits = sizeof ABOUT_CREDITS - 1;
-    if (credits > ABOUT_TEXT_SIZE - 1 - length) credits = ABOUT_TEXT_SIZE - 1 - length;
-    memcpy(text + length, ABOUT_CREDITS, credits);
-    text[length + credits] = '\0';
-    Host()->ShowMessage(text);
+    Host()->ShowMessage(ABOUT_TEXT);
 }
 
 
