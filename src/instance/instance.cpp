@@ -36,19 +36,26 @@ static int HoldsNumber(const char* text) {
 }
 
 
+// A flag property, when the designer gives it: 1 for any nonzero number, at
+// offset in the record (SetRecordByte). One call a flag.
+static __attribute__((noinline)) void FlagProperty(const char* name, size_t offset) {
+    if (const char* text = Property(name)) SetRecordByte(offset, atoi(text) != 0);
+}
+
+
 // Reads the eleven properties in their fixed order; an absent one leaves its
 // field as it is. Every field is written to the record the host holds now.
 static void ReadProperties(void) {
     const char* text;
-    if ((text = Property("ALLOWEDITS"))) SetAllowEdits(atoi(text));
+    FlagProperty("ALLOWEDITS", offsetof(PickerInstance, AllowEdits));
 
     if ((text = Property("EDITCTRL"))) {
         uint32_t control = ResolveControlRef(text);
         if (control) SetEditCtrl(control);
     }
 
-    if ((text = Property("EMPTYONLY"))) SetEmptyOnly(atoi(text));
-    if ((text = Property("ENABLED"))) SetEnabled(atoi(text));
+    FlagProperty("EMPTYONLY", offsetof(PickerInstance, EmptyOnly));
+    FlagProperty("ENABLED", offsetof(PickerInstance, Enabled));
 
     if ((text = Property("STARTPOS"))) {
         // The designer counts rows from 1: v - 1, limited to 0 to 9. Compared
@@ -58,7 +65,7 @@ static void ReadProperties(void) {
     }
 
     if ((text = Property("TIMEFORMAT"))) SetTimeFormat(atoi(text));
-    if ((text = Property("USECURRTIME"))) SetUseCurrTime(atoi(text));
+    FlagProperty("USECURRTIME", offsetof(PickerInstance, UseCurrTime));
     if ((text = Property("FORMTITLE"))) SetFormTitle(text);
     if ((text = Property("HMODE"))) SetHourMode(atoi(text));
     if ((text = Property("MMODE"))) SetMinuteMode(atoi(text));
