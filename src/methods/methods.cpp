@@ -1,8 +1,8 @@
 // methods.cpp: the script-method dispatcher. Each method is a row of the
 // table: its number, the shape of its arguments, whether it acts on the
-// current instance, and its handler.
+// current instance and whether its result goes back to the script, and its
+// handler.
 #include "methods/methods.h"
-
 
 #include "binding/binding.h"
 #include "instance/instance.h"
