@@ -70,6 +70,13 @@ set(SFX_CE_CODE_FLAGS
   --target=armv4-none-eabi -mabi=apcs-gnu -marm -mfloat-abi=soft
   -fno-unwind-tables -fno-asynchronous-unwind-tables -Os -ffunction-sections -fdata-sections
   -fomit-frame-pointer -fno-optimize-sibling-calls -mllvm -enable-shrink-wrap=false)
+# For the code generation of the whole module only: the small globals that
+# the optimiser split into scalars merged again behind one base address
+# (one literal load a function where there were one a scalar), and constant
+# strings used by one function placed in its own literal pool (an adr in
+# place of a load of their address, and no relocation for it). Same
+# instructions or fewer on every path, 72 bytes less code.
+set(SFX_CE_CODEGEN_FLAGS -mllvm -arm-global-merge=true -mllvm -arm-promote-constant)
 set(SFX_CE_CXX_FLAGS ${SFX_CE_CODE_FLAGS}
   -fshort-wchar -fsigned-char -mms-bitfields
   -std=c++17 -fno-exceptions -fno-rtti
@@ -133,7 +140,7 @@ function(sfx_wince_dll target)
     COMMAND ${SFX_CE_LLVM_LINK} ${bitcode} -o ${dir}/whole.bc
     COMMAND ${SFX_CE_OPT} -passes=internalize,globaldce -internalize-public-api-list=${keep}
             ${dir}/whole.bc -o ${dir}/internal.bc
-    COMMAND ${SFX_CE_CLANG} ${SFX_CE_CODE_FLAGS} -Wno-unused-command-line-argument
+    COMMAND ${SFX_CE_CLANG} ${SFX_CE_CODE_FLAGS} ${SFX_CE_CODEGEN_FLAGS} -Wno-unused-command-line-argument
             -S ${dir}/internal.bc -o ${dir}/${target}.s
     COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
             ${SFX_AWK} -v output=${dir}/${target}.pe.s -v "roots=${roots}" -f ${SFX_CE_FILTER} ${dir}/${target}.s

@@ -12,6 +12,13 @@
 #include "methods/methods.h"
 
 
+// Entry index of the linkage record set to value through the host. Out of
+// line: one call a handler where the host call took five instructions.
+static __attribute__((noinline)) void SetLinkageEntry(int32_t index, uintptr_t value) {
+    Host()->SetEntry(&g_ExtLinkage, index, value);
+}
+
+
 // Allocates and registers the globals block, then the five handlers in the
 // order the host expects: method, unload, create, destroy, filter. Returns 1.
 // Without memory from the host the block stays unregistered (entry 2 is 0)
@@ -20,16 +27,16 @@
 extern "C" int32_t OnExtensionLoad(void) {
     void* block = Host()->MemAlloc(sizeof(ExtensionGlobals));
     if (block) {
-        Host()->SetEntry(&g_ExtLinkage, ENTRY_GLOBALS, (uintptr_t)block);
+        SetLinkageEntry(ENTRY_GLOBALS, (uintptr_t)block);
         memset(block, 0, sizeof(ExtensionGlobals));
         ExtensionGlobals* globals = Globals();
         if (globals) globals->DefaultTimeFormat = DEFAULT_TIME_FORMAT;
     }
-    Host()->SetEntry(&g_ExtLinkage, ENTRY_METHOD, (uintptr_t)&OnMethodCall);
-    Host()->SetEntry(&g_ExtLinkage, ENTRY_UNLOAD, (uintptr_t)&OnExtensionUnload);
-    Host()->SetEntry(&g_ExtLinkage, ENTRY_CREATE, (uintptr_t)&OnInstanceCreate);
-    Host()->SetEntry(&g_ExtLinkage, ENTRY_DESTROY, (uintptr_t)&OnInstanceDestroy);
-    Host()->SetEntry(&g_ExtLinkage, ENTRY_FILTER, (uintptr_t)&OnMessageFilter);
+    SetLinkageEntry(ENTRY_METHOD, (uintptr_t)&OnMethodCall);
+    SetLinkageEntry(ENTRY_UNLOAD, (uintptr_t)&OnExtensionUnload);
+    SetLinkageEntry(ENTRY_CREATE, (uintptr_t)&OnInstanceCreate);
+    SetLinkageEntry(ENTRY_DESTROY, (uintptr_t)&OnInstanceDestroy);
+    SetLinkageEntry(ENTRY_FILTER, (uintptr_t)&OnMessageFilter);
     return 1;
 }
 
@@ -40,7 +47,7 @@ void OnExtensionUnload(void) {
     void* block = (void*)GetEntry(ENTRY_GLOBALS);
     if (!block) return;
     Host()->MemFree(block);
-    Host()->SetEntry(&g_ExtLinkage, ENTRY_GLOBALS, 0);
+    SetLinkageEntry(ENTRY_GLOBALS, 0);
 }
 
 

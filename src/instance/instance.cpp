@@ -11,7 +11,7 @@ enum { DEFAULT_START_POS = 4 };  // row of the preset hour in a new record
 
 
 // The designer's text of a property of the instance being created, or null.
-static const char* Property(const char* name) {
+__attribute__((noinline)) static const char* Property(const char* name) {
     return Host()->GetProperty(&g_ExtLinkage, name);
 }
 
@@ -36,19 +36,26 @@ static int HoldsNumber(const char* text) {
 }
 
 
+// A flag property, when the designer gives it: 1 for any nonzero number, at
+// offset in the record (SetRecordByte). One call a flag.
+static __attribute__((noinline)) void FlagProperty(const char* name, size_t offset) {
+    if (const char* text = Property(name)) SetRecordByte(offset, atoi(text) != 0);
+}
+
+
 // Reads the eleven properties in their fixed order; an absent one leaves its
 // field as it is. Every field is written to the record the host holds now.
 static void ReadProperties(void) {
     const char* text;
-    if ((text = Property("ALLOWEDITS"))) SetAllowEdits(atoi(text));
+    FlagProperty("ALLOWEDITS", offsetof(PickerInstance, AllowEdits));
 
     if ((text = Property("EDITCTRL"))) {
         uint32_t control = ResolveControlRef(text);
         if (control) SetEditCtrl(control);
     }
 
-    if ((text = Property("EMPTYONLY"))) SetEmptyOnly(atoi(text));
-    if ((text = Property("ENABLED"))) SetEnabled(atoi(text));
+    FlagProperty("EMPTYONLY", offsetof(PickerInstance, EmptyOnly));
+    FlagProperty("ENABLED", offsetof(PickerInstance, Enabled));
 
     if ((text = Property("STARTPOS"))) {
         // The designer counts rows from 1: v - 1, limited to 0 to 9. Compared
@@ -58,7 +65,7 @@ static void ReadProperties(void) {
     }
 
     if ((text = Property("TIMEFORMAT"))) SetTimeFormat(atoi(text));
-    if ((text = Property("USECURRTIME"))) SetUseCurrTime(atoi(text));
+    FlagProperty("USECURRTIME", offsetof(PickerInstance, UseCurrTime));
     if ((text = Property("FORMTITLE"))) SetFormTitle(text);
     if ((text = Property("HMODE"))) SetHourMode(atoi(text));
     if ((text = Property("MMODE"))) SetMinuteMode(atoi(text));
@@ -123,7 +130,7 @@ void SetFormTitle(const char* text) {
 }
 
 
-int32_t SetHourMode(int32_t value) {
+__attribute__((noinline)) int32_t SetHourMode(int32_t value) {
     if (value < 0 || value > HOUR_MODE_MAX) return 0;
     PickerInstance* record = CurrentInstance();
     if (!record) return 0;
@@ -132,7 +139,7 @@ int32_t SetHourMode(int32_t value) {
 }
 
 
-int32_t SetMinuteMode(int32_t value) {
+__attribute__((noinline)) int32_t SetMinuteMode(int32_t value) {
     if (value != MMODE_TENS_AND_UNITS && !IsStepMinuteMode(value)) return 0;
     PickerInstance* record = CurrentInstance();
     if (!record) return 0;
@@ -148,4 +155,10 @@ __attribute__((noinline)) int32_t SetHourLabels(int32_t value) {
     if (!record) return 0;
     record->HourLabels = (uint8_t)(value ^ HOUR_LABELS_STORED_AS);
     return 1;
+}
+
+
+// Not inlined: the create handler and the flag methods share it.
+__attribute__((noinline)) void SetRecordByte(size_t offset, uint8_t value) {
+    if (PickerInstance* r = CurrentInstance()) ((uint8_t*)r)[offset] = value;
 }

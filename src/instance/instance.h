@@ -3,6 +3,7 @@
 #ifndef HOURDIAL_INSTANCE_H
 #define HOURDIAL_INSTANCE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "linkage/host_services.h"
@@ -136,7 +137,11 @@ inline int ReadMMode(int32_t* out) {
 // and terminated; "" without a record.
 void CopyFormTitle(char* title);
 
-// Writers. The flags store 1 for any nonzero value.
+// Writers. The flags store 1 for any nonzero value. The flags and StartPos
+// go through one writer out of line, SetRecordByte: they are written only
+// when a record is made and by the script's methods, and one call a site is
+// less code than the host call in place.
+void SetRecordByte(size_t offset, uint8_t value);  // the byte at offset
 inline void SetEditCtrl(uint32_t control) {
     if (PickerInstance* r = CurrentInstance()) r->EditCtrl = control;
 }
@@ -144,19 +149,19 @@ inline void SetTimeFormat(int32_t format) {
     if (PickerInstance* r = CurrentInstance()) r->TimeFormat = format;
 }
 inline void SetUseCurrTime(int32_t on) {
-    if (PickerInstance* r = CurrentInstance()) r->UseCurrTime = on != 0;
+    SetRecordByte(offsetof(PickerInstance, UseCurrTime), on != 0);
 }
 inline void SetAllowEdits(int32_t on) {
-    if (PickerInstance* r = CurrentInstance()) r->AllowEdits = on != 0;
+    SetRecordByte(offsetof(PickerInstance, AllowEdits), on != 0);
 }
 inline void SetEmptyOnly(int32_t on) {
-    if (PickerInstance* r = CurrentInstance()) r->EmptyOnly = on != 0;
+    SetRecordByte(offsetof(PickerInstance, EmptyOnly), on != 0);
 }
 inline void SetEnabled(int32_t on) {
-    if (PickerInstance* r = CurrentInstance()) r->Enabled = on != 0;
+    SetRecordByte(offsetof(PickerInstance, Enabled), on != 0);
 }
 inline void SetStartPos(uint8_t row) {  // row 0 to START_POS_MAX, not checked here
-    if (PickerInstance* r = CurrentInstance()) r->StartPos = row;
+    SetRecordByte(offsetof(PickerInstance, StartPos), row);
 }
 inline void SetLastFocus(uint32_t focus) {
     if (PickerInstance* r = CurrentInstance()) r->LastFocus = focus;

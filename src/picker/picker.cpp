@@ -290,10 +290,12 @@ static void FillSteps(HWND dialog, int32_t minuteMode, int32_t initMinute) {
             ListAddText(dialog, IDC_MIN_LIST, number);
         }
     }
-    int32_t rows = MINUTES_PER_HOUR / minuteMode;
+    // Unsigned: both are positive here (RunPicker keeps the minute in 0 to 59),
+    // and the unsigned division is the shorter routine on the device.
+    int32_t rows = (int32_t)(MINUTES_PER_HOUR / (uint32_t)minuteMode);
     if (rows > LIST_ROWS_MAX) rows = LIST_ROWS_MAX;
     SizeListRows(dialog, IDC_MIN_LIST, rows, LIST_WIDTH, FALSE);
-    ListSetSel(dialog, IDC_MIN_LIST, initMinute / minuteMode);
+    ListSetSel(dialog, IDC_MIN_LIST, (int32_t)((uint32_t)initMinute / (uint32_t)minuteMode));
 }
 
 

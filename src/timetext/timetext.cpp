@@ -190,6 +190,26 @@ BOOL TimeValueToSystemTime(TimeValue value, SYSTEMTIME* out) {
 }
 
 
+// The low 32 bits of n / 10,000,000 for n below 2^63, in 32-bit steps: n /
+// 128 first, then long division by 78125 (10,000,000 / 128, below 2^17),
+// fifteen bits of the low word at a time so that no step passes 32 bits. The
+// quotient of the high word only makes bits from 32 up, so only its
+// remainder is carried. Divisions by a constant need no runtime routine,
+// where a 64-bit '/' on a 32-bit ARM core calls one.
+static uint32_t LowSecondsOfTicks(uint64_t n) {
+    const uint32_t D = (uint32_t)(FILETIME_PER_SECOND / 128);
+    uint64_t n128 = n >> 7;
+    uint32_t low = (uint32_t)n128;
+    uint32_t r = (uint32_t)(n128 >> 32) % D;
+    r = (r << 15) | (low >> 17);
+    uint32_t q = r / D;
+    r = ((r % D) << 15) | ((low >> 2) & 0x7FFFu);
+    q = (q << 15) | (r / D);
+    r = ((r % D) << 2) | (low & 3u);
+    return (q << 2) | (r / D);
+}
+
+
 // Reads the local clock and counts whole seconds since 1904, truncating toward
 // zero (milliseconds never carry); the result is the low 32 bits of the count.
 TimeValue NowTimeValue(void) {
@@ -197,9 +217,12 @@ TimeValue NowTimeValue(void) {
     GetLocalTime(&now);
     FILETIME fileTime = {0, 0};
     SystemTimeToFileTime(&now, &fileTime);
-    int64_t ticks = (int64_t)(((uint64_t)fileTime.dwHighDateTime << 32) | fileTime.dwLowDateTime);
-    int64_t seconds = (ticks - FILETIME_1904) / (int64_t)FILETIME_PER_SECOND;
-    return (TimeValue)(uint32_t)((uint64_t)seconds & 0xFFFFFFFFu);
+    uint64_t ticks = ((uint64_t)fileTime.dwHighDateTime << 32) | fileTime.dwLowDateTime;
+    // Before 1904 the count is negative: its magnitude divided, then negated.
+    uint64_t since = ticks - (uint64_t)FILETIME_1904;
+    int before = (int64_t)since < 0;
+    uint32_t seconds = LowSecondsOfTicks(before ? 0u - since : since);
+    return (TimeValue)(before ? 0u - seconds : seconds);
 }
 
 
