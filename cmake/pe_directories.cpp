@@ -99,12 +99,12 @@ int main(int argc, char** argv) {
 
     std::map<std::string, uint64_t> symbols = ReadMap(argv[2]);
     for (int i = 3; i < argc; ++i) {
-        std::string spec = argv[i];
-        size_t equals = spec.find('='), comma = spec.find(',');
+        std::string request = argv[i];
+        size_t equals = request.find('='), comma = request.find(',');
         if (equals == std::string::npos || comma == std::string::npos || comma < equals)
-            Fail("not INDEX=START,END: " + spec);
-        uint32_t index = uint32_t(std::strtoul(spec.substr(0, equals).c_str(), nullptr, 10));
-        std::string startName = spec.substr(equals + 1, comma - equals - 1), endName = spec.substr(comma + 1);
+            Fail("not INDEX=START,END: " + request);
+        uint32_t index = uint32_t(std::strtoul(request.substr(0, equals).c_str(), nullptr, 10));
+        std::string startName = request.substr(equals + 1, comma - equals - 1), endName = request.substr(comma + 1);
         if (index >= directoryCount || index >= 16) Fail("no data directory " + std::to_string(index));
         auto start = symbols.find(startName), end = symbols.find(endName);
         if (start == symbols.end()) Fail("the link map does not define " + startName);

@@ -35,14 +35,14 @@ set(refused
   "16=__sfx_pdata_start,__sfx_pdata_end|no data directory 16")
 foreach(case ${refused})
   string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 spec)
+  list(GET parts 0 request)
   list(GET parts 1 reason)
   file(COPY_FILE ${DLL} ${copy})
-  execute_process(COMMAND ${TOOL} ${copy} ${MAP} 0=__sfx_edata_start,__sfx_edata_end ${spec}
+  execute_process(COMMAND ${TOOL} ${copy} ${MAP} 0=__sfx_edata_start,__sfx_edata_end ${request}
                   RESULT_VARIABLE status ERROR_VARIABLE errors)
   file(SHA256 ${copy} after)
   if(status EQUAL 0 OR NOT errors MATCHES "${reason}" OR NOT after STREQUAL built)
-    message(FATAL_ERROR "${spec}: expected a refusal with \"${reason}\" and the file unchanged, got "
+    message(FATAL_ERROR "${request}: expected a refusal with \"${reason}\" and the file unchanged, got "
                         "status ${status}: ${errors}")
   endif()
 endforeach()
