@@ -108,21 +108,21 @@ void CopyFormTitle(char* title) {
 }
 
 
-// The caption is widened from the system's code page (CP_ACP), so it is
-// cut character by character in that page: a double-byte character whose
-// trail byte would not fit goes, and so does a lead byte without its trail
-// (the host cuts method 15's title at 31 bytes without looking).
-void SetFormTitle(const char* text) {
-    size_t length = 0;
-    while (text[length]) {
-        size_t next = length + 1;
-        if (IsDBCSLeadByteEx(CP_ACP, (BYTE)text[length])) {
-            if (!text[next]) break;
-            next++;
-        }
-        if (next > FORM_TITLE_SIZE - 1) break;
-        length = next;
+size_t WholeCharacterBytes(const char* text, size_t max) {
+    size_t length = 0, next;
+    for (; text[length]; length = next) {
+        next = length + 1 + (IsDBCSLeadByteEx(CP_ACP, (BYTE)text[length]) != 0);
+        if (next > max || !text[next - 1]) break;  // no room, or a lead byte alone
     }
+    return length;
+}
+
+
+// The caption is widened from the system's code page (CP_ACP), so it is
+// cut character by character in that page (the host cuts method 15's title
+// at 31 bytes without looking).
+void SetFormTitle(const char* text) {
+    size_t length = WholeCharacterBytes(text, FORM_TITLE_SIZE - 1);
     PickerInstance* record = CurrentInstance();
     if (!record) return;
     memcpy(record->FormTitle, text, length);

@@ -167,6 +167,12 @@ inline void SetLastFocus(uint32_t focus) {
     if (PickerInstance* r = CurrentInstance()) r->LastFocus = focus;
 }
 
+// The bytes of the longest start of text made of whole characters of the
+// system's code page (CP_ACP) within max bytes: a double-byte character
+// whose trail byte would not fit is left out, and so is a lead byte without
+// its trail.
+size_t WholeCharacterBytes(const char* text, size_t max);
+
 // Stores the caption, cut to FORM_TITLE_SIZE - 1 bytes and terminated; a
 // cut never splits a double-byte character of the system's code page.
 void SetFormTitle(const char* text);

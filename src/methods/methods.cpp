@@ -182,6 +182,11 @@ void OnMethodCall(int32_t method) {
         }
     }
     if (texts && !args.Text) return;  // the host had no string to give
+    // Every text argument is a title, shown as the caption as it comes: cut
+    // to the whole characters of the bytes a caption shows, so that a
+    // double-byte character is never halved into a "?". The text is the
+    // module's own until it is freed.
+    if (texts) args.Text[WholeCharacterBytes(args.Text, PICKER_CAPTION_BYTES)] = '\0';
     int32_t result = entry->Handler(method, &args);
     if (entry->Flags & METHOD_RETURNS_INT) Host()->ReturnInt(result);
     if (args.Text) Host()->MemFree(args.Text);

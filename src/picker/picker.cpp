@@ -22,7 +22,7 @@ const char PICKER_MODULE_NAME[] = "ztk_hourdial.sfx";
 
 enum {
     LIST_TEXT_SIZE = 256,       // UTF-16 units for a list item or a label
-    CAPTION_SIZE = 33,          // UTF-16 units for the module name and the caption
+    CAPTION_SIZE = PICKER_CAPTION_BYTES + 1,  // UTF-16 units for the module name and the caption
     NUMBER_TEXT_SIZE = 12,      // a 32-bit number in decimal and the terminator
     PLACE_TOP_OFFSET = 27,      // dialog top below the owner's client top, pixels
     PLACE_EXTRA_HEIGHT = 27,    // outer height over the dialog's client height, at least

@@ -10,6 +10,9 @@
 
 extern const char PICKER_MODULE_NAME[];  // "ztk_hourdial.sfx"
 
+// The bytes of a title that the caption shows; the rest is cut.
+enum { PICKER_CAPTION_BYTES = 32 };
+
 // Dialog procedure of the picker: fills it on WM_INITDIALOG, ends the modal
 // loop with WM_QUIT 1 (OK) or 0 (Cancel).
 INT_PTR CALLBACK PickerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

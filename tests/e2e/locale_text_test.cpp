@@ -142,5 +142,41 @@ TEST_F(LocaleText, TitlesAreCutBetweenCharactersOfTheCodePage) {
     }
 }
 
+// The title of methods 1 and 2 is the caption as it comes, up to 32 bytes:
+// cut there, or ended by a lead byte without its trail, it keeps whole
+// characters, never a "?" for half of one.
+TEST_F(LocaleText, APickersTitleFromAScriptKeepsWholeCharacters) {
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; i++) out += s;
+        return out;
+    };
+    const std::string KO = "\xC3\xE2", KO_UTF8 = "\xEC\xB6\x9C";  // 출
+    struct Case {
+        const char* what;
+        const char* locale;
+        std::string title, caption;
+    };
+    const Case cases[] = {
+        {"949: 17 syllables keep 16", "ko-KR", times(KO, 17), times(KO_UTF8, 16)},
+        {"949: a letter and 16 syllables keep 15", "ko-KR", "A" + times(KO, 16), "A" + times(KO_UTF8, 15)},
+        {"949: a lead byte without its trail is dropped", "ko-KR", "AB\xC3", "AB"},
+        {"1252: cut at 32 bytes, as before", "en-US", times("\xE9", 40), times("\xC3\xA9", 32)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(AutoSetLocale(c.locale));
+        Begin({}, "");
+        WhenPickerOpens();
+        host().CallMethod(picker, 1, {sfxhost::Arg::Int(9), sfxhost::Arg::Int(30), sfxhost::Arg::Str(c.title)});
+        ASSERT_TRUE(seen.Opened);
+        EXPECT_EQ(seen.Caption, c.caption) << "method 1";
+        WhenPickerOpens();
+        host().CallMethod(picker, 2, {sfxhost::Arg::Int(3600), sfxhost::Arg::Str(c.title)});
+        ASSERT_TRUE(seen.Opened);
+        EXPECT_EQ(seen.Caption, c.caption) << "method 2";
+    }
+}
+
 }  // namespace
 }  // namespace e2e
