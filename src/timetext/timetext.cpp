@@ -254,8 +254,11 @@ int32_t ParseTimeText(const char* text) {
     int from = 0;
     if (letter) {
         at = FindDesignator(text, len, &found, &from);
-        if (at != 0) from = 0;  // one at the start is passed over with its spaces
-        while (from < len && text[from] == ' ') from++;
+        if (at == 0) {  // one at the start is passed over with its spaces
+            while (from < len && text[from] == ' ') from++;
+        } else {
+            from = 0;
+        }
     }
     bool afternoon = at >= 0 && found % 2 == 0;
     for (int p = 0; letter && at < 0 && p < len && !afternoon; p++) afternoon = (text[p] | 0x20) == 'p';

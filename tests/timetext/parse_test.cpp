@@ -53,6 +53,8 @@ const ParseCase PARSE_CASES[] = {
     {"pm", 43199, "only the afternoon mark"},
     {"noon", -1, "nothing read"},
     {" 9:05", 544, "a leading space: 9 is read as minutes, 05 as seconds"},
+    {" 9:05 PM", 544 + 43200, "a leading space before a text with a designator too"},
+    {" V 98P", 43199, "a leading space before a text with a letter but no designator: 98 is beyond the seconds field"},
     // A field takes its value from its first three digits; the whole run is
     // still passed over before the next field.
     {"1234", 442800, "hour run of four digits reads 123"},
