@@ -2,10 +2,11 @@
 // over in a heap block of exactly its length and terminator, so that a read
 // past the terminator is an AddressSanitizer report. Every result is compared
 // with a plain reading of the same rules (hours, one skipped character,
-// minutes, one skipped character, seconds, an afternoon mark in the first
-// len characters: the user's PM designator, or p or P where the user's AM
-// designator is not; hour 12 undone by an m or M anywhere or a designator in
-// the first len characters; a designator that begins the text passed over
+// minutes, one skipped character, seconds; the first designator found in the
+// first len characters, looked for in the order the user's PM, the user's
+// AM, the locale's own PM, the locale's own AM: a PM one marks the
+// afternoon, and without one p or P does; hour 12 undone by an m or M
+// anywhere or a designator; a designator that begins the text passed over
 // with its spaces; at most three digits per field) and must lie in the
 // range those rules allow. The text must come back unchanged.
 //
@@ -28,18 +29,22 @@ struct Setting {
     const char* locale;
     const char16_t* am;   // the user's designators; null: the locale's own
     const char16_t* pm;
-    const char* amBytes;  // the designators as the code page writes them; ""
-    const char* pmBytes;  // when there is none to look for
+    const char* amBytes;  // the user's designators as the code page writes
+    const char* pmBytes;  // them; "" when there is none to look for
+    const char* ownAm;    // the locale's own, likewise
+    const char* ownPm;
 };
 
+const char KO_AM[] = "\xBF\xC0\xC0\xFC", KO_PM[] = "\xBF\xC0\xC8\xC4";
+const char JA_AM[] = "\x8C\xDF\x91\x4F", JA_PM[] = "\x8C\xDF\x8C\xE3";
 const Setting SETTINGS[] = {
-    {"en-US", nullptr, nullptr, "AM", "PM"},
-    {"en-US", u"matin", u"soir", "matin", "soir"},
-    {"de-DE", nullptr, nullptr, "", ""},
-    {"ko-KR", nullptr, nullptr, "\xBF\xC0\xC0\xFC", "\xBF\xC0\xC8\xC4"},
-    {"ja-JP", nullptr, nullptr, "\x8C\xDF\x91\x4F", "\x8C\xDF\x8C\xE3"},
-    {"en-US", u"\uC624\uC804", u"\uC624\uD6C4", "", ""},  // not in 1252: '?' is no designator
-    {"en-US", u"p.d.", u"m.d.", "p.d.", "m.d."},  // a morning designator with a p
+    {"en-US", nullptr, nullptr, "AM", "PM", "AM", "PM"},
+    {"en-US", u"matin", u"soir", "matin", "soir", "AM", "PM"},
+    {"de-DE", nullptr, nullptr, "", "", "", ""},
+    {"ko-KR", nullptr, nullptr, KO_AM, KO_PM, KO_AM, KO_PM},
+    {"ja-JP", nullptr, nullptr, JA_AM, JA_PM, JA_AM, JA_PM},
+    {"en-US", u"\uC624\uC804", u"\uC624\uD6C4", "", "", "AM", "PM"},  // not in 1252: '?' is no designator
+    {"en-US", u"p.d.", u"m.d.", "p.d.", "m.d.", "AM", "PM"},  // a morning designator with a p
 };
 const size_t SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 
@@ -64,14 +69,18 @@ size_t Where(const std::string& text, int len, const std::string& needle) {
 int32_t Reference(const char* text, const Setting& setting) {
     int len = (int)(strlen(text) % 256);
     if (len == 0) return -1;
-    size_t pmAt = Where(text, len, setting.pmBytes);
-    bool pm = pmAt != std::string::npos;
-    size_t amAt = pm ? std::string::npos : Where(text, len, setting.amBytes);
-    bool am = amAt != std::string::npos;
+    const char* designators[] = {setting.pmBytes, setting.amBytes, setting.ownPm, setting.ownAm};
+    int d = 0;
+    size_t at = std::string::npos;
+    for (; d < 4; d++) {
+        at = Where(text, len, designators[d]);
+        if (at != std::string::npos) break;
+    }
+    bool pm = at != std::string::npos && d % 2 == 0;
+    bool am = at != std::string::npos && d % 2 == 1;
     int from = 0;
-    if (pmAt == 0) from = (int)strlen(setting.pmBytes);
-    if (amAt == 0) from = (int)strlen(setting.amBytes);
-    if (from > 0) {
+    if (at == 0) {
+        from = (int)strlen(designators[d]);
         while (from < len && text[from] == ' ') from++;
     }
     int i = from;
