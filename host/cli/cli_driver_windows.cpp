@@ -32,12 +32,32 @@ namespace {
 const WCHAR DRIVER_CLASS[] = L"SfxHostDriver";
 const UINT_PTR DRIVER_TIMER = 1;
 const UINT DRIVER_PERIOD_MS = 5;
+// Posted to the driver between keys: Shift down (wParam 1) or up (0) in the
+// thread's key state, as the keys behind it are read.
+const UINT DRIVER_SHIFT = WM_APP + 1;
 
 HWND g_driver = nullptr;
 std::function<bool()> g_step;
 
 
+// A posted key changes no key state, while the dialog manager asks
+// GetKeyState(VK_SHIFT) whether Tab goes back: so Shift is set in the
+// thread's key state as the keys it holds are read, and cleared after them.
+void SetShiftState(bool down) {
+    BYTE keys[256];
+    if (!GetKeyboardState(keys)) return;
+    const BYTE state = down ? 0x80 : 0;
+    keys[VK_SHIFT] = state;
+    keys[VK_LSHIFT] = state;
+    SetKeyboardState(keys);
+}
+
+
 LRESULT CALLBACK DriverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == DRIVER_SHIFT) {
+        SetShiftState(wParam != 0);
+        return 0;
+    }
     if (message == WM_TIMER && wParam == DRIVER_TIMER) {
         // One step per tick, taken only while nothing else waits, so that each
         // step finds the windows as the messages before it left them.
@@ -147,10 +167,16 @@ void PressKeyIn(HWND window, UINT virtual_key) {
 void PressKey(UINT virtual_key, bool shift) {
     HWND target = GetFocus();
     if (!target) target = GetActiveWindow();
-    if (shift) PostMessageW(target, WM_KEYDOWN, VK_SHIFT, 1);
+    if (shift) {
+        PostMessageW(Driver(), DRIVER_SHIFT, 1, 0);
+        PostMessageW(target, WM_KEYDOWN, VK_SHIFT, 1);
+    }
     PostMessageW(target, WM_KEYDOWN, virtual_key, 1);
     PostMessageW(target, WM_KEYUP, virtual_key, 0xC0000001);
-    if (shift) PostMessageW(target, WM_KEYUP, VK_SHIFT, 0xC0000001);
+    if (shift) {
+        PostMessageW(target, WM_KEYUP, VK_SHIFT, 0xC0000001);
+        PostMessageW(Driver(), DRIVER_SHIFT, 0, 0);
+    }
 }
 
 
