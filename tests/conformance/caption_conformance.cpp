@@ -102,20 +102,11 @@ bool AnyOf(const std::vector<testsupport::Message>& seen, bool (*kind)(UINT)) {
 }
 
 
-class CaptionTest : public ::testing::Test {
+class CaptionTest : public WindowsKept {
 protected:
-    void SetUp() override {
-        DrainQueue();
-        Messages().Clear();
-    }
-    void TearDown() override {
-        for (HWND w : made_)
-            if (IsWindow(w)) DestroyWindow(w);
-        DrainQueue();
-    }
     // A shown window, active and in front.
     HWND Shown(HWND w) {
-        made_.push_back(w);
+        Keep(w);
         ShowWindow(w, SW_SHOW);
 #if defined(_WIN32)
         SetForegroundWindow(w);
@@ -124,7 +115,6 @@ protected:
         Pump();
         return w;
     }
-    std::vector<HWND> made_;
 };
 
 

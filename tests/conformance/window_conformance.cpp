@@ -5,23 +5,7 @@
 namespace conformance {
 namespace {
 
-class WindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        DrainQueue();
-        Messages().Clear();
-    }
-    void TearDown() override {
-        for (HWND w : made_)
-            if (IsWindow(w)) DestroyWindow(w);
-        DrainQueue();
-    }
-    HWND Keep(HWND w) {
-        made_.push_back(w);
-        return w;
-    }
-    std::vector<HWND> made_;
-};
+using WindowTest = WindowsKept;
 
 
 TEST_F(WindowTest, DestroyedHandlesFailWithInvalidWindowHandle) {

@@ -66,6 +66,26 @@ inline void DrainQueue() {
     }
 }
 
+// A case that begins with an empty queue and recorder and destroys, at its
+// end, the windows it kept.
+class WindowsKept : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DrainQueue();
+        Messages().Clear();
+    }
+    void TearDown() override {
+        for (HWND w : made_)
+            if (IsWindow(w)) DestroyWindow(w);
+        DrainQueue();
+    }
+    HWND Keep(HWND w) {
+        made_.push_back(w);
+        return w;
+    }
+    std::vector<HWND> made_;
+};
+
 constexpr WORD kButton = 0x0080;
 constexpr WORD kEdit = 0x0081;
 constexpr WORD kStatic = 0x0082;
