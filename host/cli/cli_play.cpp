@@ -113,6 +113,11 @@ struct Input {
     std::string Line;  // COMMAND
 };
 
+// A KEY input as the scenario step that presses it ("key shift+Tab").
+std::string KeyStep(const Input& in) {
+    return std::string("key ") + (in.Shift ? "shift+" : "") + NameOfKey(in.Code);
+}
+
 
 // The terminal in non-canonical mode without echo, restored on the way out.
 struct Terminal {
@@ -561,7 +566,7 @@ bool Player::InDialog(HWND dialog) {
             PressKey(VK_ESCAPE, false);
             return true;
         case Input::KEY: {
-            const std::string key = std::string("key ") + (in.Shift ? "shift+" : "") + NameOfKey(in.Code);
+            const std::string key = KeyStep(in);
             Log(key + "\n");
             Keep(key, true);
             PressKey(in.Code, in.Shift);
@@ -604,7 +609,7 @@ int Player::Loop() {
                 NextField(in.Shift);
                 break;
             }
-            Command(std::string("key ") + (in.Shift ? "shift+" : "") + NameOfKey(in.Code), nullptr);
+            Command(KeyStep(in), nullptr);
             break;
         case Input::CHAR:
             if (!in.Text.empty()) Command("type " + Quote(in.Text), nullptr);
